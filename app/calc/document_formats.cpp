@@ -219,7 +219,7 @@ void SetupDocumentFormats(DocumentRecord* d, bool ask) {
 }
 
 void AskUseSystemFormats(DocumentRecord* d, bool ask) {
-    if (AlertsSuppressed() || !d->formatsQuestionPending || !ask) return;
+    if (ErrorCaptureOn() || !d->formatsQuestionPending || !ask) return;
     uint8_t question[256];
     QuestionText(d, question);
     ParamText(question, nullptr, nullptr, nullptr);

@@ -23,6 +23,7 @@
 #include "app/records/field_uses.h"
 #include "app/records/named_errors.h"
 #include "app/slots/key_paths.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/menu_calls.h"

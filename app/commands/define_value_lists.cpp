@@ -13,6 +13,7 @@
 #include "app/records/named_errors.h"
 #include "app/records/named_objects.h"
 #include "app/records/value_lists.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"

@@ -25,6 +25,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/cursors.h"
 #include "app/support/dialog_items.h"
 #include "app/support/errors.h"
@@ -73,34 +74,43 @@ bool Commit() {
     return CommitRecord(1, 1, 1, nullptr);
 }
 
-// The find-failure question decides whether the set goes back to every
-// record (restore) and whether the window goes to Browse mode.
-void AskAfterFailedFind(DocumentRecord* d, int16_t code, bool* restore, bool* browse) {
+}  // namespace
+
+void ReportFindFailed(DocumentRecord* d, int16_t messageIndex, bool* restore, bool* browse) {
+    constexpr int16_t kFindFailedAlert = 1585, kMessageList = 49;
+    constexpr int16_t kNoMatchCode = 401, kNoCriteriaCode = 400, kOtherCode = -1;
+    *restore = false;
+    *browse = true;
     ScriptState& script = CurrentScript();
-    switch (ConfirmByCode(code)) {
+    int16_t hit = kFindContinue;
+    if (!ErrorCaptureOn() && !NoAlertsMode()) {
+        ParamTextFromList(kMessageList, messageIndex);
+        hit = RunPreparedAlert(kFindFailedAlert, kNoteIcon, [&] {
+            if (!script.running) HideDialogItem(kFindContinue);
+            if (script.running && !script.allowAbort) HideDialogItem(kFindCancel);
+        });
+    }
+    switch (hit) {
         case kFindModify:
-            *restore = true;
-            *browse = false;
             if (script.running) {
                 DoMenuCommand(d, kSelectMenu, kSelectModifyLastFindItem, true);
                 script.paused = 1;
                 script.lastError = kFindModified;
             }
-            break;
-        case kFindCancel:
             *restore = true;
-            *browse = true;
-            if (script.running) HaltScript();
+            *browse = false;
             break;
-        default:
-            *restore = false;
-            *browse = true;
-            if (script.running) script.lastError = code;
+        case kFindContinue:
+            RecordQuietError(messageIndex == kNoMatchMessage      ? kNoMatchCode
+                             : messageIndex == kNoCriteriaMessage ? kNoCriteriaCode
+                                                                  : kOtherCode);
+            break;
+        default:  // Cancel, or an alert that could not be shown
+            *restore = true;
+            if (script.running) HaltScript();
             break;
     }
 }
-
-}  // namespace
 
 void ResetFoundSet(DocumentRecord* d) {
     RelationInstance* main = d->mainInstance;
@@ -219,7 +229,7 @@ bool OmitMultipleDialog(DocumentRecord* d, int32_t* n) {
         const auto text = NumberText(left);
         ParamText(text.data(), nullptr, nullptr, nullptr);
         ReportError(kFewerRecordsLeft);
-        if (AlertsSuppressed()) break;
+        if (ErrorCaptureOn()) break;
         SetItemNumberText(kOmitCount, left);
         SetEditSelection(kOmitCount, 0, 32767);
     }
@@ -248,9 +258,9 @@ void PerformFindCommand(DocumentRecord* d) {
         ScriptState& script = CurrentScript();
         if (result == kFindRunDone) {
             UseFoundSet(d, 1);
-            if (d->foundCount == 0) AskAfterFailedFind(d, kNoRecordsMatched, &restore, &browse);
+            if (d->foundCount == 0) ReportFindFailed(d, kNoMatchMessage, &restore, &browse);
         } else if (result == kNoValidCriteria) {
-            AskAfterFailedFind(d, kNoValidCriteria, &restore, &browse);
+            ReportFindFailed(d, kNoCriteriaMessage, &restore, &browse);
         } else if (result == kCancelled) {
             browse = script.running != 0;
             if (script.running) {
@@ -279,7 +289,7 @@ void DeleteAllRecordsCommand(DocumentRecord* d, uint8_t ask) {
     const uint8_t* set = d->foundSubset ? kFoundSet.data() : kAllRecords.data();
     const auto count = NumberText(CountRelatedRecords(main));
     ParamText(count.data(), nullptr, nullptr, nullptr);
-    if (ask && AlertByCode(d->foundSubset ? kDeleteFoundConfirm : kDeleteAllConfirm) != 1) return;
+    if (ask && !AlertByCode(d->foundSubset ? kDeleteFoundConfirm : kDeleteAllConfirm)) return;
     if (!ExitCurrentField(1)) return;
     int32_t left = 0;
     const int16_t result = DeleteRecordList(d, set, &left);
@@ -288,7 +298,7 @@ void DeleteAllRecordsCommand(DocumentRecord* d, uint8_t ask) {
         ResetFoundSet(d);
     }
     ScrollRecordIntoView(main);
-    if (left > 0) SetRecordsInUse(left, kInUseAfterDelete);
+    if (left > 0) SetSkippedRecords(left, kInUseAfterDelete);
     ReportError(result);
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "app/files/documents.h"
-#include "app/files/files_state.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "app/records/named_errors.h"
@@ -239,8 +238,8 @@ struct Engine {
 
     void Delete() {
         int16_t code = kConfirmDelete;
-        if (!AlertsSuppressed()) ReportNamedError(s.document, nullptr, &code, s.currentName.data());
-        if (code != 0 && !AlertsSuppressed()) return;
+        if (!ErrorCaptureOn()) ReportNamedError(s.document, nullptr, &code, s.currentName.data());
+        if (code != 0 && !ErrorCaptureOn()) return;
         PushCursor(kDeleteCursor);
         if (Send(kNamedDelete)) {
             ClearValues();
@@ -303,10 +302,6 @@ bool UserStopsWaiting() {
     return shell::CurrentResponder().Stop(shell::ProgressRequest{});
 }
 
-void ReportLockRefused() {
-    ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
-    ReportError(kLockRefused);
-}
 
 }  // namespace
 
@@ -372,7 +367,7 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
 
     const KeyPath prefix = GetNameIndexPrefix(kind);
     if (!RequestHostLock(MainSlot(d), prefix.data(), kLockUpdate)) {
-        ReportLockRefused();
+        ReportError(kLockRefused);  // the reporter names the lock's holder
         return false;
     }
     CopyLevelAcrossSlots(MainSlot(d), EditingSlot(d), prefix.data());
@@ -427,7 +422,7 @@ bool DefineNamedItemsDialog(DocumentRecord* d, int16_t dialogId, NamedItemHandle
                 SlotDelete(EditingSlot(d), prefix.data());
                 copied = true;
             } else {
-                ReportLockRefused();
+                ReportError(kLockRefused);  // the reporter names the lock's holder
             }
         }
         ReleaseHostLock(MainSlot(d), prefix.data());

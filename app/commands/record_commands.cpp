@@ -31,6 +31,7 @@
 #include "app/scripts/script_state.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
@@ -95,7 +96,7 @@ bool NewRequestWarning(DocumentRecord* d) {
     if (d->requestCount != kWarnAtRequests && RequestCriteria(d->requestInstance) < kWarnAtCriteria)
         return true;
     d->requestWarningArmed = 0;
-    return AlertByCode(kRequestWarning) == 1;
+    return AlertByCode(kRequestWarning);
 }
 
 void NewRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t duplicate) {
@@ -196,9 +197,7 @@ void DeleteRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t related) {
         if (!instance) {
             result = kNoInstance;
         } else {
-            const auto text = ParamString("Permanently delete this one related record?");
-            ParamText(text.data(), nullptr, nullptr, nullptr);
-            if (ask && AlertByCode(kDeleteRelatedConfirm) != 1) {
+            if (ask && !AlertByCode(kDeleteRelatedConfirm)) {
                 CloseRelationInstance(&instance);
                 return;
             }
@@ -206,9 +205,7 @@ void DeleteRecordCommand(DocumentRecord* d, uint8_t ask, uint8_t related) {
         }
     } else {
         if (ask && d->windowMode != kModeFind) {
-            const auto text = ParamString("Permanently delete this ENTIRE record?");
-            ParamText(text.data(), nullptr, nullptr, nullptr);
-            if (AlertByCode(kDeleteMasterConfirm) != 1) {
+            if (!AlertByCode(kDeleteMasterConfirm)) {
                 CloseRelationInstance(&instance);
                 return;
             }
@@ -227,7 +224,7 @@ void RevertRecordCommand(DocumentRecord* d, uint8_t ask) {
     uint8_t word[256] = {};
     GetIndexedString(word, kTextList, d->windowMode == kModeFind ? kRequestWord : kRecordWord);
     ParamText(word, nullptr, nullptr, nullptr);
-    if (ask && AlertByCode(kRevertConfirm) != 1) return;
+    if (ask && !AlertByCode(kRevertConfirm)) return;
     const bool fieldActive = DocumentHoldsActiveField(d);
     RelationInstance* instance = nullptr;
     bool committed = false;
@@ -259,7 +256,7 @@ bool ConfirmRelookup(DocumentRecord* d, const FieldRefRecord& field) {
     FieldRefDisplayName(field, name);
     const auto count = NumberText(CountRelatedRecords(d->mainInstance));
     ParamText(name, nullptr, count.data(), nullptr);
-    return AlertByCode(kRelookupConfirm) == 1;
+    return AlertByCode(kRelookupConfirm);
 }
 
 void RelookupCommand(DocumentRecord* d, FieldRefRecord field, uint8_t ask) {
@@ -293,7 +290,7 @@ void RelookupCommand(DocumentRecord* d, FieldRefRecord field, uint8_t ask) {
     int32_t failed = 0;
     result = RunRecordLoop(d, path, field.relationKey.data(), kRelookupProgress, kLoopShowProgress,
                            RecalcLookupsOfRecord, field.fieldKey.data(), &failed);
-    if (failed > 0) SetRecordsInUse(failed, kInUseAfterModify);
+    if (failed > 0) SetSkippedRecords(failed, kInUseAfterModify);
     InvalidateRecordArea(field.resolved ? field.resolved : d, 1);
     if (holder && object != -1)
         SelectRecordByRelation(holder->currentInstance, row, object, repetition);

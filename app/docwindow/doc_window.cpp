@@ -7,7 +7,7 @@
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
-#include "app/exchange/spell_checking.h"
+#include "app/docwindow/validation_failure.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_names.h"
@@ -104,7 +104,7 @@ int16_t StoreActiveField(uint8_t, uint8_t validate, uint8_t same) {
     InitValueAccessor(buffer, nullptr, int32_t(n), &value);
     value.document = g_active.document;
     int16_t error = StoreFieldValue(g_active.editInstance, &ref, &value, validate,
-                                    same ? nullptr : ValidationAlert);
+                                    same ? nullptr : HandleValidationFailure);
     DisposeValueAccessor(&value);
     if (error == 0) g_active.typed = false;
     return error;
@@ -214,16 +214,6 @@ void SetUndoAction(DocumentRecord* d, int16_t kind) {
 bool IsRecordRowValid(DocumentRecord* d, const LayoutObjectEntry&) {
     if (!d->listView) return true;
     return d->currentInstance && CountRelatedRecords(d->currentInstance) > 0;
-}
-
-void ValidationAlert(FieldRefRecord* ref, int16_t* error) {
-    if (*error == 0) return;
-    RelationInstance* edited = g_active.editInstance;
-    const bool offerRevert = !SpellCheckerRunning() && !(edited && RecordIsNew(edited));
-    uint8_t name[256] = {};
-    FieldRefDisplayName(*ref, name);
-    ParamText(name, nullptr, nullptr, nullptr);
-    if (ShowValidationAlert(offerRevert) == kValidationRevert) *error = 1;
 }
 
 void ResetActiveFieldForTest() {

@@ -1,6 +1,8 @@
 // The document window layer's answers to the record layer.
 #include "app/docwindow/docwindow_layer.h"
 
+#include <cstring>
+
 #include "app/docwindow/browse_areas.h"
 #include "app/docwindow/document_lifecycle.h"
 #include "app/docwindow/find_mode.h"
@@ -10,8 +12,12 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_areas.h"
+#include "app/records/field_names.h"
+#include "app/records/field_refs.h"
+#include "app/records/relationships.h"
 #include "app/records/window_services.h"
 #include "app/support/doc_window_record.h"
+#include "app/support/error_subject_services.h"
 #include "app/support/pending_ole_object.h"
 #include "docwindow/formula_reach.h"
 
@@ -83,9 +89,34 @@ class OleObjects final : public OleObjectServices {
 
 OleObjects g_oleObjects;
 
+// The field a reported error is about, named and shown.
+class ErrorSubjectAnswers final : public ErrorSubjectServices {
+  public:
+    void FieldName(DocumentRecord* d, const uint8_t* field, uint8_t* text) override {
+        text[0] = 0;
+        if (d && field[0] != 0) ObjectDisplayName(d, field, text);
+    }
+    void RelationshipName(DocumentRecord* d, const uint8_t* field, uint8_t* text) override {
+        text[0] = 0;
+        if (!d) return;
+        uint8_t key[kFieldRefRoom], relation[kFieldRefRoom];
+        uint16_t repetition = 1;
+        std::memcpy(key, field, field[0] + 1u);
+        SplitFieldRef(key, relation, &repetition);
+        if (relation[0] != 0) ::RelationshipName(d, relation, text);
+    }
+    void ShowField(DocumentRecord* d, const uint8_t* field) override {
+        RelationInstance* record =
+            d ? (d->currentInstance ? d->currentInstance : d->mainInstance) : nullptr;
+        if (record && field[0] != 0) GoToFieldByName(record, 0, field);
+    }
+};
+ErrorSubjectAnswers g_errorSubjects;
+
 }  // namespace
 
 void InstallDocWindowLayer() {
+    InstallErrorSubjectServices(&g_errorSubjects);
     InstallWindowServices(&g_docWindows);
     InstallWindowAreaServices(&g_windowAreas);
     InstallOleObjectServices(&g_oleObjects);

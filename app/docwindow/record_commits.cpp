@@ -5,6 +5,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/validation_failure.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
@@ -98,7 +99,7 @@ int16_t CommitEditChain(uint8_t all, uint8_t closePortal, uint8_t validate, uint
                 // The caller deletes or reverts this record anyway.
                 if (ValidateRecordFields(edited, nullptr, nullptr) != 0) RevertRecordEdit(edited);
             } else if (const int16_t error =
-                           ValidateRecordFields(edited, nullptr, ValidationAlert)) {
+                           ValidateRecordFields(edited, nullptr, HandleValidationFailure)) {
                 return error;
             }
         }

@@ -36,6 +36,7 @@ bool HasDefinitionAccess(DocumentRecord* d) {
 
 bool ConfirmExclusiveDefinitionAccess(DocumentRecord* d) {
     if (d->databaseFile != d->workingFile) {
+        ParamText(FileSpecName(&d->spec), nullptr, nullptr, nullptr);  // the alert names the file
         ReportError(kGuestCannotDefine);
         return false;
     }

@@ -82,19 +82,19 @@ bool OneShot(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode) {
     uint16_t length = r.length;
     HostCall(r.bytes, slot, code, &length);
     if (ConnectionLost(slot)) {
-        FilesState().lockHolderName[0] = 0;
+        ReporterState().lockHolderName[0] = 0;
         return false;
     }
     if (length == 0) return true;
-    FilesState().lockHolderName[0] =
+    ReporterState().lockHolderName[0] =
         uint8_t(std::min<size_t>({r.bytes[0], kLockPathMax, length - 1u}));
-    std::memcpy(&FilesState().lockHolderName[1], &r.bytes[1], FilesState().lockHolderName[0]);
+    std::memcpy(&ReporterState().lockHolderName[1], &r.bytes[1], ReporterState().lockHolderName[0]);
     return false;
 }
 
 // Asks until granted (true), the connection is lost, stop (none: never)
 // answers true between two tries, or the user gives up at the question
-// (false, FilesState().lockHolderName naming the holder).
+// (false, ReporterState().lockHolderName naming the holder).
 bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
               bool (*stop)() = nullptr) {
     uint32_t delay = kFirstDelay;
@@ -110,9 +110,9 @@ bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
         granted = length == 0 || sent.Echoed(r.bytes, length);
         if (granted || ConnectionLost(slot)) break;
         if (r.bytes[0] < length) {
-            FilesState().lockHolderName[0] = uint8_t(std::min<size_t>(r.bytes[0], kLockPathMax));
-            std::memcpy(&FilesState().lockHolderName[1], &r.bytes[1],
-                        FilesState().lockHolderName[0]);
+            ReporterState().lockHolderName[0] = uint8_t(std::min<size_t>(r.bytes[0], kLockPathMax));
+            std::memcpy(&ReporterState().lockHolderName[1], &r.bytes[1],
+                        ReporterState().lockHolderName[0]);
         }
         if (!cursor) PushCursor(kWaitCursor), cursor = true, asked = TickCount();
         if (stop && stop()) break;
@@ -120,7 +120,7 @@ bool Retrying(Slot slot, uint8_t code, const uint8_t* path, uint8_t mode,
         // keep this user waiting for good: after the waiting delay the user
         // is asked, and giving up is a refusal naming the holder.
         if (TickCount() - asked >= askAfter) {
-            ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
+            ParamText(ReporterState().lockHolderName.data(), nullptr, nullptr, nullptr);
             if (Alert(kStillLockedAlert, 0) == kGiveUp) break;
             asked = TickCount();
         }

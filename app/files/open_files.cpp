@@ -27,6 +27,7 @@
 #include "app/slots/host_call.h"
 #include "app/slots/typed_slots.h"
 #include "app/slots/work_slot.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/errors.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
@@ -451,7 +452,7 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
     constexpr int16_t kNetworkVolume = 3;
     if (!guest && d->perUserFile == d->scratchFile &&
         (mode == kOpenShown || mode == kOpenShownToo) && !DocumentLayer().ScriptRunning() &&
-        GetVolumeKind(&d->spec) == kNetworkVolume && AlertByCode(kRemoteHostingAlert) != 1)
+        GetVolumeKind(&d->spec) == kNetworkVolume && !AlertByCode(kRemoteHostingAlert))
         return kOpenCancelled;
     // The password comes before anything is written into the file.
     DocumentOptions options;

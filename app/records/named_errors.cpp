@@ -6,8 +6,10 @@
 
 #include "app/records/field_names.h"
 #include "app/records/relationships.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/dialog_items.h"
 #include "app/support/errors.h"
+#include "app/support/script_services.h"
 #include "app/support/shell_strings.h"
 #include "toolbox/mouse_keys.h"
 #include "win/frames.h"
@@ -90,20 +92,6 @@ constexpr AskAlert kAskAlerts[] = {
 // 3201 asks through its own alert.
 constexpr int16_t kNameWarning = 3201, kNameWarningAlert = 6003;
 
-// The message with ^0 and ^1 filled in, cut at 255 characters.
-void Fill(const uint8_t* message, const uint8_t* p0, const uint8_t* p1, uint8_t* out) {
-    out[0] = 0;
-    for (uint8_t i = 1; i <= message[0]; ++i) {
-        if (message[i] == '^' && i < message[0] &&
-            (message[i + 1] == '0' || message[i + 1] == '1')) {
-            PStrAppend(out, message[i + 1] == '0' ? p0 : p1);
-            ++i;
-        } else {
-            PStrAppendChar(out, message[i]);
-        }
-    }
-}
-
 void Param1Text(DocumentRecord* d, Param1 kind, const uint8_t* given, uint8_t* out) {
     out[0] = 0;
     if (!given) return;
@@ -117,15 +105,10 @@ void Param1Text(DocumentRecord* d, Param1 kind, const uint8_t* given, uint8_t* o
         case Param1::kRelationshipKey:
             RelationshipName(d, given, out);
             return;
-        case Param1::kScriptKey:  // scripts have no names to read yet
+        case Param1::kScriptKey:
+            Scripts().ScriptName(d, given, out);
             return;
     }
-}
-
-bool ShiftHeld() {
-    KeyMap keys{};
-    GetKeys(keys);
-    return keys[kKeyMapShift] != 0;
 }
 
 }  // namespace
@@ -136,21 +119,21 @@ void ReportNamedError(DocumentRecord* d, const uint8_t* object, int16_t* code,
     for (const NamedError& n : kNamedErrors)
         if (n.code == *code) e = &n;
     if (!e) return;
-    if (e->ask != Ask::kPlain && ShiftHeld()) {
+    if (e->ask != Ask::kPlain && IsShiftDown()) {
         *code = 0;
         return;
     }
-    uint8_t message[256], p0[256] = {0}, p1[256], text[256];
+    uint8_t message[256], p0[256] = {0}, p1[256];
     GetIndexedString(message, kMessageList, e->message);
     if (object) GetFieldName(d, object, p0);
     Param1Text(d, e->param1, nameOrKey, p1);
-    Fill(message, p0, p1, text);
-    ParamText(text, nullptr, nullptr, nullptr);
     int16_t alert = 0;
     for (const AskAlert& a : kAskAlerts)
         if (a.ask == e->ask) alert = a.alert;
     if (*code == kNameWarning) alert = kNameWarningAlert;
-    const int16_t button = Alert(alert, 0);
+    // Only a question answered with its go-ahead button (1) clears the
+    // code; an alert that could not be shown keeps it.
+    const int16_t button = QueryDialog(alert, message, p0, p1);
     if (e->ask != Ask::kPlain && button == 1) *code = 0;
 }
 

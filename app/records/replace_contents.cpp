@@ -189,7 +189,7 @@ int16_t ReplaceContents(RelationInstance* record, FieldRefRecord* field, const R
                                          &failed)
                   : RunRecordLoop(d, record->levelPath.data(), nullptr, kReplaceProgressDialog,
                                   kLoopShowProgress, routine, &c, &failed);
-    if (failed != 0) SetRecordsInUse(failed, kInUseAfterModify);
+    if (failed != 0) SetSkippedRecords(failed, kInUseAfterModify);
     Windows().InvalidateRecordArea(d, 0);
     if (o[opt::kMode] == kReplaceSerial && o[opt::kUpdateSerial])
         SetFieldNextSerial(c.field, c.serial.data());

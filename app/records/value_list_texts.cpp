@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/files/files_state.h"
 #include "app/files/host_locks.h"
 #include "app/records/field_names.h"
 #include "app/records/flavor_lists.h"
@@ -71,12 +70,6 @@ std::string CustomItems(const ValueListReader* r, int32_t* count) {
     return text;
 }
 
-// A lock another user holds (or one given up waiting for), naming that user.
-void ReportLockRefused() {
-    ParamText(FilesState().lockHolderName.data(), nullptr, nullptr, nullptr);
-    ReportError(kLockRefused);
-}
-
 }  // namespace
 
 Handle ValueListItemsText(void*, ValueListReader* reader, int32_t* count) {
@@ -125,7 +118,7 @@ void EditValueListDialog(DocumentRecord* document, const uint8_t* idKey) {
     const slots::Slot main = document->workingFile;
     const KeyPath prefix = GetNameIndexPrefix(objects::kValueList);
     if (!RequestHostLock(main, prefix.data(), kLockUpdate)) {
-        ReportLockRefused();
+        ReportError(kLockRefused);  // the reporter names the lock's holder
         return;
     }
     uint8_t definition[kValueListDefinitionSize];
@@ -163,7 +156,7 @@ void EditValueListDialog(DocumentRecord* document, const uint8_t* idKey) {
             // Given up at the lock question: nothing is stored, and the
             // user hears whose lock it was.
             if (SaveNamedObject(document, objects::kValueList, key.data(), &list, false, true) != 0)
-                ReportLockRefused();
+                ReportError(kLockRefused);  // the reporter names the lock's holder
             DisposeFlavorList(&memory);
         }
         DisposeDialog(&dialog);

@@ -61,10 +61,9 @@ void ResetRecordsLayerForTest() {
     ResetScriptStateForTest();
     CloseDialogsForTest();
     ResetHelpContextsForTest();
-    SetAlertsSuppressed(false);
+    ResetReporterStateForTest();
     ResetCalcLayerForTest();
     SetAppBusy(false);
-    SetRecordsInUse(0, 0);
     // The frame stops the scrap when it goes; a test may end before.
     if (AppScrap) StopScrap();
     ResetToolboxContextForTest();

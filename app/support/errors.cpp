@@ -1,23 +1,28 @@
-// The error reporter and alerts.
+// The error reporter: the parameter texts, the report of a code by its row, the
+// script's last error and the program's code for a system result.
 #include "app/support/errors.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/support/alerts.h"
-#include "app/support/dialog_items.h"
+#include "app/support/error_subject_services.h"
 #include "app/support/fatal_exit_services.h"
+#include "app/support/memory_calls.h"
+#include "app/support/resource_access.h"
 #include "app/support/script_services.h"
 #include "app/support/shell_strings.h"
 #include "app/support/toolbox_context.h"
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
 #include "engine/records.h"
+#include "support/error_table.h"
+#include "toolbox/intl_text.h"
 #include "toolbox/os_utilities.h"
 #include "win/windows.h"
 
@@ -26,49 +31,6 @@ namespace {
 std::array<std::array<uint8_t, 256>, 4> g_params{};
 void (*g_fatalExitHook)() = nullptr;
 void (*g_reportHook)(int16_t) = nullptr;
-
-// Codes that the reporter shows, and their alerts.
-struct CodeAlert {
-    int16_t code;
-    int16_t alert;
-    bool always;  // shown even while a script captures errors
-    // The message: entry (list, index) of a string list put into parameter
-    // text `param`, the others emptied; list 0 keeps the caller's texts.
-    int16_t list = 0, index = 0;
-    uint8_t param = 0;
-    bool notWhileScripting = false;  // shown only while no script runs
-};
-constexpr CodeAlert kCodeAlerts[] = {
-    {3952, 3001, true},                    // the host could not be reached again
-    {402, 1533, false},                    // no field looks up values through the field
-    {405, 1525, false},                    // fewer records left than asked to omit
-    {412, 24, false},                      // a database file of a version that cannot be recovered
-    {800, 1002, true},                     // a file could not be created (disk full, name taken)
-    {4001, 4001, false},                   // a recovered file named like the damaged one
-    {3157, 1587, false},                   // the related file's password does not allow design
-    {305, 8201, false},                    // another user edits these definitions (^0 names them)
-    {200, 9999, false, 235, 3},            // the password does not allow it
-    {404, 10000, false, 239, 1, 0, true},  // a sort order that cannot be used
-    {4050, 16, true, 49, 5, 1},            // a second summary field in a sort order
-    {4051, 9999, true, 239, 2},            // a container or global field to sort by
-    {4052, 9999, true, 239, 3},            // a field already in the sort order
-    {4053, 9999, true, 239, 4},            // only summary fields to sort by
-};
-
-bool g_alertsSuppressed = false;
-int32_t g_recordsInUse = 0;
-int16_t g_inUseAlert = 0;
-
-// The find-failure dialog, its message item and the text of code 400.
-constexpr int16_t kFindFailure = 1585;
-constexpr int16_t kFindFailureText = 4;
-constexpr int16_t kNoCriteriaList = 49, kNoCriteriaIndex = 4;
-
-// Confirmation alerts of AlertByCode.
-constexpr CodeAlert kConfirmations[] = {
-    {3300, 18, true},    {3301, 19, true},   {3302, 1600, true}, {3303, 1600, true},
-    {3304, 10002, true}, {3305, 1532, true}, {3308, 1125, true}, {3309, 11, true},
-};
 
 std::string Filled(const std::string& text) {
     std::string out;
@@ -87,23 +49,6 @@ std::string Filled(const std::string& text) {
 void SetParam(size_t i, const uint8_t* text) {
     g_params[i][0] = 0;
     if (text) std::memcpy(g_params[i].data(), text, 1u + text[0]);
-}
-
-// The icon of the general alerts: stop for the short one, caution for the
-// tall one; the others show none.
-int16_t IconOf(int16_t id) {
-    constexpr int16_t kStopAlert = 9999, kCautionAlert = 10000;
-    return id == kStopAlert ? kStopIcon : id == kCautionAlert ? kCautionIcon : int16_t(-1);
-}
-
-// Shows an alert; replaceText (when given) stands in for the item's text,
-// the hidden buttons are not shown.
-int16_t ShowAlert(int16_t id, int16_t replaceItem = 0, const uint8_t* replaceText = nullptr,
-                  std::vector<int16_t> hidden = {}) {
-    return RunPreparedAlert(id, IconOf(id), [&] {
-        if (replaceText) SetItemText(replaceItem, replaceText);
-        for (int16_t button : hidden) HideDialogItem(button);
-    });
 }
 
 }  // namespace
@@ -134,85 +79,192 @@ void SubstituteParams(uint8_t* text) {
     std::memcpy(text + 1, filled.data(), text[0]);
 }
 
+namespace {
+
+// The decimal text of a number, length-prefixed.
+std::array<uint8_t, 16> NumberText(int32_t number) {
+    std::array<uint8_t, 16> text{};
+    NumToString(number, text.data());
+    return text;
+}
+
+constexpr int16_t kExportRecordsStep = 36;
+constexpr uint32_t kStepWithoutDialog = 0x20;
+
+// Whether the running step performs without its dialog (outside scripts
+// there is no step, so the dialog shows).
+bool StepWithoutDialog() {
+    return (Scripts().StepOptions() & kStepWithoutDialog) != 0;
+}
+
+bool ExportStepWithDialog() {
+    return Scripts().StepCode() == kExportRecordsStep && !StepWithoutDialog();
+}
+
+bool RecordedFor(const errors::ErrorRow& row) {
+    switch (row.record) {
+        case errors::Record::kAlways:
+            return true;
+        case errors::Record::kUnlessExportDialog:
+            return !ExportStepWithDialog();
+        case errors::Record::kOnlyWithoutDialog:
+            return StepWithoutDialog();
+    }
+    return true;
+}
+
+// The skipped-record alert: ^0 the count; the caller's texts are kept for
+// the code's own alert that follows.
+void ReportSkippedRecords() {
+    ErrorReporterState& state = ReporterState();
+    SavedParamTexts saved;
+    SaveDialogParamText(&saved);
+    const auto count = NumberText(state.skippedRecordCount);
+    state.skippedRecordCount = 0;
+    ParamText(count.data(), nullptr, nullptr, nullptr);
+    RunAlert(state.skippedRecordAlert, kNoteIcon);
+    RestoreDialogParamText(saved);
+}
+
+// The general alert for a code without a row: list 620.5 with ^0 the code.
+void ReportUnknownCode(int16_t code) {
+    std::array<uint8_t, 256> message{};
+    GetIndexedString(message.data(), errors::kUnknownCodeList, errors::kUnknownCodeIndex);
+    const auto number = NumberText(code);
+    ParamText(number.data(), nullptr, nullptr, nullptr);
+    SubstituteParams(message.data());
+    ParamText(message.data(), nullptr, nullptr, nullptr);
+    RunAlert(errors::kGeneralAlert, kStopIcon);
+}
+
+// A subject is told once: a later report must not name it again.
+void ClearErrorSubject() {
+    ReporterState().errorSubjectDocument = nullptr;
+    ReporterState().errorSubjectField[0] = 0;
+}
+
+// Sets the parameter texts the row names; false when the row shows nothing.
+bool PrepareRow(const errors::ErrorRow& row) {
+    ErrorReporterState& state = ReporterState();
+    std::array<uint8_t, 256> text{};
+    switch (row.text) {
+        case errors::Text::kCaller:
+            break;
+        case errors::Text::kEntry:
+            ParamTextFromList(row.list, row.index);
+            break;
+        case errors::Text::kEntryIn1:
+            GetIndexedString(text.data(), row.list, row.index);
+            ParamText(nullptr, text.data(), nullptr, nullptr);
+            break;
+        case errors::Text::kLockHolder:
+            ParamText(state.lockHolderName.data(), nullptr, nullptr, nullptr);
+            break;
+        // Without a subject the caller's texts name the field.
+        case errors::Text::kSubjectField:
+            if (!state.errorSubjectDocument) break;
+            ErrorSubjects().FieldName(state.errorSubjectDocument, state.errorSubjectField.data(),
+                                      text.data());
+            SetParam(0, text.data());
+            ClearErrorSubject();
+            break;
+        case errors::Text::kSubjectRelationship:
+            if (!state.errorSubjectDocument) break;
+            ErrorSubjects().RelationshipName(state.errorSubjectDocument,
+                                             state.errorSubjectField.data(), text.data());
+            SetParam(0, text.data());
+            ClearErrorSubject();
+            break;
+        case errors::Text::kImportFile:
+            ParamTextImportFile(row.list, row.index);
+            break;
+        case errors::Text::kNumberedString: {
+            Handle string = GetString(row.index);
+            if (!string) return false;
+            SetParam(0, reinterpret_cast<const uint8_t*>(*string));
+            DisposeHandle(string);
+            break;
+        }
+        case errors::Text::kShowField:
+            if (state.errorSubjectDocument)
+                ErrorSubjects().ShowField(state.errorSubjectDocument,
+                                          state.errorSubjectField.data());
+            ClearErrorSubject();
+            return false;
+    }
+    switch (row.show) {
+        case errors::Show::kAlways:
+            return true;
+        case errors::Show::kNoScript:
+            return !Scripts().ScriptRunning();
+        case errors::Show::kOnce:
+            if (state.lastRotationWarning == row.code) return false;
+            state.lastRotationWarning = row.code;
+            return true;
+    }
+    return true;
+}
+
+}  // namespace
+
 void ReportError(int16_t code) {
+    constexpr int16_t kCancelled = 1, kFirstUiCode = 3000;
     if (code == 0) return;
     if (g_reportHook) g_reportHook(code);
-    ScriptServices& script = Scripts();
-    if (script.ScriptRunning() && code < 3000 &&
-        !(g_alertsSuppressed && code == 1 && script.LastError() != 0))
-        script.SetLastError(code);
-    if (g_recordsInUse != 0) {
-        const std::string digits = std::to_string(g_recordsInUse);
-        std::array<uint8_t, 16> text{};
-        text[0] = uint8_t(digits.size());
-        std::memcpy(text.data() + 1, digits.data(), digits.size());
-        SetParam(0, text.data());
-        const int16_t alert = g_inUseAlert;
-        g_recordsInUse = 0;
-        ShowAlert(alert);
+    bool record = code < kFirstUiCode;
+    ErrorReporterState& state = ReporterState();
+    if (state.errorCaptureOn && !ShownWhileCaptured(code)) {
+        if (record) RecordQuietError(code);
         return;
     }
-    for (const CodeAlert& c : kCodeAlerts)
-        if (c.code == code) {
-            if (g_alertsSuppressed && !c.always) return;
-            if (c.notWhileScripting && script.ScriptRunning()) return;
-            if (c.list) {
-                std::array<uint8_t, 256> message{};
-                GetIndexedString(message.data(), c.list, c.index);
-                for (size_t i = 0; i < g_params.size(); ++i)
-                    SetParam(i, i == c.param ? message.data() : nullptr);
-            }
-            ShowAlert(c.alert);
-            return;
-        }
-}
-
-int16_t ConfirmByCode(int16_t code) {
-    // Save changes first? Without alerts the changes are kept.
-    constexpr int16_t kSaveChanges = 3501, kSaveChangesAlert = 8001;
-    if (code == kSaveChanges) return g_alertsSuppressed ? kSaveFirst : ShowAlert(kSaveChangesAlert);
-    if (g_alertsSuppressed) return kFindContinue;
-    std::vector<int16_t> hidden;
-    ScriptServices& script = Scripts();
-    if (script.ScriptRunning() && !script.UserMayAbort()) hidden.push_back(kFindCancel);
-    if (!script.ScriptRunning()) hidden.push_back(kFindContinue);
-    std::array<uint8_t, 256> text{};
-    const uint8_t* replace = nullptr;
-    if (code == 400) {
-        GetIndexedString(text.data(), kNoCriteriaList, kNoCriteriaIndex);
-        replace = text.data();
+    if (state.skippedRecordCount != 0) ReportSkippedRecords();
+    if (const errors::ErrorRow* row = errors::FindErrorRow(code)) {
+        record = record && RecordedFor(*row);
+        if (PrepareRow(*row) && row->alert != 0) RunAlert(row->alert, row->icon);
+    } else if (code != kCancelled) {
+        ReportUnknownCode(code);
     }
-    return ShowAlert(kFindFailure, kFindFailureText, replace, std::move(hidden));
+    if (record) RecordQuietError(code);
 }
 
-int16_t ShowValidationAlert(bool offerRevert) {
-    constexpr int16_t kValidationAlert = 500;
-    std::vector<int16_t> hidden;
-    if (!offerRevert) hidden.push_back(kValidationRevert);
-    return ShowAlert(kValidationAlert, 0, nullptr, std::move(hidden));
+bool ShownWhileCaptured(int16_t code) {
+    static constexpr int16_t kAlwaysShown[] = {2,    305,  800,  801,  802,  804,  805,  806,
+                                               807,  808,  811,  812,  814,  816,  817,  903,
+                                               2000, 2001, 2003, 2004, 2006, 2011, 2014, 2015};
+    if (code >= 3000) return true;
+    if (std::find(std::begin(kAlwaysShown), std::end(kAlwaysShown), code) != std::end(kAlwaysShown))
+        return true;
+    if (code == 200) return ExportStepWithDialog();
+    if (code == 204 || code == 205 || code == 409 || code == 410) return !StepWithoutDialog();
+    return false;
 }
 
-void SetAlertsSuppressed(bool on) {
-    g_alertsSuppressed = on;
-}
-bool AlertsSuppressed() {
-    return g_alertsSuppressed;
+int16_t TranslateInternalError(int16_t code) {
+    struct Translation {
+        int16_t from, to;
+    };
+    static constexpr Translation kTranslations[] = {
+        {2000, 816}, {2001, 806}, {2002, 301}, {2003, 2},   {2004, 2},   {2005, 101},
+        {2006, 2},   {2007, 409}, {2008, 5},   {2009, 600}, {2010, 600}, {2011, 2},
+        {2012, 600}, {2013, 600}, {2014, 806}, {2015, 806}, {2017, 714},
+    };
+    for (const Translation& t : kTranslations)
+        if (t.from == code) return t.to;
+    return code;
 }
 
-void SetRecordsInUse(int32_t count, int16_t alertId) {
-    g_recordsInUse = count;
-    g_inUseAlert = alertId;
-}
-int32_t RecordsInUse() {
-    return g_recordsInUse;
+void RecordQuietError(int16_t code) {
+    constexpr int16_t kCancelled = 1;
+    ScriptServices& script = Scripts();
+    if (!script.ScriptRunning()) return;
+    const int16_t recorded = TranslateInternalError(code);
+    if (ErrorCaptureOn() && script.LastError() != 0 && recorded == kCancelled) return;
+    script.SetLastError(recorded);
 }
 
 void ReportErrorWithNumber(int16_t code, int32_t number) {
-    const std::string digits = std::to_string(number);
-    std::array<uint8_t, 16> text{};
-    text[0] = uint8_t(digits.size());
-    std::memcpy(text.data() + 1, digits.data(), digits.size());
-    SetParam(0, text.data());
+    const auto text = NumberText(number);
+    ParamText(text.data(), nullptr, nullptr, nullptr);
     ReportError(code);
 }
 
@@ -220,36 +272,65 @@ void WINAPI EngineErrorAlert(int16_t error, const FileSpec* spec) {
     ShowFileProblemAlert(error, spec ? FileSpecName(spec) : nullptr);
 }
 
-void SetErrorParams(const FileSpec* spec, int16_t code) {
-    const std::string digits = std::to_string(code);
-    std::array<uint8_t, 16> number{};
-    number[0] = uint8_t(digits.size());
-    std::memcpy(number.data() + 1, digits.data(), digits.size());
-    ParamText(spec ? FileSpecName(spec) : nullptr, number.data(), nullptr, nullptr);
+void SetErrorParams(const FileSpec* spec, int16_t number) {
+    if (number == 0) return;
+    const auto text = NumberText(number);
+    ParamText(spec ? FileSpecName(spec) : nullptr, text.data(), nullptr, nullptr);
+}
+
+void ParamTextFromList(int16_t list, int16_t index) {
+    std::array<uint8_t, 256> text{};
+    GetIndexedString(text.data(), list, index);
+    ParamText(text.data(), nullptr, nullptr, nullptr);
+}
+
+void ParamTextImportFile(int16_t list, int16_t index) {
+    std::array<uint8_t, 256> file{}, text{};
+    Scripts().StepFileName(file.data());
+    GetIndexedString(text.data(), list, index);
+    ParamText(file.data(), text.data(), nullptr, nullptr);
 }
 
 int16_t MapSystemError(int16_t error) {
-    // Disk full, whichever side reports it.
-    constexpr int16_t kDiskFull = 800;
-    constexpr int16_t kAccessDenied = 5, kTemporaryFileNotCreated = 801;
-    if (error == -34 || error == 1) return kDiskFull;
-    if (error == kAccessDenied) return kTemporaryFileNotCreated;
-    // An open that could not be made: too many files, not found, in use.
-    constexpr int16_t kTooManyFiles = 814, kNotFound = 100, kInUse = 803;
-    if (error == -42) return kTooManyFiles;
-    if (error == -43) return kNotFound;
-    if (error == -54) return kInUse;
-    // The engine's damage: a file cut short, a block past its end, a broken
-    // chain or tree.
-    constexpr int16_t kDamaged = 805;
-    if (error >= 10198 && error <= 10205) return kDamaged;
-    return error;
+    struct Mapping {
+        int16_t result;
+        std::initializer_list<int16_t> inputs;
+    };
+    static const Mapping kMappings[] = {
+        {0, {0}},
+        {800, {1, -34}},
+        {801, {5}},
+        {803, {-49, -54, -1069, -1070, -1072, -1073}},
+        {805, {2}},
+        {807, {-1}},
+        {812, {3, -1068, -1071, -1074}},
+        {814, {-41, -42, -121}},
+        {100, {-35, -37, -43, -120}},
+        {4003, {-44, -45, -46, -61, -5000, -5010}},
+        {1, {4}},
+    };
+    for (const Mapping& m : kMappings)
+        if (std::find(m.inputs.begin(), m.inputs.end(), error) != m.inputs.end()) return m.result;
+    // The engine's own results for a damaged file: a file cut short, a
+    // block past its end, a broken chain or tree.
+    constexpr int16_t kDamaged = 805, kFirstDamage = 10198, kLastDamage = 10205;
+    if (error >= kFirstDamage && error <= kLastDamage) return kDamaged;
+    constexpr int16_t kNotOpened = 802;
+    return kNotOpened;
 }
 
-int16_t AlertByCode(int16_t code) {
-    for (const CodeAlert& c : kConfirmations)
-        if (c.code == code) return ShowAlert(c.alert);
-    return 0;
+void ResetReporterStateForTest() {
+    ReporterState() = ErrorReporterState{};
+}
+
+ErrorReporterState& ReporterState() {
+    static ErrorReporterState state;
+    return state;
+}
+
+void SetSkippedRecords(int32_t count, int16_t alertId) {
+    ReporterState().skippedRecordCount = count;
+    ReporterState().skippedRecordAlert = alertId;
 }
 
 void SetErrorReportHookForTest(void (*hook)(int16_t)) {

@@ -33,6 +33,7 @@ namespace apptest {
 int16_t ScriptedResponder::Answer(const shell::AlertRequest& alert) {
     shown_.push_back(alert);
     if (expected_.empty() || expected_.front().id != alert.id) {
+        if (answerUnexpected_) return alert.defaultButton;
         ADD_FAILURE() << "unexpected alert " << alert.id << ": " << alert.text;
         return alert.defaultButton;
     }

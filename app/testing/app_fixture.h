@@ -26,6 +26,10 @@ class ScriptedResponder final : public shell::Responder {
   public:
     // The next alert must be this one; the button is pressed.
     void ExpectAlert(int16_t id, int16_t button) { expected_.push_back({id, button}); }
+    // For tests that assert the codes reported (a report hook) rather than
+    // their alerts: an alert not expected is answered with its default
+    // button instead of failing the test.
+    void AnswerUnexpectedAlerts() { answerUnexpected_ = true; }
     // The next ModalDialog must be of this dialog: the actions are done on
     // its items (text typed into an edit item, or a pop-up's menu item
     // chosen when popup is not 0), then the item is hit.
@@ -69,6 +73,7 @@ class ScriptedResponder final : public shell::Responder {
         int16_t button;
     };
     std::deque<Expected> expected_;
+    bool answerUnexpected_ = false;
     struct ExpectedDialog {
         int16_t id;
         std::vector<DialogAction> actions;

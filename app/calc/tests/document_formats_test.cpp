@@ -141,7 +141,7 @@ TEST_F(DocumentFormatsTest, TheDateSeparatorAloneAsksNothingAndTheMenuItemComesO
 
     IntlFormatRec commas = SystemFormat();
     commas.decimalSeparator = ',';
-    SetAlertsSuppressed(true);  // a script running without dialogs
+    SetErrorCapture(true);  // a script running without dialogs
     DocumentRecord* b = Open(MakeFile("B.QZ3", &commas));
     DocumentRecord* c = Open(MakeFile("C.QZ3", &commas));
     EXPECT_EQ(b->formatFlags, kDocFormatsDiffer);

@@ -1,8 +1,6 @@
 // Define Value Lists driven as a user drives it: names typed and checked,
 // values saved or discarded on leaving, lists of another file's fields
 // chosen in Specify Fields, and the uses of the file references they name.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/commands/define_value_lists.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
+#include "app/files/open_files.h"
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "app/records/value_lists.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"

@@ -14,6 +14,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/errors.h"
 #include "window_support.h"
 
@@ -143,6 +144,10 @@ TEST_F(FoundSetTest, DeleteAllAsksWithTheFoundSetText) {
     EXPECT_EQ(Shown(), Names{"ash"});
     // Without a found set it asks about all records; Cancel keeps them.
     responder.ExpectAlert(19, 2);
+    DeleteAllRecordsCommand(d_, 1);
+    EXPECT_EQ(Shown(), Names{"ash"});
+    // A question nobody saw is no yes: nothing is deleted.
+    FailNextDialogRecordForTest();
     DeleteAllRecordsCommand(d_, 1);
     EXPECT_EQ(Shown(), Names{"ash"});
 }

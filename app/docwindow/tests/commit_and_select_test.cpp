@@ -2,15 +2,21 @@
 // portal rows, as scenarios through the headless window.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/commands/found_sets.h"
 #include "app/commands/record_commands.h"
 #include "app/docwindow/record_commits.h"
+#include "app/records/field_options.h"
+#include "app/records/field_records.h"
+#include "app/records/option_records.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/set_walks.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/errors.h"
 #include "window_support.h"
 
@@ -24,6 +30,11 @@ class CommitSelectTest : public WindowTest {
     int16_t Enter(int16_t object, int32_t row = 1) {
         int16_t extra = 0;
         return EnterFieldAt(d_, row, object, 1, 1, &extra);
+    }
+    // A text field that a record must have a value in, checked at commit.
+    void DefineRequiredField(uint8_t id) {
+        Define(d_, id, kFieldData, kFieldText, false, 0, kValidateNotEmpty);
+        SlotPutKey(d_->workingFile, Join({FieldKey(22), FieldKey(id)}).data());
     }
 };
 
@@ -137,17 +148,21 @@ TEST_F(CommitSelectTest, PortalsOfferTheirRowsAndTakeEdits) {
 
 TEST_F(CommitSelectTest, AnInvalidRecordIsRevertedSilentlyOnlyWhenItIsTheOneGoing) {
     constexpr uint8_t kRequired = 10;
-    Define(d_, kRequired, kFieldData, kFieldText, false, 0, kValidateNotEmpty);
-    SlotPutKey(d_->workingFile, Join({FieldKey(22), FieldKey(kRequired)}).data());
+    DefineRequiredField(kRequired);
     AddNamed({"A", "B"});
     const int16_t name = PlaceField(kName);
+    PlaceField(kRequired);
     OpenWindow();
 
-    // Another commit asks: OK keeps the record in edit with its field.
+    // Another commit asks: No keeps the record in edit with its field.
     ASSERT_EQ(Enter(name), 0);
     ASSERT_TRUE(TypeIntoActiveField("changed"));
-    responder.ExpectAlert(500, kValidationOk);
+    responder.ExpectAlert(kValidationAlertAsk, kValidationNo);
     EXPECT_FALSE(CommitRecord(1, 1, 1, nullptr));
+    const std::string& asked = responder.shown().back().text;
+    EXPECT_NE(asked.find("is defined to require a value. Allow this field to remain empty?"),
+              std::string::npos)
+        << asked;
     EXPECT_TRUE(RecordIsBeingEdited(d_->mainInstance));
     EXPECT_EQ(NameOf(1), "A");
 
@@ -160,9 +175,53 @@ TEST_F(CommitSelectTest, AnInvalidRecordIsRevertedSilentlyOnlyWhenItIsTheOneGoin
     // Revert offered and taken: the empty field reverts, the commit goes on.
     ASSERT_EQ(Enter(name), 0);
     ASSERT_TRUE(TypeIntoActiveField("kept"));
-    responder.ExpectAlert(500, kValidationRevert);
+    responder.ExpectAlert(kValidationAlertAsk, 3);  // Revert Field, the third button
     EXPECT_TRUE(CommitRecord(1, 1, 1, nullptr));
     EXPECT_EQ(NameOf(1), "kept");
+}
+
+TEST_F(CommitSelectTest, ARequiredFieldOffTheLayoutIsToldAndTheCommitGoesOn) {
+    constexpr uint8_t kRequired = 10;
+    DefineRequiredField(kRequired);
+    AddNamed({"A", "B"});
+    const int16_t name = PlaceField(kName);
+    OpenWindow();
+    ASSERT_EQ(Enter(name), 0);
+    ASSERT_TRUE(TypeIntoActiveField("changed"));
+    responder.ExpectAlert(kValidationAlertTell, kValidationYes);
+    EXPECT_TRUE(CommitRecord(1, 1, 1, nullptr));
+    const shell::AlertRequest& shown = responder.shown().back();
+    EXPECT_NE(shown.text.find("is defined to require a value, but it is not available on this "
+                              "layout. Use another layout to assign a value to this field."),
+              std::string::npos)
+        << shown.text;
+    EXPECT_TRUE(shown.hiddenButtons.empty());  // OK and Revert Field
+    EXPECT_EQ(NameOf(1), "changed");
+}
+
+TEST_F(CommitSelectTest, RangeBoundsLongerThanTwentyCharactersAreShortened) {
+    constexpr uint8_t kRanged = 11;
+    Define(d_, kRanged, kFieldData, kFieldText, false, 0, field_options::kValidateRange);
+    RangeRecord range;
+    const std::string from(25, 'm'), to(21, 'p');
+    range.from[0] = uint8_t(from.size());
+    std::memcpy(range.from.data() + 1, from.data(), from.size());
+    range.to[0] = uint8_t(to.size());
+    std::memcpy(range.to.data() + 1, to.data(), to.size());
+    PutFieldRecord10(d_, FieldKey(kRanged).data(), &range);
+    AddNamed({"A"});
+    const int16_t ranged = PlaceField(kRanged);
+    OpenWindow();
+    ASSERT_EQ(Enter(ranged), 0);
+    ASSERT_TRUE(TypeIntoActiveField("a"));
+    responder.ExpectAlert(kValidationAlertAsk, kValidationNo);
+    ExitCurrentField(1);
+    responder.VerifyDone();
+    const std::string& text = responder.shown().back().text;
+    EXPECT_NE(text.find("values from \"" + std::string(17, 'm') + "...\" to \"" +
+                        std::string(17, 'p') + "...\""),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(CommitSelectTest, FieldsAreFoundByNameAndThroughRelatedRecords) {

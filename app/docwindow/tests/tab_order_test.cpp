@@ -172,6 +172,7 @@ TEST_F(TabOrderTest, AnEmptySetGives2005) {
     const int16_t name = PlaceField(kName);
     TabOrderOf({{name, 1}});
     OpenWindow();
+    responder.ExpectAlert(9999, 1);  // "No records are present. ..."
     Tab();
     EXPECT_FALSE(DocumentHoldsActiveField(d_));
     EXPECT_EQ(Reported(), (std::vector<int16_t>{kNoSuchRecord, kNoRecordsPresent}));

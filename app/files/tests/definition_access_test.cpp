@@ -65,7 +65,11 @@ TEST_F(DefinitionAccessTest, GuestsOfTheFileAreWaitedFor) {
     NewSlot(&guestView);
     doc_.workingFile = guestView;
     EXPECT_FALSE(HasDefinitionAccess(&doc_));
+    responder.ExpectAlert(1578, 1);
     EXPECT_FALSE(ConfirmExclusiveDefinitionAccess(&doc_));
+    EXPECT_EQ(responder.shown().back().text,
+              "This command cannot be used with a shared file.  To use this command, make sure "
+              "that you are the only user of \"Shared.QZ3\".");
     EXPECT_EQ(g_reported, std::vector<int16_t>{903});
     doc_.workingFile = doc_.databaseFile;
     SlotFreeId(guestView);

@@ -33,7 +33,6 @@ TEST(FilesStateTest, ResetGivesBackOwnedLinksAndKeepsStartUpBlocks) {
     state.sharing.engineRunning = true;
     state.sharing.sharedFileList = reinterpret_cast<Ptr>(listBlock);
     state.sharing.pendingHostMessages = &messagesMaster;
-    state.lockHolderName = {5, 'O', 'w', 'n', 'e', 'r'};
     state.hostNotice = Notice;
     state.openNesting = 2;
     state.relatedNesting = 1;
@@ -51,7 +50,6 @@ TEST(FilesStateTest, ResetGivesBackOwnedLinksAndKeepsStartUpBlocks) {
     EXPECT_EQ(state.sharing.openTypeChoice, 2);
     EXPECT_EQ(state.sharing.sharedFileList, reinterpret_cast<Ptr>(listBlock));
     EXPECT_EQ(state.sharing.pendingHostMessages, &messagesMaster);
-    EXPECT_EQ(state.lockHolderName[0], 0);
     EXPECT_EQ(state.hostNotice, nullptr);
     EXPECT_EQ(state.openNesting, 0);
     EXPECT_EQ(state.relatedNesting, 0);

@@ -1,6 +1,7 @@
 // Host locks between the host's own user (local requests) and guests over
 // the loopback module: conflicts, the table past five locks, retries,
 // notices, the nested whole-file lock and lost connections.
+#include "app/support/error_state.h"
 #include "app/files/host_locks.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,8 @@ const Bytes kRecordA = {4, 1, 5, 1, 'a'};
 const Bytes kRecordB = {4, 1, 5, 1, 'b'};
 
 std::string Holder() {
-    return std::string(FilesState().lockHolderName.begin() + 1,
-                       FilesState().lockHolderName.begin() + 1 + FilesState().lockHolderName[0]);
+    return std::string(ReporterState().lockHolderName.begin() + 1,
+                       ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]);
 }
 
 void SetName(const std::string& name) {
@@ -95,7 +96,7 @@ TEST_F(HostLocksTest, ConflictTableBothWays) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " held by " + holderName);
             ASSERT_TRUE(RequestHostLock(holder, c.heldPath.data(), c.heldMode));
-            FilesState().lockHolderName = {};
+            ReporterState().lockHolderName = {};
             EXPECT_EQ(RequestHostLock(asker, c.askedPath.data(), c.askedMode), c.granted);
             EXPECT_EQ(Holder(), c.granted ? "" : holderName);
             if (c.granted) UnlockHostKey(asker, c.askedPath.data());
@@ -113,7 +114,7 @@ TEST_F(HostLocksTest, AnUpdateLockAskedAgainIsHeldTwice) {
         const std::string holderName = holder == own_ ? "Owner" : "Visitor";
         SCOPED_TRACE("held by " + holderName);
         ASSERT_TRUE(RequestHostLock(holder, kRecordA.data(), 1));
-        FilesState().lockHolderName = {};
+        ReporterState().lockHolderName = {};
         EXPECT_TRUE(RequestHostLock(holder, kRecordA.data(), 1));
         EXPECT_EQ(Holder(), "");
         for (int hold = 2; hold >= 1; --hold) {

@@ -30,8 +30,10 @@
 #include "app/scripts/script_runner.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/typed_slots.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/errors.h"
 #include "app_fixture.h"
+#include "dialog_user.h"
 #include "engine/key_path.h"
 #include "loopback_support.h"
 #include "plat/control.h"
@@ -58,6 +60,7 @@ class OpenFilesTest : public apptest::AppTest {
         AppTest::SetUp();
         Reported().clear();
         SetErrorReportHookForTest([](int16_t code) { Reported().push_back(code); });
+        responder.AnswerUnexpectedAlerts();
         ClearPerformedScripts();
     }
     void TearDown() override {
@@ -419,9 +422,11 @@ TEST_F(OpenFilesTest, ARelatedFileTheUserLocatesRewritesTheStoredReference) {
     AddFileReference(asking, &spec, name);
     ASSERT_NE(name[0], 0);
     std::copy_n(name, name[0] + 1, spec.bytes + file_spec::kRefKey);
-    // The user types the file's new place into the Open dialog.
+    // The user is told the file is missing, then types the file's new
+    // place into the Open dialog.
     int dialogs = 0;
     plat::SetIdleHook([&dialogs](const plat::IdleState& state) {
+        if (GetCurrentDialog()) return apptest::AnswerCurrentDialog(state);
         if (!state.active || dialogs++ > 0) return false;
         SetDlgItemTextA(state.active, edt1, "C:\\Moved\\Rel.QZ3");
         SetFocus(GetDlgItem(state.active, edt1));

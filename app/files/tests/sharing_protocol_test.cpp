@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/support/error_state.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/files_state.h"
 #include "app/files/host_locks.h"
@@ -206,8 +207,8 @@ TEST_F(SharingProtocolTest, ALockHeldForGoodIsGivenUpAtTheQuestion) {
     SetLockRetryPollForTest(nullptr);
     ASSERT_EQ(responder.shown().size(), 2u);
     EXPECT_NE(responder.shown()[0].text.find("Owner is using this item"), std::string::npos);
-    EXPECT_EQ(std::string(FilesState().lockHolderName.begin() + 1,
-                          FilesState().lockHolderName.begin() + 1 + FilesState().lockHolderName[0]),
+    EXPECT_EQ(std::string(ReporterState().lockHolderName.begin() + 1,
+                          ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]),
               "Owner");
     EXPECT_GE(ticks, 1800u);
     EXPECT_LT(ticks, 1800u + 2 * 300u);

@@ -38,9 +38,9 @@ TEST_F(LoopbackTest, OpenAnswersAsTheHostStands) {
     HostFile("Private.QZ3")->hosted = 0;
     DocumentRecord* guest = nullptr;
     EXPECT_EQ(OpenGuest("Nowhere.QZ3", &guest), kFileNotFoundError);
-    EXPECT_EQ(OpenGuest("Private.QZ3", &guest), -49);
+    EXPECT_EQ(OpenGuest("Private.QZ3", &guest), 803);  // in use (-49)
     sharing::SetEngineRunning(false);
-    EXPECT_EQ(OpenGuest("H.QZ3", &guest), 3);
+    EXPECT_EQ(OpenGuest("H.QZ3", &guest), 812);  // the host is full (3)
     sharing::SetEngineRunning(true);
     PollHostsNow();
     EXPECT_EQ(sharing::GuestConnectionCount(), 0) << "failed opens leave no connection";

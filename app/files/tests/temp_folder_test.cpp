@@ -237,6 +237,7 @@ TEST_F(TempFolderTest, FileErrorsReportTheirCodes) {
     FileSpec file{};
     MakeFileSpec("C:\\DATA\\Export.tab", &file);
     SetExchangeFile(&file);
+    responder.AnswerUnexpectedAlerts();  // the codes are what is checked here
     const struct {
         int16_t error;
         std::vector<int16_t> reported;

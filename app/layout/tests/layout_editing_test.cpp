@@ -77,6 +77,7 @@ TEST_F(LayoutEditingTest, FieldObjectsFollowTheirDefinitions) {
     EXPECT_TRUE(g_reported.empty());
 
     doc_.readOnly = 1;
+    responder.ExpectAlert(9999, 1);  // the password or the file does not allow it
     EXPECT_FALSE(LockLayoutForEditing(&doc_));
     EXPECT_EQ(g_reported, std::vector<int16_t>{3400});
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Dialogs of the dialog manager on an Xvfb screen through the SDL back end,
 each in a process of its own (qxt_show_dialog) waiting in ModalDialog:
-Omit Multiple of the record commands and the alert of a value that fails
-its field's entry checks. For each: the screen the program captured equals
+Omit Multiple of the record commands and the alert of a field that cannot
+be modified until another is given a valid value. For each: the screen the program captured equals
 its golden and the X server's own framebuffer (xwd, compared by
 ImageMagick), a real key answers the item the dialog's default or cancel
 button stands for. While Omit Multiple waits for 10 s of the machine's
@@ -43,7 +43,7 @@ CPU_SHARE = 0.02
 # dialog's processor time measured
 CASES = [
     ("omit_multiple", 515, None, "Escape", 2, True),
-    ("validation_alert", 500, "Amount", "Return", 1, False),
+    ("valid_value_alert", 1570, "Amount", "Return", 1, False),
 ]
 
 

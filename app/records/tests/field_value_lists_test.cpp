@@ -187,6 +187,7 @@ TEST_F(FieldValueListTest, AMissingSourceFileIsReportedUnlessQuiet) {
               kValueListNoSource);
     EXPECT_TRUE(reported.empty()) << "quietly";
     responder.ExpectFile(std::nullopt);  // asked where the file went, the user cancels
+    responder.ExpectAlert(1003, 1);      // "Gone.QZ3" could not be found
     EXPECT_EQ(OpenValueList(d_, d_, list.data(), &reader, nullptr, 0, 0), kValueListNoSource);
     EXPECT_EQ(reported, std::vector<int16_t>{kFileNotFoundError});
     SetErrorReportHookForTest(nullptr);

@@ -99,6 +99,7 @@ TEST_F(NamedErrorsTest, PlainErrorsStayQuestionsClearWhenAnswered) {
         {3053, 1510, 1, false, 3053}, {3053, 1510, 1, true, 3053},  // Shift skips no error
         {3202, 6002, 1, false, 0},    {3202, 6002, 2, false, 3202}, {3202, 0, 0, true, 0},
         {3201, 6003, 2, false, 3201}, {3200, 6004, 1, false, 0},    {3200, 6004, 2, false, 3200},
+        {3200, 0, 0, true, 0},  // deleted without asking
         {999, 0, 0, false, 999},
     };
     constexpr int kShiftKey = 0x10;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support/error_state.h"
 #include "app/files/files_state.h"
 #include "app/files/host_locks.h"
 #include "app/files/sharing.h"
@@ -318,10 +319,10 @@ TEST_F(EditTest, GuestWindowsShareOneLockAndOthersWaitForIt) {
 
     // The host's own user is refused, told who holds the record.
     RelationInstance* own = Open(d_, 1);
-    FilesState().lockHolderName = {};
+    ReporterState().lockHolderName = {};
     EXPECT_EQ(Store(own, Ref(d_, kName), "mine"), kRecordInUse);
-    EXPECT_EQ(std::string(FilesState().lockHolderName.begin() + 1,
-                          FilesState().lockHolderName.begin() + 1 + FilesState().lockHolderName[0]),
+    EXPECT_EQ(std::string(ReporterState().lockHolderName.begin() + 1,
+                          ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]),
               "Visitor");
     EXPECT_EQ(own->editDepth, 0);
 

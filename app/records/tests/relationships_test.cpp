@@ -1,8 +1,6 @@
 // The relationship table: loading at open, lookups, the walk over entries,
 // names, changing entries, back references between documents, and a
 // guest's table read through its local copy.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/records/relationships.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
+#include "app/files/open_files.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationship_loading.h"
 #include "app/support/errors.h"
@@ -109,7 +109,9 @@ class RelationshipTest : public loopbacktest::LoopbackTest {
     DocumentRecord* Open(const std::string& name) {
         FileSpec spec = Spec(name);
         DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                               nullptr),
+                  0);
         return d;
     }
     DocumentRecord* Create(const std::string& name) {
@@ -285,6 +287,7 @@ TEST_F(RelationshipTest, TableThatCannotGrowReportsAndStaysAsItWas) {
     const uint8_t k1[] = {2, 1, 1}, k2[] = {2, 1, 2}, k3[] = {2, 1, 3};
     for (const uint8_t* k : {k1, k2}) SetRelationshipEntry(a, k, Record({k[2]}, {1}, 0));
     EXPECT_TRUE(g_reported.empty());
+    responder.ExpectAlert(9999, 1);  // the memory error's number
     SetRelationshipEntry(a, k3, Record({3}, {1}, 0));
     EXPECT_EQ(g_reported, std::vector<int16_t>{-108});
     EXPECT_EQ(a->relationshipCount, 2);

@@ -186,7 +186,9 @@ TEST_F(ReplaceTest, UpdateBoxClearedLeavesTheFieldsNextValue) {
 
 TEST_F(ReplaceTest, KindsThatCannotBeDoneGive406) {
     // Serial numbers into a field without the serial option; a calculated
-    // result without a calculation; a step without dialog and options.
+    // result without a calculation; a step without dialog and options. Each
+    // is told in the general alert with its number.
+    for (int i = 0; i < 3; ++i) responder.ExpectAlert(9999, 1);
     EXPECT_EQ(Run(d_, kName, [](ReplaceDialogModel* m) { m->mode = kReplaceSerial; }),
               kReplaceNotPossible);
     EXPECT_EQ(Run(d_, kName, [](ReplaceDialogModel* m) { m->mode = kReplaceCalculated; }),
@@ -330,12 +332,14 @@ TEST_F(ReplaceTest, RecordsThatCannotBeChangedAreCountedInAlert1561) {
     Define(g, kName, kFieldData, kFieldText, true);
     RelationInstance* held = Open(g, 4, kAll);
     ASSERT_EQ(BeginRecordEdit(held, 0), 0);
+    // The skipped record is told first, then the reported code's own alert.
     responder.ExpectAlert(kInUseAfterModify, 1);
+    responder.ExpectAlert(1530, 1);
     EXPECT_NE(Run(d_, kName, nullptr, 2), 0);
-    ASSERT_FALSE(responder.shown().empty());
-    EXPECT_NE(responder.shown().back().text.find("1 record(s) could not be modified"),
+    ASSERT_EQ(responder.shown().size(), 2u);
+    EXPECT_NE(responder.shown().front().text.find("1 record(s) could not be modified"),
               std::string::npos)
-        << responder.shown().back().text;
+        << responder.shown().front().text;
     EXPECT_EQ(Values(d_, kName), (std::vector<std::string>{"n2", "n2", "n2", "n4", "n2"}));
     EndRecordEdit(held);
     CloseRelationInstance(&held);

@@ -163,8 +163,9 @@ TEST_F(ValueListTextsTest, Descriptions) {
          "<Field Missing>", "<File Missing>", "<none>"},
         {std::string(39, '\0'), "a", "<Value List Missing>", untouched, untouched, "<none>"},
     };
-    // Asked where the missing file went, the user cancels.
+    // Asked where the missing file went, the user cancels and is told.
     responder.ExpectFile(std::nullopt);
+    responder.ExpectAlert(1003, 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.head);
         const auto key = SaveValueList(d_, c.definition, c.lines);

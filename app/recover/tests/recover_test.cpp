@@ -518,6 +518,7 @@ TEST_F(RecoverTest, AnEngineErrorIsReportedAndLeavesNoNewFile) {
     SetErrorReportHookForTest([](int16_t code) { codes.push_back(code); });
     Close();
     damaged_ = Spec("MISSING.QZ3");
+    responder.ExpectAlert(1003, 1);
     Recover(false);
     SetErrorReportHookForTest(nullptr);
     EXPECT_EQ(codes, std::vector<int16_t>{100});  // "could not be found"
@@ -531,15 +532,12 @@ TEST_F(RecoverTest, EachErrorCodeIsReportedAsItsMessage) {
     struct Case {
         int16_t error;
         std::vector<int16_t> reported;
+        int16_t alert;  // 0: none
     };
     const Case cases[] = {
-        {0, {}},
-        {1, {1}},
-        {10023, {}},
-        {-108, {2}},
-        {-43, {100}},
-        {-34, {800}},
-        {2000, {MapSystemError(2000)}},
+        {0, {}, 0},         {1, {1}, 0},        {10023, {}, 0},
+        {-108, {2}, 9999},  {-43, {100}, 1003}, {2000, {MapSystemError(2000)}, 1004},
+        {-34, {800}, 1002},
     };
     RecoveryRun run;
     run.damagedSpec = damaged_;
@@ -547,7 +545,7 @@ TEST_F(RecoverTest, EachErrorCodeIsReportedAsItsMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
         codes.clear();
-        if (c.error == -34) responder.ExpectAlert(1002, 1);
+        if (c.alert) responder.ExpectAlert(c.alert, 1);
         ReportRecoverError(run, c.error);
         EXPECT_EQ(codes, c.reported);
     }
@@ -576,7 +574,7 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     CloseDocumentFile(doc);
 
     // A new name equal to the damaged file's: the save dialog's replace
-    // question answered Yes, then message 4001 and the dialog again; an open
+    // question answered Yes, then error 4001 and the dialog again; an open
     // file's name: the same with message 1002.
     FileSpec other = Spec("OTHER.QZ3");
     FileSpec otherRecord{};
@@ -593,7 +591,7 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     responder.ExpectFile(damaged_);
     responder.ExpectFile(damaged_);
     responder.ExpectBox("already exists", 'Y');
-    responder.ExpectAlert(4001, 1);
+    responder.ExpectAlert(10000, 1);  // error 4001: the name is the damaged file's
     responder.ExpectFile(other);
     responder.ExpectBox("already exists", 'Y');
     responder.ExpectAlert(1002, 1);

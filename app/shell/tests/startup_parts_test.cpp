@@ -179,6 +179,7 @@ TEST_F(ProgramTest, FilesNamedOnTheCommandLineOpenInTheirWindows) {
         if (openAtQuit < 0) openAtQuit = OpenFileCount();
         return false;
     };
+    responder.ExpectAlert(1001, 1);  // "Note.txt" was not created by Quindoral ...
     EXPECT_EQ(Run({"C:\\Names.QZ3", "C:\\Note.txt"}), 0);
     SetErrorReportHookForTest(nullptr);
     // The database opened in its window; the text file is no database: 807.

@@ -151,15 +151,16 @@ TEST_F(AlertsTest, ParamTextsFillEveryMarker) {
     SetErrorParams(nullptr, -43);
     EXPECT_EQ(MapSystemError(-34), 800);
     EXPECT_EQ(MapSystemError(1), 800);
-    // Open failures and the engine's damage codes have messages of their own.
+    // Open failures and the engine's damage codes have messages of their
+    // own; any other result is a file that could not be opened.
     for (const auto& [error, code] :
          std::initializer_list<std::pair<int16_t, int16_t>>{{-42, 814},
                                                             {-43, 100},
                                                             {-54, 803},
                                                             {10198, 805},
                                                             {10205, 805},
-                                                            {10206, 10206},
-                                                            {-39, -39}})
+                                                            {10206, 802},
+                                                            {-39, 802}})
         EXPECT_EQ(MapSystemError(error), code) << error;
 }
 

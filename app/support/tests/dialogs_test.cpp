@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "app/commands/found_sets.h"
 #include "app/commands/menu_commands.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/typed_slots.h"
@@ -80,50 +81,65 @@ TEST_F(DialogsTest, WithoutAScriptTheDefaultResponderCancels) {
 TEST_F(DialogsTest, FindFailureShowsItsButtonsByScriptState) {
     struct Case {
         const char* name;
-        bool running, allowAbort, suppressed;
-        int16_t code;
+        bool running, allowAbort;
+        int16_t message;
         std::vector<int16_t> hidden;
+        int16_t button;  // pressed: Cancel where shown, else Continue
         const char* text;
+        int16_t lastError;
     };
+    const char* const kNoMatch = "No records match this request.";
     const Case cases[] = {
-        {"no script", false, true, false, 401, {3}, "No records match this request."},
-        {"script", true, true, false, 401, {}, "No records match this request."},
-        {"script without abort", true, false, false, 401, {2}, "No records match this request."},
-        {"no criteria",
-         false,
-         true,
-         false,
-         400,
-         {3},
+        {"no script", false, true, kNoMatchMessage, {3}, 2, kNoMatch, 0},
+        {"script", true, true, kNoMatchMessage, {}, 3, kNoMatch, 401},
+        {"script without abort", true, false, kNoMatchMessage, {2}, 3, kNoMatch, 401},
+        {"no criteria in a script", true, false, kNoCriteriaMessage, {2}, 3,
          "There are no valid criteria in this request.  Type a valid request before clicking "
-         "Find."},
+         "Find.",
+         400},
     };
     for (const Case& c : cases) {
         CurrentScript().running = c.running;
         CurrentScript().allowAbort = c.allowAbort;
-        responder.ExpectAlert(1585, 1);
-        EXPECT_EQ(ConfirmByCode(c.code), kFindModify) << c.name;
+        CurrentScript().lastError = 0;
+        responder.ExpectAlert(1585, c.button);
+        bool restore = false, browse = false;
+        ReportFindFailed(nullptr, c.message, &restore, &browse);
         EXPECT_EQ(responder.shown().back().hiddenButtons, c.hidden) << c.name;
         EXPECT_EQ(responder.shown().back().text, c.text) << c.name;
+        EXPECT_EQ(responder.shown().back().icon, kNoteIcon) << c.name;
+        EXPECT_EQ(restore, c.button == 2) << c.name;
+        EXPECT_TRUE(browse) << c.name;
+        EXPECT_EQ(CurrentScript().lastError, c.lastError) << c.name;
     }
-    SetAlertsSuppressed(true);
-    EXPECT_EQ(ConfirmByCode(401), kFindContinue);
+    // Under error capture nothing is shown and the failure is recorded.
+    const size_t shown = responder.shown().size();
+    CurrentScript().running = 1;
+    SetErrorCapture(true);
+    for (int16_t message : {kNoMatchMessage, kNoCriteriaMessage}) {
+        bool restore = true, browse = false;
+        ReportFindFailed(nullptr, message, &restore, &browse);
+        EXPECT_FALSE(restore);
+        EXPECT_TRUE(browse);
+        EXPECT_EQ(CurrentScript().lastError, message == kNoMatchMessage ? 401 : 400);
+    }
+    EXPECT_EQ(responder.shown().size(), shown);
 }
 
 TEST_F(DialogsTest, RecordsInUseAreReportedOnceInsteadOfTheCode) {
-    SetRecordsInUse(3, kInUseAfterDelete);
+    SetSkippedRecords(3, kInUseAfterDelete);
     responder.ExpectAlert(1562, 1);
     ReportError(1);
     EXPECT_EQ(responder.shown().back().text,
               "These remaining 3 record(s) were in use by other users and could not be deleted.");
-    EXPECT_EQ(RecordsInUse(), 0);
+    EXPECT_EQ(ReporterState().skippedRecordCount, 0);
     ReportError(1);  // nothing more
     EXPECT_EQ(responder.shown().size(), 1u);
 
     // While a script captures errors only the codes always shown appear,
     // and the code becomes the script's last error.
     CurrentScript().running = 1;
-    SetAlertsSuppressed(true);
+    SetErrorCapture(true);
     ReportError(405);
     EXPECT_EQ(CurrentScript().lastError, 405);
     ReportError(1);

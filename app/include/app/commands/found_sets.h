@@ -20,6 +20,19 @@ constexpr int16_t kNoRecordsMatched = 401;
 constexpr int16_t kFewerRecordsLeft = 405;
 constexpr int16_t kFindModified = 3001;
 
+// A find that found nothing: the message is STR_ 49.3 (no record matched)
+// or 49.4 (no valid criteria) in alert 1585: Modify Find (a script pauses
+// at Modify Last Find with 3001 as its error; the set is restored and the
+// window stays in Find mode), Cancel (the set is restored and a script
+// halts; also when the alert cannot be shown), Continue (401 or 400 is
+// recorded for a script). Continue is hidden outside scripts, Cancel while
+// the script forbids cancelling it; under error capture or in no-alerts
+// mode nothing is shown and the answer is Continue. restore: go back to
+// the previous set; browse: go to Browse mode.
+constexpr int16_t kNoMatchMessage = 3, kNoCriteriaMessage = 4;
+constexpr int16_t kFindModify = 1, kFindCancel = 2, kFindContinue = 3;
+void ReportFindFailed(DocumentRecord* document, int16_t messageIndex, bool* restore, bool* browse);
+
 // Back to every record: no found set, no sort order, the window redrawn.
 void ResetFoundSet(DocumentRecord* document);
 // Makes K7 the window's set; with count the found count is counted from it

@@ -92,11 +92,6 @@ int16_t SelectInActiveField(DocumentRecord* document, const std::string& text, i
 void SetUndoAction(DocumentRecord* document, int16_t kind);
 bool IsRecordRowValid(DocumentRecord* document, const LayoutObjectEntry& entry);
 
-// The validation alert: the field's value failed a check. Offers to revert
-// (error 1: the field is reverted) unless the spelling checker checks
-// records or the record is new; otherwise the error stays.
-void ValidationAlert(FieldRefRecord* ref, int16_t* error);
-
 // The tab order of a layout: (object, repetition) pairs kept in the order
 // of their keys under catalogue key 21 of the layout's level; a position
 // before the first entry stands for no current field.

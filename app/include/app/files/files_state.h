@@ -18,9 +18,6 @@ struct FilesLayerState {
     // Guests, links, the request being served and the values start-up gives
     // (InitFileSharingState).
     sharing::State sharing;
-    // The holder of the lock that refused the last one-shot request (at most
-    // 32 characters; empty when the host could not be asked).
-    std::array<uint8_t, 33> lockHolderName{};
     // Handed the host's notices while a networking module is loaded.
     net::NoticeProc hostNotice = nullptr;
     // Opens: related-file opens and OpenDocument runs under way; whether the

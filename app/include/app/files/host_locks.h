@@ -29,7 +29,7 @@ bool RequestHostLock(slots::Slot slot, const uint8_t* path, uint8_t mode);
 void ReleaseHostLock(slots::Slot slot, const uint8_t* path);
 // Retried until granted (true), the busy cursor shown after the first
 // refusal; a lost connection ends the wait, and so does the user (false,
-// FilesState().lockHolderName naming the holder) at the question (alert 8202) asked once
+// ReporterState().lockHolderName naming the holder) at the question (alert 8202) asked once
 // the refusals have lasted the guests' waiting delay, and again after each
 // such delay the user chose to wait on.
 bool LockHostKey(slots::Slot slot, const uint8_t* path, uint8_t mode);
@@ -38,7 +38,7 @@ void UnlockHostKey(slots::Slot slot, const uint8_t* path);
 bool LockHostKeyAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 bool RequestHostLockAlt(slots::Slot slot, const uint8_t* path, uint8_t mode);
 // Retried like LockHostKeyAlt, but stop is asked after every refusal and
-// true gives up: whether the lock was changed (FilesState().lockHolderName names the
+// true gives up: whether the lock was changed (ReporterState().lockHolderName names the
 // holder when the host said).
 bool LockHostKeyAltUnlessStopped(slots::Slot slot, const uint8_t* path, uint8_t mode,
                                  bool (*stop)());

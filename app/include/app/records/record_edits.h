@@ -31,14 +31,14 @@ constexpr int16_t kRecordInUse = 301;    // another user holds the record
 bool RecordIsEditable(DocumentRecord* document, const uint8_t* recordKey, uint16_t options);
 bool RelationIsEditable(RelationInstance* instance, uint8_t force);
 
-// 0, or 101 (no record), 301 (held elsewhere; FilesState().lockHolderName names the
+// 0, or 101 (no record), 301 (held elsewhere; ReporterState().lockHolderName names the
 // holder), or the error of creating a related record. With nest an edit
 // already open counts one more level; without it nothing changes.
 int16_t BeginRecordEdit(RelationInstance* instance, uint8_t nest);
 // The outermost end commits (CommitRecordChanges) and hands the plug-ins
 // event 0 for a new record, 1 for a modified one. The edit ends either way:
 // 0, or 301 when the user gave up waiting for the write lock (nothing of
-// the edit was written; FilesState().lockHolderName names the holder).
+// the edit was written; ReporterState().lockHolderName names the holder).
 int16_t EndRecordEdit(RelationInstance* instance);
 int16_t CommitRecordChanges(RelationInstance* instance);
 int16_t RevertRecordEdit(RelationInstance* instance);

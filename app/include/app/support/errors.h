@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/support/alerts.h"
+#include "app/support/error_state.h"
 #include "toolbox/file_spec.h"
 #include "win/types.h"
 
@@ -22,47 +23,36 @@ void SubstituteParams(uint8_t* text);
 // A copy of parameter text ^index (0 to 3) into text (256 bytes); an index
 // outside gives an empty text.
 void GetParamTextCopy(int16_t index, uint8_t* text);
-// Shows the message of a code; 0 and codes without a message show nothing.
+// Reports one error code: the alert, icon and text of its row in the
+// reporter's table (error_table.h), with the caller's parameter texts
+// unless the row sets them; a code without a row shows its number in the
+// general alert 9999; 0 and 1 (the user cancelled) show nothing. A running
+// script records codes below 3000 as its last error; while it captures
+// errors only the codes ShownWhileCaptured shows are shown. Records that a
+// loop skipped (error_state.h) are told first, in their own alert.
 void ReportError(int16_t code);
-// ^0 = number in decimal, then ReportError.
+// Whether the code is shown while a script captures errors.
+bool ShownWhileCaptured(int16_t code);
+// The code a script records for an internal code (2000 to 2017).
+int16_t TranslateInternalError(int16_t code);
+// While a script runs: the translated code becomes its last error, except
+// that a cancel (1) under error capture keeps an earlier error.
+void RecordQuietError(int16_t code);
+// ^0 = number in decimal, ^1 to ^3 empty, then ReportError.
 void ReportErrorWithNumber(int16_t code, int32_t number);
 // The engine's error call-back: the file problem alert (alerts.h) naming
 // the file (or "<unknown>"); Continue returns, Exit ends the program.
 void WINAPI EngineErrorAlert(int16_t error, const FileSpec* spec);
-// The parameter texts of the file error alerts: the file's name and the number.
-void SetErrorParams(const FileSpec* spec, int16_t code);
-// The program's code for an operating-system or file error.
+// The parameter texts of the file error alerts: ^0 the file's name, ^1 the
+// number, ^2 and ^3 empty; a number 0 changes nothing.
+void SetErrorParams(const FileSpec* spec, int16_t number);
+// ^0 = entry index of string list list (empty when absent), ^1 to ^3 empty.
+void ParamTextFromList(int16_t list, int16_t index);
+// ^0 = the name of the file the running step imports, ^1 = the entry,
+// ^2 and ^3 empty.
+void ParamTextImportFile(int16_t list, int16_t index);
+// The program's code for a file-system or file-layer result.
 int16_t MapSystemError(int16_t error);
-// The confirmation alert of a code; button 1 confirms. 0 for a code without one.
-int16_t AlertByCode(int16_t code);
-
-// The find-failure question (dialog 1585) for codes 401 (no record
-// matched) and 400 (no valid criteria: the message is STR_ 49.4): 1 Modify
-// Find, 2 Cancel, 3 Continue. Continue is hidden while no script runs,
-// Cancel while the running script forbids user abort; while alerts are
-// suppressed nothing is shown and the answer is Continue.
-constexpr int16_t kFindModify = 1, kFindCancel = 2, kFindContinue = 3;
-// Code 3501 asks whether to save the changes to ^1 first (alert 8001):
-// 1 Save, 2 Cancel, 3 Don't Save; Save while alerts are suppressed.
-constexpr int16_t kSaveFirst = 1, kSaveCancel = 2, kSaveDiscard = 3;
-int16_t ConfirmByCode(int16_t code);
-
-// The validation alert (500) with ^0 the field's name: 1 OK keeps the
-// error, 2 reverts (hidden unless offered).
-constexpr int16_t kValidationOk = 1, kValidationRevert = 2;
-int16_t ShowValidationAlert(bool offerRevert);
-
-// Set while a script captures errors: ReportError then shows only the
-// codes it always shows.
-void SetAlertsSuppressed(bool on);
-bool AlertsSuppressed();
-
-// Records that other users held: the next ReportError shows the alert
-// (1561 after a modify loop, 1562 after a delete) with ^0 = the count
-// instead of the code's message, and clears the count.
-constexpr int16_t kInUseAfterModify = 1561, kInUseAfterDelete = 1562;
-void SetRecordsInUse(int32_t count, int16_t alertId);
-int32_t RecordsInUse();
 
 // Shuts the engine down and ends the program with exit code 255.
 [[noreturn]] void FatalExit();

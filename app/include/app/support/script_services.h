@@ -1,5 +1,5 @@
 // What the alerts ask of the running script: whether one runs, whether it
-// lets the user cancel it, and its last error, which an error reported
+// lets the user cancel it, its current step, and its last error, which an error reported
 // while it runs becomes. The scripts layer answers (its state is
 // scripts/script_state.h); it installs its answers at start-up.
 //
@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "app/support/installed_services.h"
+
+struct DocumentRecord;
 
 class ScriptServices {
   public:
@@ -22,6 +24,17 @@ class ScriptServices {
     // The running script's last error (0: none).
     virtual int16_t LastError() = 0;
     virtual void SetLastError(int16_t code) = 0;
+    // The running step's code and option word (0 outside scripts), and
+    // the name of the file stored with it (length-prefixed; empty: none).
+    virtual int16_t StepCode() { return 0; }
+    virtual uint32_t StepOptions() { return 0; }
+    virtual void StepFileName(uint8_t* name) { name[0] = 0; }
+    // The name of the document's script with the key (name: 256 bytes,
+    // empty when there is none).
+    virtual void ScriptName(DocumentRecord* document, const uint8_t* key, uint8_t* name) {
+        (void)document, (void)key;
+        name[0] = 0;
+    }
 };
 
 // The installed services; Install gives back the ones it replaces.
