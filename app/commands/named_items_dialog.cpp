@@ -302,7 +302,6 @@ bool UserStopsWaiting() {
     return shell::CurrentResponder().Stop(shell::ProgressRequest{});
 }
 
-
 }  // namespace
 
 bool NamedObjectNameExists(DocumentRecord* d, uint8_t kind, const uint8_t* name) {
