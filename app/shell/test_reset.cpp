@@ -29,6 +29,7 @@
 #include "app/support/help_contexts.h"
 #include "app/support/pending_ole_object.h"
 #include "app/support/port_stack.h"
+#include "app/support/progress.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/sound_calls.h"
 #include "app/support/support_state.h"
@@ -55,6 +56,7 @@ void ResetRecordsLayerForTest() {
     ClearOpenNoticeLog();
     hostcall::SetExchange(nullptr);
     ResetCursorsForTest();
+    ResetProgressForTest();
     ResetActiveFieldForTest();
     ResetScriptStateForTest();
     CloseDialogsForTest();

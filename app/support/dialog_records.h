@@ -68,6 +68,14 @@ struct DialogItemRecord {
     int16_t limit = kDefaultTextLimit;
     int32_t minimum = 0, maximum = 0;
     uint16_t options = 0;
+    // Progress bar (kind 4): the value and bounds as given, the halvings
+    // that bring both bounds within 16 bits, the platform's bar over the
+    // item (none while the bounds are equal) and the phase of the moving
+    // hatch drawn instead of it.
+    int32_t progressValue = 0, progressFrom = 0, progressTo = 0;
+    int16_t progressShift = 0;
+    HWND progressBar = nullptr;
+    int16_t hatchPhase = 0;
     // Notes.
     int16_t value = 0;
     int16_t pictureId = 0, pictureIndex = -1;

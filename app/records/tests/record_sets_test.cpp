@@ -12,6 +12,7 @@
 
 #include "app/records/list_control.h"
 #include "plat/control.h"
+#include "win/input.h"
 #include "win/files.h"
 #include "record_set_support.h"
 
@@ -165,9 +166,10 @@ TEST_F(RecordSetsTest, ACancelledCopyLeavesNoLevelAndTheNextBuildCopiesAgain) {
     ASSERT_NE(r, nullptr);
     const FieldRefRecord ref = Ref(r, kName);
     RecordSet* set = nullptr;
-    responder.StopProgressAt(1);
     plat::AdvanceClock(1000);
+    plat::SetKeyDown(VK_ESCAPE, true);  // the user holds Escape down
     EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 1);
+    plat::SetKeyDown(VK_ESCAPE, false);
     EXPECT_EQ(set, nullptr);
     EXPECT_FALSE(HasLevel(r->writableFile));
     EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 0);
