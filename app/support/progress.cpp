@@ -83,7 +83,10 @@ void UpdateProgressDisplay(ProgressRecord* r, int32_t value) {
     }
     r->lastUpdateTime = TickCount();
     r->lastValue = value;
-    if (r->dialog) shell::CurrentResponder().ProgressDisplayed(r->dialog);
+    // The user sees the update once the dialog is on screen (the first one
+    // is told when the dialog has been shown).
+    if (r->dialog && IsWindowVisible(r->dialog))
+        shell::CurrentResponder().ProgressDisplayed(r->dialog);
 }
 
 void FindItems(ProgressRecord* r) {
@@ -121,6 +124,7 @@ void ShowProgressDialog(ProgressRecord* r, int32_t value) {
     UpdateProgressDisplay(r, value);
     SetupDialogItems(r->dialog);
     UpdateWindow(r->dialog);
+    shell::CurrentResponder().ProgressDisplayed(r->dialog);
 }
 
 void ProgressTick(ProgressRecord* r, int32_t value) {
