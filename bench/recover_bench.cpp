@@ -31,6 +31,7 @@
 #include "loopback_run.h"
 #include "records_workload.h"
 #include "sqlite_file.h"
+#include "text_records_file.h"
 #include "toolbox/memory.h"
 #include "toolbox/settings.h"
 
@@ -39,18 +40,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace workload;
 
-constexpr int kFields = 5;
-constexpr size_t kValueBytes = 200;
 constexpr int kCacheKilobytes = 16384;
 
 fs::path g_dir;
 uint32_t g_records = 0;
-
-std::string ValueOf(uint32_t record, int field) {
-    std::string v = "record " + std::to_string(record) + " field " + std::to_string(field) + " ";
-    while (v.size() < kValueBytes) v += char('a' + (record * 7 + v.size() * field) % 26);
-    return v;
-}
 
 // Overwrites 1% of the blocks of `size` bytes after the first `keep`.
 void Damage(const fs::path& file, size_t blockSize, size_t keep) {
@@ -66,29 +59,9 @@ void Damage(const fs::path& file, size_t blockSize, size_t keep) {
     }
 }
 
-void WriteOurs() {
-    FileSpec spec = Spec(g_dir, "DAMAGED.QZ3");
-    FileRecord record{};
-    slots::Slot file = slots::kNoSlot;
-    NewSlot(&file);
-    if (!CreateFileSlot(file, &spec, &record)) std::fprintf(stderr, "create\n"), std::exit(1);
-    uint8_t value[256];
-    for (uint32_t r = 1; r <= g_records; ++r) {
-        for (int f = 1; f <= kFields; ++f) {
-            const std::string v = ValueOf(r, f);
-            value[0] = uint8_t(v.size());
-            std::memcpy(value + 1, v.data(), v.size());
-            SlotPut(file, KeyPath{5, KeySegment::Serial(r), uint8_t(f)}.data(), value);
-        }
-        SlotPutKey(file, KeyPath{13, KeySegment::Serial(r)}.data());
-    }
-    CloseFileSlot(file);
-    SlotFreeId(file);
-}
-
 void WriteSqlite() {
     SqliteFile s(g_dir / "damaged.sqlite", true, kCacheKilobytes);
-    s.InsertTextRows(kFields, g_records, ValueOf);
+    s.InsertTextRows(kTextFields, g_records, TextRecordValue);
 }
 
 // The rows of table t in the database the reference recovered into (0 when
@@ -104,7 +77,7 @@ int64_t RecoveredRows(const fs::path& path) {
 
 void Workload(benchmark::State& state) {
     for (auto _ : state) {
-        WriteOurs();
+        WriteTextRecordsFile(g_dir, "DAMAGED.QZ3", g_records);
         WriteSqlite();
         const fs::path ours = g_dir / "DAMAGED.QZ3";
         const fs::path theirs = g_dir / "damaged.sqlite";

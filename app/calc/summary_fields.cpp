@@ -334,7 +334,7 @@ class Pass {
         if (GetFieldName(d, summaryField, name)) ParamText(name, nullptr, nullptr, nullptr);
     }
     ~Pass() {
-        if (progress_) EndProgress(&progress_);
+        if (started_) EndProgress(&progress_);
         CloseRelationInstance(&instance_);
     }
     Pass(const Pass&) = delete;
@@ -368,7 +368,7 @@ class Pass {
         while (SlotNextKey(level, key)) {
             SetCurrentRecordKey(instance_, key);
             visit(static_cast<const uint8_t*>(key));
-            if (progress_ && !UpdateProgress(progress_, --remaining)) {
+            if (started_ && !UpdateProgress(progress_, --remaining)) {
                 done = false;
                 break;
             }
@@ -416,7 +416,7 @@ class Pass {
         while (more) {
             SetCurrentRecordKey(instance_, key);
             visit(static_cast<const uint8_t*>(key));
-            if (progress_ && !UpdateProgress(progress_, --remaining)) return false;
+            if (started_ && !UpdateProgress(progress_, --remaining)) return false;
             if (SameKey(key, to)) break;
             more = ScanNextKey(scan, 0, &depth, key);
         }
@@ -433,7 +433,7 @@ class Pass {
         do {
             SetCurrentRecordKey(instance_, key);
             visit(static_cast<const uint8_t*>(key));
-            if (progress_ && !UpdateProgress(progress_, ++processed)) return false;
+            if (started_ && !UpdateProgress(progress_, ++processed)) return false;
         } while (ScanNextKey(own, level, &depth, key));
         return true;
     }
@@ -454,7 +454,7 @@ class Pass {
             inGroup = inGroup || SameKey(key, groupFirst);
             SetCurrentRecordKey(instance_, key);
             visit(static_cast<const uint8_t*>(key));
-            if (progress_ && !UpdateProgress(progress_, ++processed)) return false;
+            if (started_ && !UpdateProgress(progress_, ++processed)) return false;
         }
         return true;
     }
@@ -462,9 +462,10 @@ class Pass {
   private:
     // While printing only the busy cursor shows, and its record asks.
     void StartDisplay(int16_t dialog, int32_t current) {
-        if (progress_) return;
+        if (started_) return;
+        started_ = true;
         if (g_flags.batch)
-            progress_ = BeginBusy(1);
+            BeginBusy(&progress_, 1);
         else
             StartProgress(&progress_, 1, dialog, current, total_);
     }
@@ -474,6 +475,7 @@ class Pass {
     StoredValueReader reader_;
     int32_t total_ = 0;
     ProgressRef progress_ = nullptr;
+    bool started_ = false;  // a busy state runs (its handle may be null)
 };
 
 // Whether a computation goes on with its pass and its own scan: not over

@@ -14,7 +14,7 @@
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
-#include "app/support/responder.h"
+#include "app/support/progress.h"
 #include "app/support/shell_strings.h"
 #include "toolbox/intl_text.h"
 
@@ -299,7 +299,7 @@ struct Engine {
 
 // The wait for the lock at close gives up when the user cancels it.
 bool UserStopsWaiting() {
-    return shell::CurrentResponder().Stop(shell::ProgressRequest{});
+    return UpdateProgress(kBusyHandleEscape, 0) == 0;
 }
 
 }  // namespace

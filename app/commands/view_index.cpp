@@ -150,7 +150,8 @@ bool SetUpIndexList(ViewIndexState* s) {
 
 bool FillIndexList(ListHandle list, RecordSet* set, const FieldRefRecord& field) {
     int16_t error = 0;
-    ProgressRef progress = BeginBusy(0);
+    ProgressRef progress;
+    BeginBusy(&progress, 1);
     RecordSetCheck(set);
     int32_t count = 0;
     uint8_t word[kReturnedKeyRoom] = {};

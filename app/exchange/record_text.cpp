@@ -377,7 +377,8 @@ void GetObjectData(const ObjectSpecifier& spec, int32_t, int32_t, bool, OSType* 
         } else {
             TextOut text(out);
             RowWriter writer(separators, columns, text);
-            ProgressRef progress = BeginBusy(kRowsBusy);
+            ProgressRef progress;
+            BeginBusy(&progress, kRowsBusy);
             int32_t done = 0;
             if (table) {
                 WalkPosition walk;

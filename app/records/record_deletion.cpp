@@ -33,6 +33,8 @@ using slots::Slot;
 constexpr int16_t kBusyCursor = 4;
 constexpr int16_t kDeleteProgressDialog = 282;
 constexpr int16_t kDeleteTexts = 284;
+// The item of the delete's dialog that names the phase.
+constexpr int16_t kPhaseTextItem = 1;
 constexpr int16_t kPreparingText = 4, kFindingRelatedText = 5, kRemainingText = 6;
 // Guest record states that keep their entry when the record goes.
 constexpr uint8_t kNeverStored = 1, kKeptState1 = 3, kKeptState2 = 5;
@@ -131,15 +133,15 @@ int16_t DeleteRecordList(DocumentRecord* d, const uint8_t* path, int32_t* count)
 
 int16_t DeleteRecordSet(DocumentRecord* d, const uint8_t* path, int32_t* count, uint8_t single) {
     DeleteJob job;
-    StartProgress(&job.progress, 0, kDeleteProgressDialog, 0, 0);
-    SetProgressText(job.progress, 0, kDeleteTexts, kPreparingText);
+    StartProgress(&job.progress, 1, kDeleteProgressDialog, 0, 0);
+    SetProgressText(job.progress, kPhaseTextItem, kDeleteTexts, kPreparingText);
     uint8_t cascade[256] = {};
     if (PrepareDelete(d, path, cascade, &job)) {
-        SetProgressText(job.progress, 0, kDeleteTexts, kFindingRelatedText);
+        SetProgressText(job.progress, kPhaseTextItem, kDeleteTexts, kFindingRelatedText);
         CascadeDelete(d, cascade, &job);
     }
     SetProgressRange(job.progress, 0, job.count);
-    SetProgressText(job.progress, 0, kDeleteTexts, kRemainingText);
+    SetProgressText(job.progress, kPhaseTextItem, kDeleteTexts, kRemainingText);
     uint8_t skip = job.error != 0 ? 1 : 0;
     for (int n = 1; n <= kDocumentCount; ++n) {
         DocumentRecord* other = &DocumentAt(n);

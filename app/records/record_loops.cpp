@@ -93,7 +93,7 @@ int16_t RunLoopOver(RelationInstance* r, const uint8_t* relation, int16_t progre
     if (relation && relation[0] == 0) relation = nullptr;
     int32_t remaining = CountRelatedRecords(r);
     ProgressRef progress = nullptr;
-    if (options & kLoopShowProgress) StartProgress(&progress, 0, progressDialog, 0, remaining);
+    if (options & kLoopShowProgress) StartProgress(&progress, 1, progressDialog, 0, remaining);
     int16_t error = 0;
     WalkRecords(r, relation, (options & kLoopKeyOrder) != 0, 0, routine, argument, progress, &error,
                 &remaining, failed);
@@ -151,7 +151,8 @@ void WalkRecords(RelationInstance* r, const uint8_t* relation, uint8_t keyOrder,
 }
 
 void SubtractRecordList(DocumentRecord* d, const uint8_t* a, DocumentRecord* e, const uint8_t* b) {
-    ProgressRef progress = BeginBusy(0);
+    ProgressRef progress;
+    BeginBusy(&progress, 0);
     const Slot fileA = LevelSlotFor(d, a), fileB = LevelSlotFor(e, b);
     Slot listA = OpenList(fileA, a), listB = OpenList(fileB, b);
     uint8_t key[kReturnedKeyRoom];
@@ -183,7 +184,8 @@ void SubtractRecordList(DocumentRecord* d, const uint8_t* a, DocumentRecord* e, 
 
 void OmitRecords(RelationInstance* r, int32_t n) {
     DocumentRecord* d = r->document;
-    ProgressRef progress = BeginBusy(0);
+    ProgressRef progress;
+    BeginBusy(&progress, 0);
     if (SameKey(r->levelPath.data(), kAllRecords.data())) {
         CopyKeysAcrossSlots(LevelSlotFor(d, kAllRecords.data()), d->writableFile,
                             kAllRecords.data(), kFoundSet.data());

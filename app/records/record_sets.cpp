@@ -84,7 +84,10 @@ int16_t CopyIndexLevel(DocumentRecord* d, const uint8_t* key) {
     } else if (!SlotKeyExists(first, key)) {
         result = kRecordSetNoIndex;
     } else {
-        ProgressRef progress = BeginBusy(0);
+        // A display without a dialog (id 0): the copy polls it, and Escape
+        // cancels.
+        ProgressRef progress = nullptr;
+        StartProgress(&progress, 1, 0, 0, 0);
         // The key with an empty last component: an empty level the copy fills.
         const KeyPath level = KeyPath().Add(KeyPathView::At(key)).EndEmpty();
         const uint8_t empty[1] = {0};

@@ -32,7 +32,10 @@ void StartEngine() {
     InitScanSlots();
     StartFileFlushes();
     slots::internal::ResetYield();
-    InitAssistsCallbacks(ProgressCallbacks());
+    // The engine keeps the record's address.
+    static AssistsCallbacks callbacks;
+    FillAssistsCallbacks(&callbacks);
+    InitAssistsCallbacks(&callbacks);
     SlotState().lastEngineError = kOutOfMemory;
     OSInitSupport(EngineErrorAlert, nullptr);
     if (InitCachePart1() && InitVEZE(kHandleTableSize) && InitCachePart2())

@@ -30,6 +30,7 @@
 #include "app/support/help_contexts.h"
 #include "app/support/pending_ole_object.h"
 #include "app/support/port_stack.h"
+#include "app/support/progress.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/sound_calls.h"
 #include "app/support/support_state.h"
@@ -56,6 +57,7 @@ void ResetRecordsLayerForTest() {
     ClearOpenNoticeLog();
     hostcall::SetExchange(nullptr);
     ResetCursorsForTest();
+    ResetProgressForTest();
     ResetActiveFieldForTest();
     ResetMenuBarState();
     ResetScriptStateForTest();

@@ -1,17 +1,26 @@
 // The cursor stack, the table of cursor kinds and their animation.
 #include "app/support/cursors.h"
 
-#include <vector>
+#include <algorithm>
 
+#include "app/support/script_services.h"
+#include "support/dialog_records.h"
 #include "toolbox/datetime.h"
+#include "toolbox/resource_loaders.h"
 #include "win/icons.h"
+#include "win/metrics.h"
 #include "win/user.h"
 
 namespace {
 
 // A full animation cycle, in ticks.
 constexpr uint32_t kCycleTicks = 30;
+// How long a busy kind waits before it shows, in ticks.
+constexpr int16_t kBusyDelay = 45;
 constexpr int16_t kFirstResourceCursor = 1000, kCursorsPerKind = 100;
+// Ids from here up are the system's cursors.
+constexpr int32_t kFirstSystemCursor = 0x7F00;
+constexpr int16_t kBusyKind = 3, kProgressKind = 5, kWaitKind = 7;
 
 // The system kinds: their cursor ids (IDC_ARROW, IDC_IBEAM, IDC_CROSS,
 // IDC_WAIT); every other kind comes from the resource library.
@@ -28,16 +37,21 @@ bool IsSystemKind(int16_t kind) {
 }
 
 struct Entry {
+    uint32_t showTime = 0;  // tick time the kind appears; 0: showing already
     int16_t kind = kArrowKind;
-    int16_t frame = 1;
-    uint32_t showTime = 0;  // 0: shown already
-    uint32_t lastChange = 0;
 };
 
 struct CursorState {
     CursorKindTable table = DefaultTable();
-    std::vector<Entry> stack{Entry{}};
     HINSTANCE library = nullptr;
+    std::array<Entry, kCursorStackDepth + 1> entries{};  // 1 to 20
+    int16_t depth = 1;
+    // Pushes beyond the deepest entry, each waiting for its pop.
+    int32_t overflow = 0;
+    int16_t frame = 1;
+    uint32_t lastFrameChange = 0;
+    // The cursor was made visible for a busy kind on a system without a mouse.
+    bool forcedVisible = false;
 
     static CursorKindTable DefaultTable() {
         CursorKindTable t{};
@@ -46,6 +60,7 @@ struct CursorState {
         for (const SystemKind& s : kSystemKinds) t[size_t(s.kind)] = {1, s.id};
         return t;
     }
+    Entry& Top() { return entries[size_t(depth)]; }
 };
 
 CursorState& State() {
@@ -58,13 +73,35 @@ const CursorKind& KindOf(int16_t kind) {
     return kind >= 0 && kind < kCursorKinds ? State().table[size_t(kind)] : none;
 }
 
-void ShowCursorFrame(const Entry& e) {
-    const CursorKind& k = KindOf(e.kind);
-    if (k.frames <= 0) return;
-    const int16_t id = int16_t(k.firstId + e.frame - 1);
-    HCURSOR cursor = IsSystemKind(e.kind) ? LoadCursorA(nullptr, MAKEINTRESOURCEA(k.firstId))
-                                          : LoadCursorA(State().library, MAKEINTRESOURCEA(id));
-    if (cursor) SetCursor(cursor);
+bool ProgramActive() {
+    return (dialogs::State().activation & dialogs::kAppActive) != 0;
+}
+
+// While a script runs every kind but the progress and waiting kinds shows
+// whether the user may cancel it.
+int16_t ScriptKind(int16_t kind) {
+    if (kind == kProgressKind || kind == kWaitKind) return kind;
+    if (!InstalledServices<ScriptServices>::Installed() || !Scripts().ScriptRunning()) return kind;
+    return Scripts().UserMayAbort() ? kBusyKind : kWatchKind;
+}
+
+// On a system without a mouse the cursor is hidden; a busy kind shows it
+// so that the user sees the program work.
+void ForceVisibility(int16_t kind) {
+    if (GetSystemMetrics(SM_MOUSEPRESENT)) return;
+    CursorState& s = State();
+    if (kind >= kBusyKind && kind <= kWaitKind) {
+        if (ProgramActive())
+            while (ShowCursor(TRUE) < 0) {
+            }
+        s.forcedVisible = true;
+    } else if (s.forcedVisible) {
+        s.forcedVisible = false;
+        if (!ProgramActive()) return;
+        int count = ShowCursor(FALSE);
+        while (count > -1) count = ShowCursor(FALSE);
+        while (count < -1) count = ShowCursor(TRUE);
+    }
 }
 
 }  // namespace
@@ -88,49 +125,127 @@ const CursorKindTable& CursorKinds() {
 }
 
 void ResetCursorStack() {
-    State().stack.assign(1, Entry{});
+    CursorState& s = State();
+    s.depth = 1;
+    s.overflow = 0;
+    s.entries[1] = Entry{};
+    s.frame = 1;
 }
 
-void SetCursorKind(int16_t kind) {
-    Entry& top = State().stack.back();
-    top = Entry{kind, 1, 0, TickCount()};
-    ShowCursorFrame(top);
+void ShowCursorFrame(int16_t frame) {
+    const int16_t kind = State().Top().kind;
+    const CursorKind& k = KindOf(kind);
+    if (k.frames <= 0) return;
+    const HCURSOR cursor =
+        k.firstId >= kFirstSystemCursor
+            ? LoadCursorA(nullptr, MAKEINTRESOURCEA(k.firstId))
+            : LoadCursorA(State().library, MAKEINTRESOURCEA(k.firstId + frame - 1));
+    if (cursor) SetCursor(cursor);
+    ForceVisibility(kind);
+}
+
+void SetTopCursor(int16_t kind, int32_t delay) {
+    CursorState& s = State();
+    Entry& top = s.Top();
+    if (kind == top.kind) {
+        if (!top.showTime) ShowCursorFrame(s.frame);
+        return;
+    }
+    const uint32_t now = TickCount();
+    s.frame = 1;
+    s.lastFrameChange = now;
+    top.kind = kind;
+    if (delay > 0) {
+        top.showTime = now + uint32_t(delay);
+        if (!top.showTime) top.showTime = 1;  // 0 means "showing"
+    } else {
+        top.showTime = 0;
+        ShowCursorFrame(1);
+    }
+}
+
+void PushCursorKind(int16_t kind, int16_t delay) {
+    CursorState& s = State();
+    if (s.depth >= kCursorStackDepth) {
+        ++s.overflow;
+        return;
+    }
+    s.entries[size_t(s.depth + 1)] = s.Top();
+    ++s.depth;
+    SetTopCursor(kind, delay);
 }
 
 void PushCursor(int16_t kind) {
-    State().stack.push_back(Entry{kind, 1, 0, TickCount()});
-    ShowCursorFrame(State().stack.back());
+    if (kind != kProgressKind && kind != kWaitKind) {
+        const int16_t mapped = ScriptKind(kind);
+        if (mapped != kind)
+            kind = mapped;
+        else if (kind == kWatchKind && State().Top().kind == kBusyKind)
+            kind = kBusyKind;
+    }
+    const bool busy = kind == kBusyKind || kind == kWatchKind || kind == kProgressKind;
+    PushCursorKind(kind, busy ? kBusyDelay : int16_t(0));
 }
 
 void PopCursor() {
-    std::vector<Entry>& stack = State().stack;
-    if (stack.size() > 1) stack.pop_back();
-    ShowCursorFrame(stack.back());
+    CursorState& s = State();
+    if (s.overflow > 0) {
+        --s.overflow;
+        return;
+    }
+    if (s.depth <= 1) return;
+    const Entry below = s.entries[size_t(s.depth - 1)];
+    s.entries[size_t(s.depth - 1)] = s.Top();
+    --s.depth;
+    int32_t remaining = 0;
+    if (below.showTime) remaining = std::max<int32_t>(0, int32_t(below.showTime - TickCount()));
+    SetTopCursor(below.kind, remaining);
+}
+
+void SetCursorKind(int16_t kind) {
+    SetTopCursor(ScriptKind(kind), 0);
+}
+
+void RefreshCursor() {
+    ShowCursorFrame(State().frame);
+}
+
+HCURSOR GetKindCursor(int16_t kind) {
+    return ML_GetCursor(State().library, kFirstResourceCursor + kCursorsPerKind * kind);
 }
 
 void AnimateCursor() {
-    Entry& top = State().stack.back();
+    CursorState& s = State();
+    Entry& top = s.Top();
     const uint32_t now = TickCount();
     if (top.showTime) {
-        if (now > top.showTime) {
-            ShowCursorFrame(top);
+        if (int32_t(now - top.showTime) > 0) {
             top.showTime = 0;
+            ShowCursorFrame(s.frame);
         }
         return;
     }
     const int16_t frames = KindOf(top.kind).frames;
-    if (frames <= 1 || now <= top.lastChange + kCycleTicks / uint32_t(frames)) return;
-    top.frame = int16_t(top.frame % frames + 1);
-    ShowCursorFrame(top);
-    top.lastChange = now;
+    if (frames <= 1 || now - s.lastFrameChange <= kCycleTicks / uint32_t(frames)) return;
+    s.frame = int16_t(s.frame % frames + 1);
+    s.lastFrameChange = now;
+    ShowCursorFrame(s.frame);
 }
 
 int16_t CurrentCursorKind() {
-    return State().stack.back().kind;
+    return State().Top().kind;
 }
 
 int16_t CursorFrame() {
-    return State().stack.back().frame;
+    return State().frame;
+}
+
+int16_t CursorDepth() {
+    return State().depth;
+}
+
+bool CursorWaiting() {
+    return State().Top().showTime != 0;
 }
 
 void ResetCursorsForTest() {

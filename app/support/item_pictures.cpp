@@ -138,10 +138,8 @@ void DrawProgressItem(DialogPtr dialog, int16_t item) {
     HDC dc = GetDC(dialog);
     FrameProgress(dc, rect);
     if (r->progressFrom != r->progressTo) {
-        const int32_t position = r->progressTo < r->progressFrom
-                                     ? (r->progressFrom - r->progressValue) >> r->progressShift
-                                     : r->progressValue >> r->progressShift;
-        if (r->progressControl) SendMessageA(r->progressControl, PBM_SETPOS, WPARAM(position), 0);
+        if (r->progressBar)
+            SendMessageA(r->progressBar, PBM_SETPOS, WPARAM(ProgressBarPosition(*r)), 0);
     } else {
         // No known total: a hatch whose origin moves one pixel at each call.
         r->hatchPhase = int16_t((r->hatchPhase + 1) % kHatchPeriod);

@@ -6,7 +6,7 @@
 namespace shell {
 namespace {
 
-// Presses the default button and never stops a progress display; the text
+// Presses the default button; the text
 // goes to the debug output so that an unattended run leaves a trace.
 class DefaultResponder final : public Responder {
   public:
@@ -15,13 +15,14 @@ class DefaultResponder final : public Responder {
         OutputDebugStringA(line.c_str());
         return alert.defaultButton;
     }
-    bool Stop(const ProgressRequest&) override { return false; }
 };
 
 DefaultResponder g_default;
 Responder* g_current = &g_default;
 
 }  // namespace
+
+void Responder::ProgressDisplayed(HWND) {}
 
 int16_t Responder::ItemHit(Dialog& dialog) {
     return dialog.cancelItem;

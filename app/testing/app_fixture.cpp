@@ -128,9 +128,27 @@ bool ScriptedResponder::ActOn(const plat::IdleState& state) {
     return true;
 }
 
-bool ScriptedResponder::Stop(const shell::ProgressRequest&) {
-    ++redraws_;
-    return stopAt_ != 0 && redraws_ >= stopAt_;
+void ScriptedResponder::ProgressDisplayed(HWND dialog) {
+    ++updates_;
+    char text[256] = "";
+    if (HWND first = GetDlgItem(dialog, 1)) GetWindowTextA(first, text, sizeof text);
+    std::string line = text;
+    MapText(reinterpret_cast<unsigned char*>(line.data()), int32_t(line.size()), kMapWinToMac, 0);
+    if (progressLines_.empty() || progressLines_.back() != line) progressLines_.push_back(line);
+    if (updateMillis_) plat::AdvanceClock(updateMillis_);
+    const bool atLine = !stopLine_.empty() && line == stopLine_;
+    if (updates_ != stopAt_ && !atLine) return;
+    stopLine_.clear();
+    HWND button = GetDlgItem(dialog, DialogCancelItem(dialog));
+    if (!button || !IsWindowVisible(button)) {
+        ADD_FAILURE() << "the progress dialog has no Stop or Cancel button to click";
+        return;
+    }
+    RECT r;
+    GetWindowRect(button, &r);
+    plat::Click(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    // The click takes the user a moment: the operation's next update polls.
+    plat::AdvanceClock(200);
 }
 
 void ScriptedResponder::VerifyDone() {

@@ -49,11 +49,26 @@ class ScriptedResponder final : public shell::Responder {
     void ExpectBox(std::string text, int virtualKey) {
         boxes_.push_back({std::move(text), virtualKey});
     }
-    // A progress display is stopped at its n-th redraw (1 the first).
-    void StopProgressAt(int redraw) { stopAt_ = redraw; }
+    // After the n-th update of progress dialogs (1 the first; 0 never) the
+    // user clicks the dialog's Stop or Cancel button; counted from here.
+    void StopProgressAt(int update) {
+        stopAt_ = update;
+        updates_ = 0;
+    }
+    // The same at the first update that shows `line` as the dialog's first
+    // item (a step's text); empty: never.
+    void StopProgressWhenShowing(std::string line) { stopLine_ = std::move(line); }
+    // Each update of a progress dialog moves the test clock on by millis
+    // (0: it stands still), as on a machine where the work takes time: the
+    // operation's next update then polls and updates the dialog again.
+    void LetProgressTakeTime(uint32_t millis) { updateMillis_ = millis; }
+    // Progress dialog updates seen so far, and the texts their first items
+    // showed, each once in a row.
+    int progressUpdates() const { return updates_; }
+    const std::vector<std::string>& progressLines() const { return progressLines_; }
 
     int16_t Answer(const shell::AlertRequest& alert) override;
-    bool Stop(const shell::ProgressRequest& progress) override;
+    void ProgressDisplayed(HWND dialog) override;
     int16_t ItemHit(shell::Dialog& dialog) override;
     // Acts on the file dialog or message box waiting for the user, as
     // scripted; false for any other window (the fixture's idle hook).
@@ -89,7 +104,10 @@ class ScriptedResponder final : public shell::Responder {
     };
     std::deque<ExpectedBox> boxes_;
     int stopAt_ = 0;
-    int redraws_ = 0;
+    int updates_ = 0;
+    std::string stopLine_;
+    uint32_t updateMillis_ = 0;
+    std::vector<std::string> progressLines_;
 };
 
 class AppTest : public qxtest::Sandbox {

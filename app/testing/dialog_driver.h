@@ -27,7 +27,7 @@ class DialogDriver final : public shell::Responder {
     bool Done() const { return steps_.empty(); }
 
     int16_t Answer(const shell::AlertRequest& alert) override { return others_.Answer(alert); }
-    bool Stop(const shell::ProgressRequest& progress) override { return others_.Stop(progress); }
+    void ProgressDisplayed(HWND dialog) override { others_.ProgressDisplayed(dialog); }
     int16_t ItemHit(shell::Dialog& dialog) override {
         if (steps_.empty() || steps_.front().first != dialog.id) {
             ADD_FAILURE() << "unscripted dialog " << dialog.id;

@@ -29,9 +29,9 @@ inline const ProgressRef kRef = reinterpret_cast<ProgressRef>(0x540);
 
 inline void Record(std::string event) { Progress().events.push_back(std::move(event)); }
 
-inline void* WINAPI BeginBusy(uint8_t) {
+inline void WINAPI BeginBusy(ProgressRef* out, uint8_t) {
     Record("busy");
-    return nullptr;
+    *out = nullptr;
 }
 inline void WINAPI Start(ProgressRef* out, uint8_t kind, int16_t dialog, int32_t current,
                          int32_t maximum) {

@@ -13,7 +13,9 @@
 #include "app/slots/key_paths.h"
 #include "app/slots/scan_slots.h"
 #include "app/slots/work_slot.h"
+#include "app/support/dialog_manager.h"
 #include "plat/control.h"
+#include "win/input.h"
 #include "summary_test_support.h"
 
 namespace {
@@ -163,10 +165,10 @@ TEST_F(SummaryFieldsTest, ResultsAreCachedUntilDropped) {
     EXPECT_EQ(Compute(average).text, "11");
 }
 
-// Each stored value read takes a tenth of a second, so that the progress
-// display asks the user at every record.
+// Each stored value read takes five seconds, so that the progress dialog
+// appears after the first record and is updated at every record after it.
 bool SlowRead(RelationInstance*, FieldRefRecord*, FieldValueAccessor*, int16_t*) {
-    plat::AdvanceClock(100);
+    plat::AdvanceClock(5000);
     return true;
 }
 
@@ -184,12 +186,16 @@ TEST_F(SummaryFieldsTest, ACancelCachesAQuestionMark) {
     EXPECT_EQ(Compute(average), (Answer{"?", 1}));
     EXPECT_EQ(Cached(average), "?");
     EXPECT_EQ(Compute(average, kFieldNumber, kSummaryCachedOnly).text, "?");
+    // The frame, which this test lacks, takes the activation back from the
+    // closed dialog: the program is active again.
+    CloseDialogsForTest();
     // A cancelled group sum of a fraction is cached as "?"; a later Total
     // computes it anew.
-    responder.StopProgressAt(2);
+    plat::AdvanceClock(1000);
+    plat::SetKeyDown(VK_ESCAPE, true);  // this time the user presses Escape
     EXPECT_EQ(Compute(fraction, kFieldNumber, kSummaryCompute, 2, -1), (Answer{"?", 1}));
+    plat::SetKeyDown(VK_ESCAPE, false);
     EXPECT_EQ(Cached(keys_.at("Amount")), "?");
-    responder.StopProgressAt(0);
     EXPECT_EQ(Compute(total).text, "6");
     EXPECT_EQ(Compute(average).text, "2");
     // A fraction is computed even when only cached results are asked for.
@@ -197,18 +203,23 @@ TEST_F(SummaryFieldsTest, ACancelCachesAQuestionMark) {
 
     // Printing: a cancel stops every later summary until computing is
     // allowed again.
+    CloseDialogsForTest();  // active again, as above
     InvalidateSummaries(d_);
     SetSummaryBatchMode(true);
     responder.StopProgressAt(2);
     SetSummaryBatchMode(false);
     EXPECT_EQ(Compute(total), (Answer{"?", 1}));
+    // Printing shows no dialog: the user presses Escape.
+    CloseDialogsForTest();  // active again, as above
     SetSummaryBatchMode(true);
+    plat::AdvanceClock(1000);
+    plat::SetKeyDown(VK_ESCAPE, true);
     EXPECT_EQ(Compute(total), (Answer{"?", 1}));
+    plat::SetKeyDown(VK_ESCAPE, false);
     EXPECT_FALSE(SummaryComputingAllowed());
     EXPECT_EQ(Compute(average), (Answer{"?", 1}));
     SetSummaryComputingAllowed(true);
     SetSummaryBatchMode(false);
-    responder.StopProgressAt(0);
     EXPECT_EQ(Compute(average).text, "2");
 }
 

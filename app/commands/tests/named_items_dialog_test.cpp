@@ -1,7 +1,5 @@
 // The named-definitions list dialog with a handler of its own: creating,
 // deleting and leaving definitions, the count text, and what is stored.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/commands/named_items_dialog.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
+#include "app/files/open_files.h"
 #include "app/records/field_lists.h"
 #include "app/records/named_objects.h"
 #include "app/support/memory_calls.h"
 #include "dialog_driver.h"
 #include "loopback_support.h"
+#include "plat/control.h"
+#include "win/input.h"
 
 namespace {
 
@@ -62,7 +64,9 @@ class NamedItemsDialogTest : public apptest::AppTest {
         shell::SetResponder(&driver_);
         loopbacktest::CreateDatabase(Spec("V.QZ3"));
         FileSpec spec = Spec("V.QZ3");
-        ASSERT_EQ(OpenDocument(&doc_, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+        ASSERT_EQ(OpenDocument(&doc_, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase,
+                               nullptr, nullptr),
+                  0);
     }
     void TearDown() override {
         EXPECT_TRUE(driver_.Done());
@@ -259,10 +263,12 @@ TEST_F(NamedItemsLockTest, StoppedWaitAtCloseKeepsTheEditingCopy) {
         return int16_t(2);
     });
     driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
-    responder.StopProgressAt(1);
+    // The user holds Escape down while the close waits for the lock.
+    plat::SetKeyDown(VK_ESCAPE, true);
     responder.ExpectAlert(8201, 1);
     EXPECT_TRUE(
         DefineNamedItemsDialog(second_, 8000, Handler, objects::kValueList, nullptr, &kind));
+    plat::SetKeyDown(VK_ESCAPE, false);
     uint8_t key[16] = {};
     EXPECT_FALSE(GetNthObjectKey(host_, objects::kValueList, 1, key)) << "the file is unchanged";
     EXPECT_TRUE(SlotKeyExists(second_->perUserFile, prefix_));

@@ -66,7 +66,7 @@ class SortScript final : public shell::Responder {
     explicit SortScript(shell::Responder& alerts) : alerts_(alerts) {}
     std::deque<Step> steps;
     int16_t Answer(const shell::AlertRequest& alert) override { return alerts_.Answer(alert); }
-    bool Stop(const shell::ProgressRequest& progress) override { return alerts_.Stop(progress); }
+    void ProgressDisplayed(HWND dialog) override { alerts_.ProgressDisplayed(dialog); }
     int16_t ItemHit(shell::Dialog& dialog) override {
         SortDialogState* s = RunningSortDialogForTest();
         if (steps.empty() || !s) {

@@ -27,19 +27,17 @@ constexpr uint8_t kName = 1, kPlain = 2, kCount = 3, kCode = 4;
 constexpr uint16_t kExistingValue = 0x0020;
 
 // Answers the dialog's turns with the test's steps, in order; counts the
-// turns and stops a progress display when told.
+// turns.
 class IndexScript final : public shell::Responder {
   public:
     using Step = std::function<int16_t(shell::Dialog&)>;
     std::vector<Step> steps;
     size_t turns = 0;
-    bool stopCount = false;
 
     int16_t Answer(const shell::AlertRequest& alert) override {
         ADD_FAILURE() << "unexpected alert " << alert.id;
         return alert.defaultButton;
     }
-    bool Stop(const shell::ProgressRequest&) override { return stopCount; }
     int16_t ItemHit(shell::Dialog& dialog) override {
         EXPECT_EQ(dialog.id, kViewIndexDialog);
         if (turns >= steps.size()) {
@@ -260,10 +258,12 @@ TEST_F(ViewIndexTest, ShiftInvertsTheFontChosenForTheIndexLanguage) {
 }
 
 TEST_F(ViewIndexTest, StoppingTheCountClosesTheDialog) {
-    script_.stopCount = true;
-    plat::AdvanceClock(1000);  // the display asks at its next redraw
+    // The user holds Escape down while the entries are counted.
+    plat::SetKeyDown(VK_ESCAPE, true);
+    plat::AdvanceClock(1000);  // the next progress update polls
     const unsigned beeps = plat::MessageBeepCount();
     Run(kName, {});
+    plat::SetKeyDown(VK_ESCAPE, false);
     EXPECT_EQ(plat::MessageBeepCount(), beeps);
 }
 

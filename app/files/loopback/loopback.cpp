@@ -8,8 +8,8 @@
 //
 // Test controls, exported by name and never used by the program: a hook
 // called before each wait call, a failing k-th exchange, a hex record of
-// the requests and replies as they cross the module, and a guest that
-// reads no notices.
+// the requests and replies as they cross the module, a guest that reads no
+// notices, and the count of window messages the program handed over.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -107,7 +107,11 @@ BOOL WINAPI NetSameAddress(const uint8_t* a, const uint8_t* b) {
     return std::memcmp(a, b, net::kAddressSize) == 0;
 }
 
+// The window messages handed to the module, counted for the tests.
+uint32_t g_windowMessages = 0;
+
 BOOL WINAPI NetWindowMessage(UINT, WPARAM, LPARAM) {
+    ++g_windowMessages;
     return FALSE;
 }
 
@@ -278,6 +282,10 @@ QX_EXPORT void WINAPI LoopbackFailExchange(uint32_t k) {
 QX_EXPORT void WINAPI LoopbackStallGuest(uint16_t connection, void(WINAPI* step)()) {
     g_stalled = connection;
     g_stallStep = step;
+}
+// The window messages (0x419 to 0x432) handed to the module so far.
+QX_EXPORT uint32_t WINAPI LoopbackWindowMessages() {
+    return g_windowMessages;
 }
 // Starts (and empties) or stops the record.
 QX_EXPORT void WINAPI LoopbackRecordHex(BOOL on) {

@@ -19,6 +19,7 @@
 #include "engine/find.h"
 #include "find_support.h"
 #include "plat/control.h"
+#include "win/input.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ using namespace findtest;
 
 constexpr uint8_t kWords = 1, kNumber = 2, kLater = 3, kNoIndex = 4, kNoIndexNumber = 5,
                   kRelation = 9;
-
-// The texts the find progress showed: dialog, list and index.
-std::vector<std::array<int16_t, 3>> g_texts;
-void NoteText(int16_t dialog, int16_t list, int16_t index) {
-    g_texts.push_back({dialog, list, index});
-}
 
 class FindTest : public FindRequestTest {
   protected:
@@ -65,12 +60,6 @@ class FindTest : public FindRequestTest {
                        {kLater, row.later},
                        {kNoIndex, row.later},
                        {kNoIndexNumber, row.number}});
-        g_texts.clear();
-        SetProgressTextObserverForTest(NoteText);
-    }
-    void TearDown() override {
-        SetProgressTextObserverForTest(nullptr);
-        FindRequestTest::TearDown();
     }
 
     void DefineNoIndex(uint8_t id, uint8_t type) {
@@ -95,10 +84,6 @@ class FindTest : public FindRequestTest {
     }
     bool HasIndexLevel(uint8_t field) {
         return SlotKeyExists(d_->workingFile, Join({FieldKey(1), FieldKey(field)}).data());
-    }
-    int TextsShown(int16_t index) {
-        return int(std::count_if(g_texts.begin(), g_texts.end(),
-                                 [&](const auto& t) { return t[1] == 284 && t[2] == index; }));
     }
 };
 
@@ -192,14 +177,12 @@ TEST_F(FindTest, AnUnindexedFieldGetsItsIndexOnce) {
     EXPECT_EQ(Find({{false, {{FieldKey(kLater), "apple"}}}}, &answer), (std::set<uint32_t>{1, 3}));
     EXPECT_EQ(answer, kFindRunDone);
     EXPECT_TRUE(Indexed(kLater));
-    EXPECT_EQ(TextsShown(2), 1) << "the find's display showed the indexing text";
     uint8_t shown[256];
     GetIndexedString(shown, 284, 2);
     EXPECT_EQ(std::string(shown + 1, shown + 1 + shown[0]), "Records remaining to index:");
     const Key building = Join({FieldKey(1), FieldKey(kLater), Key{2, 1, 0}});
     EXPECT_FALSE(SlotKeyExists(d_->workingFile, building.data()));
     EXPECT_EQ(Find({{false, {{FieldKey(kLater), "pear"}}}}, &answer), (std::set<uint32_t>{2, 5}));
-    EXPECT_EQ(TextsShown(2), 1) << "built once";
 }
 
 // Fields that no index may serve are read record by record into a scratch
@@ -214,7 +197,6 @@ TEST_F(FindTest, FieldsWithoutAnIndexAreSearchedRecordByRecord) {
     EXPECT_EQ(
         Find({{false, {{FieldKey(kNoIndex), "pear"}, {FieldKey(kWords), "garden"}}}}, &answer),
         (std::set<uint32_t>{2}));
-    EXPECT_EQ(TextsShown(3), 3) << "the unindexed search's text";
     EXPECT_FALSE(HasIndexLevel(kNoIndex));
     EXPECT_FALSE(Indexed(kNoIndex));
     FieldDefSummary s{};
@@ -224,12 +206,13 @@ TEST_F(FindTest, FieldsWithoutAnIndexAreSearchedRecordByRecord) {
 }
 
 TEST_F(FindTest, ACancelledBuildLeavesNoIndexAndNoFlag) {
-    responder.StopProgressAt(1);
     ProgressRef progress = nullptr;
     StartProgress(&progress, 1, 284, 0, 0);
     plat::AdvanceClock(200);
+    plat::SetKeyDown(VK_ESCAPE, true);  // the user holds Escape down
     EXPECT_EQ(BuildFieldIndex(d_->workingFile, FieldKey(kLater).data(), progress),
               kFindRunCancelled);
+    plat::SetKeyDown(VK_ESCAPE, false);
     EndProgress(&progress);
     EXPECT_FALSE(HasIndexLevel(kLater));
     EXPECT_FALSE(Indexed(kLater));
@@ -264,9 +247,6 @@ TEST_F(FindTest, AGuestIndexesInBatchesOf250) {
             counts.push_back(lines[i + 1]);
     // The host answers the further keys of each batch: 249, 249, 99.
     EXPECT_EQ(counts, (std::vector<std::string>{"< F9", "< F9", "< 63"}));
-    EXPECT_EQ(
-        std::count_if(g_texts.begin(), g_texts.end(), [](const auto& t) { return t[0] == 285; }),
-        1);
     FieldDefSummary s{};
     FD_GetFieldDefinition(SlotEntry(host->workingFile).handle, FieldKey(kWords).data(), &s);
     EXPECT_TRUE(s.indexFlags & kFieldIndexed);

@@ -22,6 +22,7 @@
 #include "app/support/shell_strings.h"
 #include "edit_support.h"
 #include "plat/control.h"
+#include "win/input.h"
 
 namespace {
 
@@ -314,8 +315,11 @@ TEST_F(LifecycleTest, AFailedDuplicateLeavesNoKeyAndNoCount) {
     CloseRelationInstance(&i);
 }
 
-void AdvanceOnEvent(const PluginEvent&) {
-    plat::AdvanceClock(200);  // 12 ticks: the next progress update redraws
+// A record went: the user presses Escape, and the next progress update
+// polls.
+void EscapeOnEvent(const PluginEvent&) {
+    plat::SetKeyDown(VK_ESCAPE, true);
+    plat::AdvanceClock(200);
 }
 
 TEST_F(LifecycleTest, AFoundSetSkipsHeldRecordsAndACancelKeepsWhatWent) {
@@ -345,9 +349,9 @@ TEST_F(LifecycleTest, AFoundSetSkipsHeldRecordsAndACancelKeepsWhatWent) {
         SlotPutKey(d_->writableFile, Join({found, RecordKey(r)}).data());
     }
     d_->foundCount = 5;
-    SetPluginEventObserver(AdvanceOnEvent);
-    responder.StopProgressAt(1);
+    SetPluginEventObserver(EscapeOnEvent);
     EXPECT_EQ(DeleteRecordList(d_, found.data(), &failed), 1);
+    plat::SetKeyDown(VK_ESCAPE, false);
     EXPECT_EQ(Records(d_).size(), 5u);
     EXPECT_EQ(d_->recordCount, 5);
     EXPECT_EQ(d_->foundCount, 4);

@@ -12,6 +12,8 @@
 #include "app/files/open_files.h"
 #include "app/records/list_data.h"
 #include "plat/control.h"
+#include "win/input.h"
+#include "win/files.h"
 #include "record_set_support.h"
 #include "win/files.h"
 
@@ -165,9 +167,10 @@ TEST_F(RecordSetsTest, ACancelledCopyLeavesNoLevelAndTheNextBuildCopiesAgain) {
     ASSERT_NE(r, nullptr);
     const FieldRefRecord ref = Ref(r, kName);
     RecordSet* set = nullptr;
-    responder.StopProgressAt(1);
     plat::AdvanceClock(1000);
+    plat::SetKeyDown(VK_ESCAPE, true);  // the user holds Escape down
     EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 1);
+    plat::SetKeyDown(VK_ESCAPE, false);
     EXPECT_EQ(set, nullptr);
     EXPECT_FALSE(HasLevel(r->writableFile));
     EXPECT_EQ(BuildRecordSet(&ref, kRecordSetWords, &set), 0);

@@ -26,6 +26,7 @@
 #include "app/slots/scan_slots.h"
 #include "app/support/memory_calls.h"
 #include "plat/control.h"
+#include "win/input.h"
 #include "record_set_support.h"
 
 namespace {
@@ -259,17 +260,20 @@ TEST_F(SortEngineTest, AnOrderOfUnsortableFieldsAnswers404AndLeavesTheLevelEmpty
     }
 }
 
-// Every value read lets 6 ticks pass, so that the progress display redraws
-// before each record after the first.
+// Every value read lets 9 ticks pass, so that the progress is polled
+// before each record after the first; the user presses Escape during the
+// third read.
+int g_reads = 0;
 bool SlowRead(RelationInstance*, FieldRefRecord*, FieldValueAccessor*, int16_t*) {
-    plat::AdvanceClock(100);
+    plat::AdvanceClock(150);
+    if (++g_reads == 3) plat::SetKeyDown(VK_ESCAPE, true);
     return true;
 }
 
 TEST_F(SortEngineTest, ACancelKeepsTheRecordsAlreadyAdded) {
     for (uint32_t r = 1; r <= 8; ++r) AddRecord(d_, r, {{kNumber, std::to_string(100 - r)}});
     d_->readHook = SlowRead;
-    responder.StopProgressAt(3);
+    g_reads = 0;
     StoreOrder({{kNumber}});
     slots::Slot level = slots::kNoSlot;
     NewSlot(&level);
@@ -277,9 +281,10 @@ TEST_F(SortEngineTest, ACancelKeepsTheRecordsAlreadyAdded) {
     EXPECT_EQ(SortRecordSet(d_, nullptr, kAll.data(), kSortProgressList, 1, level, d_->writableFile,
                             kSorted.data()),
               1);
+    plat::SetKeyDown(VK_ESCAPE, false);
     SlotFreeId(level);
-    // The third redraw, before the fourth record, stopped the walk: the
-    // order holds the first three records, sorted.
+    // The poll before the fourth record stopped the walk: the order holds
+    // the first three records, sorted.
     int16_t scan = kNoScan;
     AllocScanSlot(&scan);
     std::vector<uint32_t> ids;

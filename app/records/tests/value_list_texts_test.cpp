@@ -189,7 +189,6 @@ class EditResponder final : public shell::Responder {
         ADD_FAILURE() << "alert " << alert.id;
         return 1;
     }
-    bool Stop(const shell::ProgressRequest&) override { return false; }
     int16_t ItemHit(shell::Dialog& dialog) override {
         ++shown;
         EXPECT_EQ(dialog.id, 5019);

@@ -22,8 +22,10 @@
 #include "app/slots/catalog_keys.h"
 #include "app/slots/slots.h"
 #include "app/slots/typed_slots.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/errors.h"
 #include "app/support/progress.h"
+#include "app/support/resource_access.h"
 #include "app_fixture.h"
 #include "engine/field_defs.h"
 #include "engine/file_layer.h"
@@ -84,7 +86,6 @@ class RecoverTest : public apptest::AppTest {
             CloseFileSlot(opened_);
             SlotFreeId(opened_);
         }
-        SetProgressTextObserverForTest(nullptr);
         AppTest::TearDown();
     }
     void Close() {
@@ -426,17 +427,30 @@ TEST_F(RecoverTest, EmptyFilesKeepNoCountersAndNoIndexedFieldLeavesTheIndexEmpty
     SlotFreeId(index);
 }
 
+// The steps (string list 517) whose texts the recovery's dialog showed, in
+// order.
+std::vector<int16_t> StepsShown(const std::vector<std::string>& lines) {
+    std::vector<int16_t> steps;
+    for (const std::string& line : lines)
+        for (int16_t step = 1; step <= 10; ++step) {
+            uint8_t text[256];
+            GetIndexedString(text, 517, step);
+            if (line == std::string(text + 1, text + 1 + text[0])) steps.push_back(step);
+        }
+    return steps;
+}
+
+std::string StepText(int16_t step) {
+    uint8_t text[256];
+    GetIndexedString(text, 517, step);
+    return std::string(text + 1, text + 1 + text[0]);
+}
+
 TEST_F(RecoverTest, AnIndexedFieldHasItsRecordsIndexedAgain) {
     fieldtest::PutFormatRecord(file_);
     Define({1, "Word", 1, 1, true});
     Value(1, 1, "apple");
     Value(2, 1, "pear");
-    std::vector<std::pair<int16_t, int16_t>> texts;
-    static std::vector<std::pair<int16_t, int16_t>>* seen = nullptr;
-    seen = &texts;
-    SetProgressTextObserverForTest([](int16_t, int16_t list, int16_t index) {
-        seen->push_back({list, index});
-    });
     Recover();
     OpenRecovered();
     Slot index = NewOne();
@@ -444,47 +458,42 @@ TEST_F(RecoverTest, AnIndexedFieldHasItsRecordsIndexedAgain) {
     uint8_t key[256], value[256];
     EXPECT_TRUE(SlotNext(index, key, value)) << "index entries made";
     SlotFreeId(index);
-    const std::vector<std::pair<int16_t, int16_t>> want = {
-        {517, 4}, {517, 5}, {517, 6}, {517, 9}, {517, 10}};
-    std::vector<std::pair<int16_t, int16_t>> ours;
-    for (auto t : texts)
-        if (t.first == 517 && t.second >= 4) ours.push_back(t);
-    EXPECT_EQ(ours, want);
+    // The dialog named every step of the program's own that it went
+    // through (steps 7 and 8 find nothing to do here).
+    std::vector<int16_t> ours;
+    for (const int16_t step : StepsShown(responder.progressLines()))
+        if (step >= 4) ours.push_back(step);
+    EXPECT_EQ(ours, (std::vector<int16_t>{4, 5, 6, 9, 10}));
 }
-
-// The progress observer's dialog texts, and a stop at the first redraw
-// after the chosen step's text appears.
-struct StopAtText {
-    static inline int16_t step = 0;
-    static inline std::vector<int16_t> shown;
-    static void Observe(int16_t, int16_t list, int16_t index) {
-        if (list != 517) return;
-        shown.push_back(index);
-        if (index == step) plat::AdvanceClock(500);
-    }
-};
 
 TEST_F(RecoverTest, ACancelLeavesNoNewFileAndTheNextRunShowsItsStepsAgain) {
     Define({1, "Name"});
     for (uint32_t r = 1; r <= 20; ++r) Value(r, 1, "v");
     Close();
-    SetProgressTextObserverForTest(StopAtText::Observe);
+    // The user clicks Cancel as the dialog shows the step's text; the work
+    // takes time, so the dialog follows every step.
+    responder.LetProgressTakeTime(1000);
     for (const int16_t step : {int16_t(4), int16_t(2)}) {
         SCOPED_TRACE(step);
-        StopAtText::step = step;
-        StopAtText::shown.clear();
-        responder.StopProgressAt(1);
+        const size_t before = responder.progressLines().size();
+        responder.StopProgressWhenShowing(StepText(step));
         Recover(false);
+        // The frame, which this test lacks, takes the activation back from
+        // the closed dialog: the program is active again.
+        CloseDialogsForTest();
         EXPECT_TRUE(responder.shown().empty()) << "nothing reported";
         EXPECT_FALSE(RecoveredExists());
-        EXPECT_EQ(StopAtText::shown.back(), step);
-        responder.StopProgressAt(0);
+        const std::vector<std::string> lines(responder.progressLines().begin() + long(before),
+                                             responder.progressLines().end());
+        ASSERT_FALSE(StepsShown(lines).empty());
+        EXPECT_EQ(StepsShown(lines).back(), step);
     }
-    StopAtText::step = 0;
-    StopAtText::shown.clear();
+    const size_t before = responder.progressLines().size();
     Recover();
-    EXPECT_NE(std::find(StopAtText::shown.begin(), StopAtText::shown.end(), 4),
-              StopAtText::shown.end());
+    const std::vector<std::string> lines(responder.progressLines().begin() + long(before),
+                                         responder.progressLines().end());
+    const std::vector<int16_t> steps = StepsShown(lines);
+    EXPECT_NE(std::find(steps.begin(), steps.end(), 4), steps.end());
     EXPECT_TRUE(RecoveredExists());
 }
 

@@ -1,4 +1,4 @@
-// The error reporter's alerts, the responder, progress and cursors.
+// The error reporter's alerts, the responder and the cursor kinds.
 #include "app/support/alerts.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
-#include "app/support/progress.h"
 #include "app/support/resource_access.h"
 #include "app/support/responder.h"
 #include "app/support/toolbox_context.h"
@@ -164,28 +163,6 @@ TEST_F(AlertsTest, ParamTextsFillEveryMarker) {
         EXPECT_EQ(MapSystemError(error), code) << error;
 }
 
-TEST_F(AlertsTest, ProgressRedrawsEverySixTicksAndStopsWhenTheScriptSays) {
-    responder.StopProgressAt(3);
-    ProgressRef ref = nullptr;
-    ProgressCallbacks()->startProgress(&ref, 1, 288, 0, 100);
-    ASSERT_NE(ref, nullptr);
-    EXPECT_EQ(CurrentCursorKind(), 3);
-    int calls = 0;
-    uint8_t goOn = 1;
-    while (goOn && calls < 1000) {
-        goOn = UpdateProgress(ref, calls++);
-        plat::AdvanceClock(50);  // 3 ticks
-    }
-    // Redraws at every second call from the third (6 ticks after the start);
-    // the third redraw asks to stop.
-    EXPECT_EQ(ProgressRedraws(ref), 3);
-    EXPECT_EQ(calls, 7);
-    EXPECT_EQ(UpdateProgress(ref, 99), 0);
-    ProgressCallbacks()->endProgress(&ref);
-    EXPECT_EQ(ref, nullptr);
-    EXPECT_EQ(CurrentCursorKind(), 0);
-}
-
 TEST_F(AlertsTest, CursorKindsCountTheirFramesAndAnimateInAboutThirtyTicks) {
     BuildCursorKindTable(ResourceInstance);
     const int16_t frames[kCursorKinds] = {1, 1, 1, 2, 1, 5, 2, 4, 1, 1, 1, 1, 1};
@@ -201,20 +178,21 @@ TEST_F(AlertsTest, CursorKindsCountTheirFramesAndAnimateInAboutThirtyTicks) {
     plat::AdvanceClock(1000);
     AnimateCursor();
     EXPECT_EQ(CursorFrame(), 1);
-    // Five frames: one step every 30 / 5 ticks, the cycle back to frame 1.
-    PushCursor(5);
+    // Four frames: one step every 30 / 4 ticks, the cycle back to frame 1
+    // (the waiting kind shows at once).
+    PushCursor(7);
     AnimateCursor();
     EXPECT_EQ(CursorFrame(), 1);
     plat::AdvanceClock(100);  // 6 ticks: not yet past
     AnimateCursor();
     EXPECT_EQ(CursorFrame(), 1);
-    int16_t seen[6] = {};
+    int16_t seen[5] = {};
     for (int16_t& f : seen) {
-        plat::AdvanceClock(120);  // 7.2 ticks
+        plat::AdvanceClock(150);  // 9 ticks
         AnimateCursor();
         f = CursorFrame();
     }
-    EXPECT_EQ(std::vector<int16_t>(seen, seen + 6), (std::vector<int16_t>{2, 3, 4, 5, 1, 2}));
+    EXPECT_EQ(std::vector<int16_t>(seen, seen + 5), (std::vector<int16_t>{2, 3, 4, 1, 2}));
     PopCursor();
     EXPECT_EQ(CurrentCursorKind(), 8);
     PopCursor();

@@ -32,7 +32,7 @@ typedef void* ProgressRef;
 // Eight host functions, in this order. The engine keeps the pointer to the
 // record, not a copy.
 struct AssistsCallbacks {
-    void*(WINAPI* beginBusy)(uint8_t busyKind);  // never called by the engine
+    void(WINAPI* beginBusy)(ProgressRef* out, uint8_t escapeAllowed);  // never called by the engine
     void(WINAPI* startProgress)(ProgressRef* out, uint8_t busyKind, int16_t dialogId,
                                 int32_t current, int32_t maximum);
     void(WINAPI* endProgress)(ProgressRef* ref);  // closes the display, clears *ref

@@ -1,5 +1,5 @@
 // Who answers in tests: the alerts and dialogs that the test's dialog user
-// (app/testing/dialog_user.h) shows it, and progress displays. The default
+// (app/testing/dialog_user.h) shows it, and the progress dialogs' updates. The default
 // responder presses an alert's default button and logs its text to the
 // debug output; tests install a scripted one.
 #pragma once
@@ -34,19 +34,14 @@ struct FileRequest {
     HWND parent = nullptr;     // the dialog's parent window (FileDialogParent)
 };
 
-struct ProgressRequest {
-    int16_t dialogId = 0;
-    int32_t current = 0;
-    int32_t maximum = 0;
-};
-
 class Responder {
   public:
     virtual ~Responder() = default;
     // The button pressed, 1 the first.
     virtual int16_t Answer(const AlertRequest& alert) = 0;
-    // Whether the user asks a progress display to stop (at each redraw).
-    virtual bool Stop(const ProgressRequest& progress) = 0;
+    // A progress display's dialog has just updated its counter and bar;
+    // the user may act on it (its Stop or Cancel button). By default nothing.
+    virtual void ProgressDisplayed(HWND dialog);
     // The item the user hits next in a modal dialog, seen as a view of the
     // real dialog; what the step changes in the view (texts, check boxes,
     // pop-up choices) is then done as the user does it. By default the
