@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@ struct CodeAlert {
     int16_t list = 0, index = 0;
     uint8_t param = 0;
     bool notWhileScripting = false;  // shown only while no script runs
+    bool stopIcon = false;           // the stop icon whatever the alert's own
 };
 constexpr CodeAlert kCodeAlerts[] = {
     {3952, 3001, true},                    // the host could not be reached again
@@ -53,6 +55,7 @@ constexpr CodeAlert kCodeAlerts[] = {
     {4051, 9999, true, 239, 2},            // a container or global field to sort by
     {4052, 9999, true, 239, 3},            // a field already in the sort order
     {4053, 9999, true, 239, 4},            // only summary fields to sort by
+    {808, 10000, false, 235, 1, 0, false, true},  // the access privileges are damaged
 };
 
 bool g_alertsSuppressed = false;
@@ -66,8 +69,17 @@ constexpr int16_t kNoCriteriaList = 49, kNoCriteriaIndex = 4;
 
 // Confirmation alerts of AlertByCode.
 constexpr CodeAlert kConfirmations[] = {
-    {3300, 18, true},    {3301, 19, true},   {3302, 1600, true}, {3303, 1600, true},
-    {3304, 10002, true}, {3305, 1532, true}, {3308, 1125, true}, {3309, 11, true},
+    {3300, 18, true},
+    {3301, 19, true},
+    {3302, 1600, true},
+    {3303, 1600, true},
+    {3304, 10002, true},
+    {3305, 1532, true},
+    {3308, 1125, true},
+    {3309, 11, true},
+    // A password that does not admit, its message in ^0.
+    {3306, 10001, true, 49, 1},
+    {3307, 10001, true, 49, 2},
 };
 
 std::string Filled(const std::string& text) {
@@ -99,11 +111,20 @@ int16_t IconOf(int16_t id) {
 // Shows an alert; replaceText (when given) stands in for the item's text,
 // the hidden buttons are not shown.
 int16_t ShowAlert(int16_t id, int16_t replaceItem = 0, const uint8_t* replaceText = nullptr,
-                  std::vector<int16_t> hidden = {}) {
-    return RunPreparedAlert(id, IconOf(id), [&] {
+                  std::vector<int16_t> hidden = {}, std::optional<int16_t> icon = {}) {
+    return RunPreparedAlert(id, icon.value_or(IconOf(id)), [&] {
         if (replaceText) SetItemText(replaceItem, replaceText);
         for (int16_t button : hidden) HideDialogItem(button);
     });
+}
+
+// The code's message from its string list into its parameter text, the
+// others emptied.
+void FillMessage(const CodeAlert& c) {
+    std::array<uint8_t, 256> message{};
+    GetIndexedString(message.data(), c.list, c.index);
+    for (size_t i = 0; i < g_params.size(); ++i)
+        SetParam(i, i == c.param ? message.data() : nullptr);
 }
 
 }  // namespace
@@ -156,13 +177,9 @@ void ReportError(int16_t code) {
         if (c.code == code) {
             if (g_alertsSuppressed && !c.always) return;
             if (c.notWhileScripting && script.ScriptRunning()) return;
-            if (c.list) {
-                std::array<uint8_t, 256> message{};
-                GetIndexedString(message.data(), c.list, c.index);
-                for (size_t i = 0; i < g_params.size(); ++i)
-                    SetParam(i, i == c.param ? message.data() : nullptr);
-            }
-            ShowAlert(c.alert);
+            if (c.list) FillMessage(c);
+            ShowAlert(c.alert, 0, nullptr, {},
+                      c.stopIcon ? std::optional<int16_t>(kStopIcon) : std::nullopt);
             return;
         }
 }
@@ -248,7 +265,10 @@ int16_t MapSystemError(int16_t error) {
 
 int16_t AlertByCode(int16_t code) {
     for (const CodeAlert& c : kConfirmations)
-        if (c.code == code) return ShowAlert(c.alert);
+        if (c.code == code) {
+            if (c.list) FillMessage(c);
+            return ShowAlert(c.alert);
+        }
     return 0;
 }
 
