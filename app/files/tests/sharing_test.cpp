@@ -154,7 +154,7 @@ TEST_F(LoopbackTest, RefusedPeersAreDroppedAndTheHostStaysIntact) {
 
     const Bytes openH = {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'};
     auto opened = [&](uint16_t peer, const Bytes& open) {
-        const auto reply = Raw(peer, open);
+        const auto reply = RawOpen(peer, open);
         EXPECT_TRUE(reply && reply->size() == 6u);
         return reply ? (*reply)[0] : uint8_t(0x80);
     };

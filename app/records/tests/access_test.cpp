@@ -284,6 +284,7 @@ TEST_F(AccessTest, LayoutsByKey) {
 }
 
 TEST_F(AccessTest, GroupNamesOfTheCurrentPassword) {
+    doc_.privileges = kPrivilegeBrowse;
     Group(1, "Sales");
     Group(2, "Staff");
     Group(3, "Board");
