@@ -75,17 +75,28 @@ void Open(benchmark::State& state) {
         NewSlot(&file);
         if (!CreateFileSlot(file, &spec, &record)) std::exit(1);
         GiveEmptyPasswords(file);
-        for (int i = 1; i <= kPasswords; ++i) {
-            std::array<uint8_t, kHashedRecordBytes> r{};
-            // The file key of a file made here is 0 until its document state is written.
-            BuildPasswordRecord(P("password " + std::to_string(i)).data(), 0x07FF, &r, 0);
-            KeyPath path{23, 5, 5};
-            path.Add(uint8_t(i)).Add(1);
-            SlotPutSized(file, path.data(), r);
-        }
-        StorePasswordCheck(file);
         CloseFileSlot(file);
         SlotFreeId(file);
+    }
+    {
+        // Opened without passwords, for the file key the open reads (the
+        // first close writes the document state that holds it).
+        DocumentRecord* d = nullptr;
+        for (int i = 0; i < 2; ++i) {
+            if (d) CloseDocumentFile(d);
+            if (OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                             nullptr) != 0)
+                std::exit(1);
+        }
+        for (int i = 1; i <= kPasswords; ++i) {
+            std::array<uint8_t, kHashedRecordBytes> r{};
+            BuildPasswordRecord(P("password " + std::to_string(i)).data(), 0x07FF, &r, d->fileKey);
+            KeyPath path{23, 5, 5};
+            path.Add(uint8_t(i)).Add(1);
+            SlotPutSized(d->workingFile, path.data(), r);
+        }
+        StorePasswordCheck(d->workingFile);
+        CloseDocumentFile(d);
     }
     const auto last = P("PASSWORD " + std::to_string(kPasswords));
     double seconds = 0;
