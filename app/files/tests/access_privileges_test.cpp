@@ -20,6 +20,7 @@
 #include "app_fixture.h"
 #include "engine/key_path.h"
 #include "reference_script.h"
+#include "toolbox/intl_text.h"
 
 namespace {
 
@@ -401,6 +402,51 @@ TEST_F(AccessPrivilegesTest, TheFileHoldsNoPasswordAfterTheUpgrade) {
                     << form;
             }
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The reference Argon2 (libargon2, not the library the program calls)
+// verifies records written for random passwords of 0 to 31 characters of
+// the Macintosh set, from the file key and the upper-cased text, and
+// rejects each one with one character changed.
+TEST(PasswordReferenceCheck, TheReferenceArgon2VerifiesEveryRecord) {
+    std::mt19937 random(105);
+    std::string input;
+    char key[16];
+    std::snprintf(key, sizeof key, "%08x", kFileKey);
+    constexpr int kRecords = 200;
+    for (int i = 0; i < kRecords; ++i) {
+        Bytes text(random() % 32);
+        for (uint8_t& ch : text) ch = uint8_t(0x20 + random() % 0xE0);
+        Bytes p{uint8_t(text.size())};
+        p.insert(p.end(), text.begin(), text.end());
+        std::array<uint8_t, kHashedRecordBytes> record{};
+        ASSERT_TRUE(BuildPasswordRecord(p.data(), uint16_t(random() & 0x07FF), &record, kFileKey));
+        Bytes changed = text;
+        if (changed.empty())
+            changed.push_back('a');
+        else
+            changed[random() % changed.size()] ^= 0x01;  // never only a case change
+        {
+            std::array<uint8_t, 256> a{}, b{};
+            a[0] = uint8_t(changed.size()), b[0] = uint8_t(text.size());
+            std::copy(changed.begin(), changed.end(), a.begin() + 1);
+            std::copy(text.begin(), text.end(), b.begin() + 1);
+            UpperString(a.data(), true);
+            UpperString(b.data(), true);
+            if (a == b) changed.push_back('z');  // the change was one of case only
+        }
+        input += std::string("verify\t") + key + "\t" + Hex(record) + "\t" + Hex(text) + "\n";
+        input += std::string("verify\t") + key + "\t" + Hex(record) + "\t" + Hex(changed) + "\n";
+    }
+    const auto verdicts = ReferenceLines(Script().c_str(), input, 2 * kRecords);
+    for (size_t i = 0; i + 1 < verdicts.size(); i += 2) {
+        EXPECT_EQ(verdicts[i][0], "1") << "record " << i / 2;
+        EXPECT_EQ(verdicts[i + 1][0], "0") << "record " << i / 2 << " with a changed character";
     }
 }
 
