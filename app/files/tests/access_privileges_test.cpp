@@ -49,8 +49,7 @@ Bytes FromHex(const std::string& hex) {
 }
 
 std::string Script() {
-    return std::string(std::getenv("QX_TEST_SCRIPTS") ? std::getenv("QX_TEST_SCRIPTS") : ".") +
-           "/password_records.py";
+    return std::string(QX_TEST_SCRIPTS) + "/password_records.py";
 }
 
 class AccessPrivilegesTest : public apptest::AppTest {
