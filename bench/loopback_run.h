@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/network_client.h"
@@ -84,6 +85,7 @@ inline DocumentRecord* NewDocument(const std::filesystem::path& dir, const std::
         NewSlot(&created);
         if (!CreateFileSlot(created, &spec, &record))
             std::fprintf(stderr, "create: %d\n", SlotState().lastEngineError), std::exit(1);
+        GiveEmptyPasswords(created);
         CloseFileSlot(created);
         SlotFreeId(created);
     }

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
@@ -60,6 +61,7 @@ void WriteOurs() {
     slots::Slot file = slots::kNoSlot;
     NewSlot(&file);
     if (!CreateFileSlot(file, &spec, &record)) std::fprintf(stderr, "create\n"), std::exit(1);
+    GiveEmptyPasswords(file);
     uint8_t value[256];
     for (uint32_t r = 1; r <= g_records; ++r) {
         const std::string v = ValueOf(r, 1);

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/slots/slots.h"
 #include "engine/key_path.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
         slots::Slot s = slots::kNoSlot;
         NewSlot(&s);
         if (!CreateFileSlot(s, &spec, &file)) return std::fprintf(stderr, "create\n"), 1;
+        GiveEmptyPasswords(s);
         for (uint32_t id = 0; id < g_records; ++id)
             for (int f = 1; f <= kFields; ++f)
                 SlotPut(s, KeyPath().Add(RecordKey(id)).Add(uint8_t(f)).data(),

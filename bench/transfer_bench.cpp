@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
         slots::Slot s = slots::kNoSlot;
         NewSlot(&s);
         if (!CreateFileSlot(s, &spec, &file)) return std::fprintf(stderr, "create\n"), 1;
+        GiveEmptyPasswords(s);
         CloseFileSlot(s);
         SlotFreeId(s);
     }

@@ -18,6 +18,7 @@ packages=(
   imagemagick netpbm ghostscript t1utils libwmf-bin sox iproute2 strace util-linux procps
   mtools crudini
   libssl-dev openssl tshark
+  libsodium-dev libargon2-dev python3-argon2
   postgresql libpq-dev
   libsdl2-dev libx11-dev xvfb xdotool xclip x11-utils x11-apps x11-xserver-utils
 )

@@ -13,9 +13,6 @@ namespace {
 constexpr int16_t kGuestCannotDefine = 903;
 constexpr int16_t kWaitForGuestsDialog = 530;
 constexpr int16_t kAskButton = 1;
-constexpr KeyPath kPrivilegeSets{catalog::top::kPrivileges, catalog::privileges::kGroups,
-                                 catalog::privileges::kEntries};
-constexpr KeyPath kAccessEntries{catalog::privileges::kGroupList};
 
 int GuestCount(const DocumentRecord* d) {
     int n = 0;
@@ -59,16 +56,4 @@ void AcquireDefinitionAccess(DocumentRecord* d, bool access) {
     }
     if (d->definitionConfirmPending && ConfirmExclusiveDefinitionAccess(d))
         d->definitionConfirmPending = 0;
-}
-
-void CopyKeyedDefinitions(slots::Slot file, slots::Slot fieldLevel) {
-    slots::Slot sets = slots::kNoSlot, probe = slots::kNoSlot;
-    NewSlot(&sets);
-    NewSlot(&probe);
-    uint8_t first[kReturnedKeyRoom + 1] = {};
-    if (SlotFindLevel(file, kPrivilegeSets.data(), sets) &&
-        !SlotFindLevel(fieldLevel, kAccessEntries.data(), probe) && SlotNextKey(sets, first))
-        static_cast<void>(SlotMakeCopyKey(sets, first, fieldLevel, kAccessEntries.data(), false));
-    SlotFreeId(probe);
-    SlotFreeId(sets);
 }

@@ -15,6 +15,7 @@
 #include "app/files/layout_records.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
+#include "app/files/password_request.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
 #include "app/files/today_marks.h"
@@ -284,7 +285,7 @@ void SlotHandler(HostParticipantRecord**, Buffer b, Slot slot, uint16_t* length)
     slots::SlotRequestHandler(Code)(b, slot, length);
 }
 
-constexpr size_t kCodes = 57;
+constexpr size_t kCodes = 58;
 constexpr std::array<Handler, kCodes> kDispatch = [] {
     std::array<Handler, kCodes> t{};
     t[0] = Open;
@@ -316,6 +317,7 @@ constexpr std::array<Handler, kCodes> kDispatch = [] {
     t[43] = IndexRecords;
     t[53] = Broadcast;
     t[54] = UserCount, t[55] = FileSize, t[56] = UserName;
+    t[57] = LinkHandler<HostAdmission>;
     return t;
 }();
 
@@ -333,6 +335,9 @@ bool Admit(HostParticipantRecord* links, Buffer b, Slot slot, uint8_t code, uint
         return false;
     HostParticipantRecord* link = LinkOfSlot(links, slot);
     if (!link) return code == 2 || code == 21;
+    // A guest not admitted yet may only ask for its admission and let go.
+    if (!link->admitted && code != 1 && code != 2 && code != 21 && code != kAdmissionRequest)
+        return false;
     if (!WellFormed(b, code, length)) return false;
     FilesState().sharing.currentLink = link;
     FilesState().sharing.currentFile = link->file;
@@ -345,6 +350,7 @@ HostParticipantRecord* AddOwnLink(DocumentRecord* file, Slot slot) {
     auto* link = new HostParticipantRecord{};
     link->file = file;
     link->hostSlot = slot;
+    link->admitted = true;  // the host's user was admitted by its own open
     link->next = FilesState().sharing.ownLinks;
     FilesState().sharing.ownLinks = link;
     return link;
@@ -380,9 +386,12 @@ bool ExecuteHostRequest(HostParticipantRecord** links, std::span<uint8_t> buffer
     bool accepted = *length <= buffer.size() && buffer.size() >= hostcall::kTransferBufferSize &&
                     sharing::Admit(*list, buffer, slot, code, *length);
     if (accepted) {
+        FilesState().sharing.endRequester = false;
         slots::SetExecutingConnection(requester);
         sharing::kDispatch[code](list, buffer, slot, length);
         slots::SetExecutingConnection(outer);
+        accepted = !FilesState().sharing.endRequester;
+        FilesState().sharing.endRequester = false;
     }
     FilesState().sharing.currentConnection = outerCurrent;
     FilesState().sharing.currentLink = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/files/access_checks.h"
+#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/file_counters.h"
 #include "app/files/file_errors.h"
@@ -286,15 +287,25 @@ int16_t OpenDocumentRecord(DocumentRecord** record, FileSpec* spec, bool* alread
 
 bool CheckOpenPassword(DocumentRecord* d, const DocumentOptions& options, uint8_t mode,
                        bool silent) {
-    const uint8_t privilege = mode == kOpenToPrint ? 2 : 0;
-    if ((d->password[0] != 0 || silent) && EvaluatePassword(d, privilege, true, false)) return true;
-    bool copied = false;
-    if (!IsModifierKeyDown(false) && (options.flags & kTryDefaultPassword)) {
-        d->password = options.defaultPassword;
-        d->password[0] = std::min<uint8_t>(d->password[0], 31);
-        copied = true;
+    const uint8_t privilege = mode == kOpenToPrint ? kPrivilegeIndexPrint : kPrivilegeIndexBrowse;
+    // A local file's passwords are locked on its host while one is tried.
+    const bool lock = !IsGuestSpec(&d->spec);
+    AccessPrivilegeSet set;
+    set.password = d->password;
+    bool admitted =
+        (d->password[0] != 0 || silent) && EvaluatePassword(d, &set, privilege, lock, true, false);
+    if (!admitted) {
+        bool copied = false;
+        if (!IsModifierKeyDown(false) && (options.flags & kTryDefaultPassword)) {
+            set.password = options.defaultPassword;
+            set.password[0] = std::min<uint8_t>(set.password[0], kPasswordMaxLength);
+            copied = true;
+        }
+        admitted = EvaluatePassword(d, &set, privilege, lock, copied, true);
     }
-    return EvaluatePassword(d, privilege, copied, true);
+    if (admitted) ApplyPrivilegeSet(d, set);
+    set = AccessPrivilegeSet{};
+    return admitted;
 }
 
 // ---- Set-up ---------------------------------------------------------------------------------
@@ -412,6 +423,16 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
     const slots::Slot working = d->workingFile;
     // A scratch database of a running copy is never a document.
     if (!guest && IsMarkedScratchFile(working)) return kScratchFileError;
+    // A guest's host reads nothing of the file to it before admitting it;
+    // the file's stored default password is not at hand yet.
+    if (guest) {
+        if (password) {
+            d->password[0] = std::min(password[0], kPasswordMaxLength);
+            std::memcpy(d->password.data() + 1, password + 1, d->password[0]);
+        }
+        DisplayNameParams(&d->spec, nullptr);
+        if (!CheckOpenPassword(d, DocumentOptions{}, mode, false)) return kOpenCancelled;
+    }
     // Version.
     std::array<uint8_t, 256> version{};
     ReadVersionText(working, version.data());
@@ -422,7 +443,7 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
     if (kind != kVersionCurrent && kind != kVersionNone) return kVersionRefusedError;
     // Privileges of a local file.
     if (!guest) {
-        if (const int16_t error = VerifyAccessPrivileges(d); error != 0) return error;
+        if (const int16_t error = VerifyAccessPrivileges(working); error != 0) return error;
     }
     // Scratch database.
     if (const int16_t error =
@@ -457,12 +478,16 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
     // The password comes before anything is written into the file.
     DocumentOptions options;
     DocumentLayer().ReadDocumentOptions(d, &options);
-    if (password) {
-        d->password[0] = std::min<uint8_t>(password[0], 31);
-        std::memcpy(d->password.data() + 1, password + 1, d->password[0]);
+    if (!guest) {
+        if (password) {
+            d->password[0] = std::min(password[0], kPasswordMaxLength);
+            std::memcpy(d->password.data() + 1, password + 1, d->password[0]);
+        }
+        if (!CheckOpenPassword(d, options, mode, false)) return kOpenCancelled;
     }
-    if (!CheckOpenPassword(d, options, mode, false)) return kOpenCancelled;
     if (!guest && !d->readOnly) {
+        // Passwords still stored in the scrambled form are hashed now.
+        UpgradeStoredPasswords(d);
         // A header left by a copy that ended abnormally goes first.
         WriteSharingHeader(working, nullptr);
         // A file not closed properly is checked.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 
+#include "app/files/access_privileges.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
 #include "app/slots/work_slot.h"
@@ -14,7 +15,6 @@ namespace {
 
 namespace pv = catalog::privileges;
 
-constexpr KeyPath kPasswords{catalog::top::kPrivileges, pv::kPasswords, pv::kEntries};
 constexpr KeyPath kGroupNames{catalog::top::kPrivileges, pv::kGroups, pv::kEntries};
 
 // A returned key {n + 1, n, key} as its key bytes.
@@ -34,21 +34,16 @@ std::vector<PrivilegeKey> LevelKeys(slots::Slot level) {
 
 PrivilegeAnswer LookupPrivilegeRecord(DocumentRecord* d, std::vector<PrivilegeKey>* keys) {
     keys->clear();
-    const slots::Slot file = d->databaseFile;
-    WorkSlot level;
-    // A file without passwords keeps nothing from anyone.
-    if (!SlotFindLevel(file, kPasswords.data(), level.slot)) return PrivilegeAnswer::kEverything;
-    const uint8_t* entry = d->passwordEntryKey.data();
-    if (entry[0] == 0) return PrivilegeAnswer::kNotFound;
-    const std::span<const uint8_t> entryKey(entry + 1, entry[0]);
-    KeyPath path = kPasswords;
-    path.Add(entryKey);
-    if (!path.ok() || !SlotFindLevel(file, path.data(), level.slot))
-        return PrivilegeAnswer::kNotFound;
-    path.Add(pv::kGroupList);
+    // The whole file (also every user of a file without passwords).
+    if (d->privileges & kPrivilegeFullAccess) return PrivilegeAnswer::kEverything;
+    WorkSlot list;
+    bool found = false;
+    const bool listed =
+        FindCurrentPasswordEntry(d->databaseFile, list.slot, CurrentPrivilegeSet(d), &found);
+    if (!found) return PrivilegeAnswer::kNotFound;
     // A password without a group list is in every group.
-    if (!SlotFindLevel(file, path.data(), level.slot)) return PrivilegeAnswer::kEverything;
-    for (PrivilegeKey& group : LevelKeys(level.slot))
+    if (!listed) return PrivilegeAnswer::kEverything;
+    for (PrivilegeKey& group : LevelKeys(list.slot))
         if (group != PrivilegeKey{pv::kListPlaceholder}) keys->push_back(std::move(group));
     return PrivilegeAnswer::kRestricted;
 }

@@ -16,7 +16,7 @@ struct Swaps {
     std::array<Field, 2> reply;
 };
 
-constexpr std::array<Swaps, 11> kSwaps = {{
+constexpr std::array<Swaps, 12> kSwaps = {{
     {0, {}, {{{4, 2}, {6, 2}}}},
     {8, {}, {{{0, 2}}}},
     {9, {{{4, 2}}}, {}},
@@ -28,6 +28,7 @@ constexpr std::array<Swaps, 11> kSwaps = {{
     {42, {{{4, 2}, {6, 4}}}, {{{4, 2}, {6, 4}}}},
     {54, {}, {{{0, 4}}}},
     {55, {}, {{{0, 4}}}},
+    {57, {}, {{{0, 2}, {2, 2}}}},
 }};
 
 void Apply(const std::array<Field, 2>& fields, std::span<uint8_t> buffer, uint16_t length) {

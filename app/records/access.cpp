@@ -52,7 +52,9 @@ uint8_t EvaluateAccessList(slots::Slot list, const std::vector<PrivilegeKey>& mi
     while (SlotNextSized(list, key, value, &length)) {
         const PrivilegeKey entry(key + 2, key + 2 + key[1]);
         if (std::find(mine.begin(), mine.end(), entry) == mine.end()) continue;
-        if (length == 0 || value[0] == kAccessAllowed) return kAccessAllowed;
+        if (length == 0 || (length == 1 && value[0] == kAccessAllowed)) return kAccessAllowed;
+        // Any other value than read only is damage: no access.
+        if (length != 1 || value[0] != kAccessReadOnly) return kAccessNone;
         access = value[0];
     }
     return access;

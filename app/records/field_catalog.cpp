@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/files/definition_access.h"
+#include "app/files/access_privileges.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_changes.h"
 #include "app/records/field_definitions.h"

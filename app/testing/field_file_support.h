@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/records/value_accessors.h"
 #include "app/slots/slots.h"
@@ -17,11 +18,14 @@
 
 namespace fieldtest {
 
-// Every slot byte of the document names the one new file.
+// Every slot byte of the document names the one new file, which has no
+// passwords: the document has what such a file grants.
 inline bool CreateOneSlotDocument(DocumentRecord* doc) {
     slots::Slot slot = slots::kNoSlot;
     NewSlot(&slot);
     if (!CreateFileSlot(slot, &doc->spec, &doc->openInfo)) return false;
+    GiveEmptyPasswords(slot);
+    doc->privileges = kNoPasswordsPrivileges;
     doc->workingFile = doc->databaseFile = doc->scratchFile = doc->perUserFile = doc->writableFile =
         slot;
     return true;

@@ -11,6 +11,7 @@
 
 #include "app/docwindow/document_state.h"
 #include "app/exchange/plugin_events.h"
+#include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/files/net_module.h"
 #include "app/files/network_client.h"
@@ -32,6 +33,7 @@ inline void CreateDatabase(FileSpec spec) {
     slots::Slot s = slots::kNoSlot;
     NewSlot(&s);
     EXPECT_TRUE(CreateFileSlot(s, &spec, &file));
+    GiveEmptyPasswords(s);
     CloseFileSlot(s);
     SlotFreeId(s);
 }
@@ -158,6 +160,16 @@ class LoopbackTest : public apptest::AppTest {
             return std::nullopt;
         b.resize(length);
         return b;
+    }
+    // Request 0 from a peer, then its admission (the automatic one: the
+    // file has no passwords), as a guest's open does: request 0's reply.
+    static std::optional<Bytes> RawOpen(uint16_t connection, const Bytes& open) {
+        std::optional<Bytes> opened = Raw(connection, open);
+        if (opened && opened->size() == 6u && (*opened)[4] == 0 && (*opened)[5] == 0) {
+            const Bytes admit = {(*opened)[0], (*opened)[1], 57, 0, 0, 0};
+            EXPECT_EQ(Raw(connection, admit), (Bytes{0, 0, 0x07, 0xFF, 0}));
+        }
+        return opened;
     }
     // A peer's connection, introduced by a hello.
     static uint16_t RawConnect() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/records/named_objects.h"
 #include "app/slots/slots.h"
@@ -61,6 +62,8 @@ class PopupMenuTest : public AppTest {
         doc_.spec = Spec(fileName_);
         NewSlot(&file_);
         ASSERT_TRUE(CreateFileSlot(file_, &doc_.spec, &doc_.openInfo));
+        GiveEmptyPasswords(file_);
+        doc_.privileges = kNoPasswordsPrivileges;  // a file without passwords
         doc_.workingFile = doc_.databaseFile = doc_.perUserFile = doc_.writableFile = file_;
         ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
         dialog_ = OpenDialog(1500, 0);

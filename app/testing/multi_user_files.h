@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/docwindow/document_state.h"
+#include "app/files/access_privileges.h"
 #include "app/slots/slots.h"
 #include "toolbox/file_spec.h"
 
@@ -13,6 +14,7 @@ inline bool MakeMultiUserDatabase(FileSpec spec) {
     NewSlot(&s);
     const bool made = CreateFileSlot(s, &spec, &file);
     if (made) {
+        GiveEmptyPasswords(s);
         WindowState settings;
         InitWindowState(&settings);
         SetWindowStateFlags(&settings, WindowStateFlags(settings) & ~1u);

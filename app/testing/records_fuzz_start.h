@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
 #include "app/shell/engine_start.h"
@@ -31,6 +32,7 @@ inline DocumentRecord* OpenNewFileForFuzz(const char* path) {
     slots::Slot made = slots::kNoSlot;
     NewSlot(&made);
     if (!CreateFileSlot(made, &spec, &file)) std::abort();
+    GiveEmptyPasswords(made);
     CloseFileSlot(made);
     SlotFreeId(made);
     DocumentRecord* document = nullptr;

@@ -3,8 +3,6 @@
 // use after the answer and after the system's settings change, the menu
 // item added once, a read-only file without a record, the names record,
 // and an older file's index languages made uniform.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/calc/document_formats.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +13,10 @@
 #include "app/calc/value_conversions.h"
 #include "app/commands/menu_commands.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/files/access_privileges.h"
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
+#include "app/files/open_files.h"
 #include "app/records/field_definitions.h"
 #include "app/records/value_accessors.h"
 #include "app/slots/slots.h"
@@ -54,6 +55,7 @@ class DocumentFormatsTest : public apptest::AppTest {
         slots::Slot slot = slots::kNoSlot;
         NewSlot(&slot);
         EXPECT_TRUE(CreateFileSlot(slot, &spec, &file));
+        GiveEmptyPasswords(slot);
         if (format) {
             uint8_t value[1 + kIntlFormatBytes];
             value[0] = uint8_t(WriteIntlFormatRec(format, value + 1));
@@ -65,7 +67,9 @@ class DocumentFormatsTest : public apptest::AppTest {
     }
     DocumentRecord* Open(FileSpec spec) {
         DocumentRecord* d = nullptr;
-        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenShown, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+        EXPECT_EQ(OpenDocument(&d, nullptr, &spec, kOpenShown, nullptr, kOpenIsDatabase, nullptr,
+                               nullptr),
+                  0);
         return d;
     }
     static double Number(const char* text, const IntlFormatRec& f) {

@@ -1,7 +1,5 @@
 // The dependency lists of a file built from its definitions: order, modes,
 // the special lists, the circularity checks and the rebuild's guarantees.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/calc/field_dependencies.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/files/access_privileges.h"
+#include "app/files/close_files.h"
 #include "app/files/documents.h"
+#include "app/files/open_files.h"
 #include "app/records/field_options.h"
 #include "dependency_test_support.h"
 #include "field_catalog_support.h"
@@ -292,6 +293,7 @@ class OpenedFileTest : public DependencyTest {
         NewSlot(&s);
         FileRecord file{};
         ASSERT_TRUE(CreateFileSlot(s, &spec_, &file));
+        GiveEmptyPasswords(s);
         CloseFileSlot(s);
         SlotFreeId(s);
         Open();
@@ -303,7 +305,9 @@ class OpenedFileTest : public DependencyTest {
         DependencyTest::TearDown();
     }
     void Open() {
-        ASSERT_EQ(OpenDocument(&d_, nullptr, &spec_, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+        ASSERT_EQ(OpenDocument(&d_, nullptr, &spec_, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                               nullptr),
+                  0);
     }
     void Reopen() {
         CloseDocumentFile(d_);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/files_state.h"
@@ -40,11 +41,11 @@ constexpr const char* kHostName = "H.QZ3";
 
 // The codes the executor carries out; an input's first byte below their
 // count picks one, any other byte is the code itself.
-// (40, 42 and 43, then 37 and 38, come last, so that older seeds keep
-// their codes).
-constexpr std::array<uint8_t, 43> kCodes = {
+// (40, 42 and 43, then 37 and 38, then 57, come last, so that older seeds
+// keep their codes).
+constexpr std::array<uint8_t, 44> kCodes = {
     0,  1,  2,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 24,
-    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 41, 44, 45, 46, 53, 40, 42, 43, 37, 38};
+    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 41, 44, 45, 46, 53, 40, 42, 43, 37, 38, 57};
 
 DocumentRecord* host = nullptr;
 uint8_t guestSlot = 0;  // the host slot of the guest's first open
@@ -113,6 +114,9 @@ std::vector<FuzzInput> FuzzSeeds() {
         // A layout key that is gone, and the layout at a place beyond the order.
         Request(Pick(37), {s, s, 37, 0, 2, 1, 3}),
         Request(Pick(38), {s, s, 38, 0, 0, 0, 0, 9, 2, 1, 1}),
+        // The automatic admission, and a typed password.
+        Request(Pick(57), {s, s, 57, 0, 0, 0}),
+        Request(Pick(57), {s, s, 57, 0, 0x80, 2, 'p', 'w'}),
     };
 }
 
@@ -125,6 +129,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     slots::Slot made = slots::kNoSlot;
     NewSlot(&made);
     if (!CreateFileSlot(made, &spec, &file)) std::abort();
+    GiveEmptyPasswords(made);
     const uint8_t keys[][4] = {{2, 'a', 'b'}, {2, 'c', 'd'}, {3, 'e', 'f', 'g'}};
     const uint8_t value[] = {'v', 'a', 'l', 'u', 'e'};
     for (const auto& key : keys) SlotPutSized(made, key, value);
@@ -146,6 +151,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (Execute(0, open.data() + 1, open.size() - 1, &b) != 6 || b[4] != 0 || b[5] != 0)
         std::abort();
     guestSlot = b[0];
+    // The guest is admitted (the file has no passwords), as its open does.
+    const uint8_t admit[] = {guestSlot, guestSlot, 57, 0, 0, 0};
+    if (Execute(57, admit, sizeof admit, &b) < 4 || b[0] != 0 || b[1] != 0) std::abort();
     WriteSeedsIfAsked();
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "app/files/access_privileges.h"
+#include "app/slots/work_slot.h"
 #include "app/support/errors.h"
 #include "app_fixture.h"
 #include "engine/key_path.h"
@@ -75,28 +77,30 @@ TEST_F(DefinitionAccessTest, GuestsOfTheFileAreWaitedFor) {
     SlotFreeId(guestView);
 }
 
-TEST_F(DefinitionAccessTest, NewFieldsStartWithTheFirstSetsAccess) {
-    const uint8_t entry[] = {1, 7};
-    slots::Slot w = slots::kNoSlot, field = slots::kNoSlot;
-    NewSlot(&w);
-    NewSlot(&field);
-    SlotCreateLevel(doc_.workingFile, KeyPath{23, 14, 5, 2}.data(), w);
-    SlotPut(w, KeyPath{"first"}.data(), entry);
-    SlotCreateLevel(doc_.workingFile, KeyPath{23, 14, 5, 4}.data(), w);
-    SlotPut(w, KeyPath{"second"}.data(), entry);
-    SlotCreateLevel(doc_.workingFile, KeyPath{3, 5, 9}.data(), field);
-    CopyKeyedDefinitions(doc_.workingFile, field);
-    uint8_t value[256];
-    EXPECT_TRUE(SlotGet(field, KeyPath{14, "first"}.data(), value));
-    EXPECT_FALSE(SlotGet(field, KeyPath{14, "second"}.data(), value));
-    // A level that has access entries keeps them.
-    SlotCreateLevel(doc_.workingFile, KeyPath{3, 5, 10, 14}.data(), w);
-    SlotPut(w, KeyPath{"own"}.data(), entry);
-    SlotFindLevel(doc_.workingFile, KeyPath{3, 5, 10}.data(), field);
-    CopyKeyedDefinitions(doc_.workingFile, field);
-    EXPECT_FALSE(SlotGet(field, KeyPath{14, "first"}.data(), value));
-    SlotFreeId(field);
-    SlotFreeId(w);
+TEST_F(DefinitionAccessTest, NewItemsGetAGroupListNamingEveryGroup) {
+    const uint8_t name[] = {5, 'S', 't', 'a', 'f', 'f'};
+    WorkSlot w, field;
+    SlotCreateLevel(doc_.workingFile, KeyPath{3, 5, 9}.data(), field.slot);
+    // No groups: the field stays unrestricted.
+    CopyKeyedDefinitions(doc_.workingFile, field.slot);
+    EXPECT_FALSE(SlotKeyExists(field.slot, KeyPath{14}.data()));
+    SlotCreateLevel(doc_.workingFile, KeyPath{23, 14, 5}.data(), w.slot);
+    SlotPut(w.slot, KeyPath{2}.data(), name);
+    SlotPut(w.slot, KeyPath{4}.data(), name);
+    CopyKeyedDefinitions(doc_.workingFile, field.slot);
+    uint8_t value[4] = {};
+    uint16_t length = 9;
+    for (const uint8_t group : {uint8_t(2), uint8_t(4)}) {
+        EXPECT_TRUE(SlotGetSized(field.slot, KeyPath{14, group}.data(), value, &length));
+        EXPECT_EQ(length, 0);  // accessible
+    }
+    // A level that has a group list keeps it.
+    const uint8_t readOnly[] = {1, 2};
+    SlotCreateLevel(doc_.workingFile, KeyPath{3, 5, 10, 14}.data(), w.slot);
+    SlotPut(w.slot, KeyPath{4}.data(), readOnly);
+    SlotFindLevel(doc_.workingFile, KeyPath{3, 5, 10}.data(), field.slot);
+    CopyKeyedDefinitions(doc_.workingFile, field.slot);
+    EXPECT_FALSE(SlotKeyExists(field.slot, KeyPath{14, 2}.data()));
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ TEST_F(FieldDefinitionSharingTest, AGuestDropsOneFieldAtItsHost) {
     const auto lines = Recorded();
     ASSERT_EQ(lines.size(), 2u);
     // Slot word, code 40, spare byte, the key; the reply is empty.
-    EXPECT_EQ(lines[0].substr(6), "28000201" "04");
+    EXPECT_EQ(lines[0].substr(6),
+              "28000201"
+              "04");
     EXPECT_EQ(lines[1], "< ");
     EXPECT_EQ(CachedType(host_, kField), kFieldNumber) << "dropped and read again";
     EXPECT_EQ(CachedType(host_, kOther), kFieldText) << "another field stays cached";
@@ -85,7 +87,7 @@ TEST_F(FieldDefinitionSharingTest, AGuestAsksNothingWithoutAField) {
 // A peer's request 40 whose key runs past the bytes received drops nothing.
 TEST_F(FieldDefinitionSharingTest, APeersKeyIsReadWithinItsLength) {
     const uint16_t peer = RawConnect();
-    const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'D', '.', 'Q', 'Z', '3'});
+    const auto opened = RawOpen(peer, {0x80, 0x80, 0, 0, 5, 'D', '.', 'Q', 'Z', '3'});
     ASSERT_TRUE(opened && opened->size() == 6u);
     const uint8_t slot = (*opened)[0];
     const uint8_t high = slot & 0x80 ? 0xFF : 0;

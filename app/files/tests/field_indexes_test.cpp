@@ -134,7 +134,7 @@ TEST_F(FieldIndexTest, APeersIndexRequestIsReadWithinItsLength) {
     Store(1, {{kText, "tulip"}});
     Store(2, {{kText, "tulip"}});
     const uint16_t peer = RawConnect();
-    const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'I', '.', 'Q', 'Z', '3'});
+    const auto opened = RawOpen(peer, {0x80, 0x80, 0, 0, 5, 'I', '.', 'Q', 'Z', '3'});
     ASSERT_TRUE(opened && opened->size() == 6u);
     const uint8_t slot = (*opened)[0];
     auto request = [&](uint8_t op, const Bytes& rest) {

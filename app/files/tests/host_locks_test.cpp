@@ -60,7 +60,7 @@ class HostLocksTest : public LoopbackTest {
         return Raw(peer, r);
     }
     uint8_t OpenPeer(uint16_t peer) {
-        const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
+        const auto opened = RawOpen(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
         EXPECT_TRUE(opened && opened->size() == 6u);
         return opened ? (*opened)[0] : 0x80;
     }

@@ -1,7 +1,5 @@
 // Whole-value matches into a caller's level, locally and through a guest's
 // host (request 4), and the host's checks of a peer's request.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/files/index_matches.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "record_set_support.h"
 
 namespace {
@@ -146,7 +146,7 @@ TEST_F(IndexMatchTest, APeersRequestWhoseFieldsRunPastItIsRefused) {
         return n;
     };
     const uint16_t peer = RawConnect();
-    const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'M', '.', 'Q', 'Z', '3'});
+    const auto opened = RawOpen(peer, {0x80, 0x80, 0, 0, 5, 'M', '.', 'Q', 'Z', '3'});
     ASSERT_TRUE(opened && opened->size() == 6u);
     const uint8_t slot = (*opened)[0];
     const int base = owned(peer);

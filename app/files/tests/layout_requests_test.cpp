@@ -171,7 +171,7 @@ TEST_F(LayoutRequestTest, MalformedRequestsAreRefusedWithoutLeakingSlots) {
     };
     for (const auto& [code, rest] : bad) {
         const uint16_t peer = RawConnect();
-        const auto opened = Raw(peer, open);
+        const auto opened = RawOpen(peer, open);
         ASSERT_TRUE(opened && opened->size() == 6u);
         // A sound request first: answered, and its work slot freed again.
         const int linked = SlotsInUse();

@@ -334,7 +334,7 @@ TEST_F(LevelTransferTest, APeersMalformedStreamEndsItsTransfer) {
         return n;
     };
     const uint16_t peer = RawConnect();
-    const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
+    const auto opened = RawOpen(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
     ASSERT_TRUE(opened && opened->size() == 6u);
     const uint8_t slot = (*opened)[0];
     const int base = owned(peer);

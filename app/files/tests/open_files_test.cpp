@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/docwindow/document_state.h"
+#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/file_flushes.h"
 #include "app/files/open_notices.h"
@@ -87,6 +88,7 @@ class OpenFilesTest : public apptest::AppTest {
         slots::Slot s = slots::kNoSlot;
         NewSlot(&s);
         EXPECT_TRUE(CreateFileSlot(s, &spec, &file));
+        GiveEmptyPasswords(s);
         for (const auto& [key, text] : values) {
             uint8_t value[256] = {uint8_t(text.size())};
             std::copy(text.begin(), text.end(), value + 1);
@@ -241,9 +243,12 @@ TEST_F(OpenFilesTest, AFileWithPasswordsIsRefusedUnchanged) {
     FileSpec spec = Make("Secret.QZ3", {{password, "x"}});
     const Bytes before = Read("Secret.QZ3");
     int16_t error = 0;
+    // An entry without its record is damage, reported with the stop icon.
+    responder.ExpectAlert(10000, 1);
     EXPECT_EQ(Open(spec, &error), nullptr);
     EXPECT_EQ(error, kPasswordRefusedError);
     EXPECT_EQ(Read("Secret.QZ3"), before);
+    responder.VerifyDone();
 }
 
 TEST_F(OpenFilesTest, TheCleanCloseMarkerDecidesTheConsistencyCheck) {
@@ -369,6 +374,7 @@ TEST_F(OpenFilesTest, AFileWithoutALayoutDirectoryGetsOneBuilt) {
         NewSlot(&level);
         FileRecord file{};
         ASSERT_TRUE(CreateFileSlot(s, &spec, &file));
+        GiveEmptyPasswords(s);
         uint8_t setup[16] = {15};
         SlotCreateLevel(s, KeyPath{top::kLayouts, kind::kItems, Bytes1{0x81}}.data(), level);
         SlotPut(level, KeyPath{layout::kName}.data(), reinterpret_cast<const uint8_t*>("\x04Main"));
@@ -523,6 +529,7 @@ TEST_F(OpenFilesTest, AnIndependentReaderFindsWhatEachStepLeavesOnDisk) {
     const FileSpec secret = Make("Secret.QZ3", {{password, "x"}});
     const std::string before = ReadOnDisk(host("Secret.QZ3"), {}).sha256;
     ASSERT_EQ(before.size(), 64u);
+    responder.ExpectAlert(10000, 1);
     EXPECT_EQ(Open(secret), nullptr);
     EXPECT_EQ(ReadOnDisk(host("Secret.QZ3"), {}).sha256, before);
 }

@@ -248,8 +248,7 @@ TEST_F(SharingProtocolTest, AGuestReadingNothingIsLetGoAtTheWaitingDialog) {
     stall(0, nullptr);
     EXPECT_GE(shownAfter, 900u);
     EXPECT_LT(shownAfter, 960u);
-    EXPECT_EQ(shownText.rfind(std::string("Waiting for response from Host. "), 0), 0u)
-        << shownText;
+    EXPECT_EQ(shownText.rfind(std::string("Waiting for response from Host. "), 0), 0u) << shownText;
     EXPECT_EQ(GetCurrentDialog(), nullptr);
     EXPECT_EQ(sharing::GuestConnectionCount(), 1);
     PollHostConnections(0);
@@ -284,7 +283,7 @@ TEST_F(SharingProtocolTest, MessagesAndScriptNoticesReachTheOthersOnly) {
     uint16_t peer = RawConnect();
     EXPECT_FALSE(Raw(peer, request(0x80, 54, {})).has_value());
     peer = RawConnect();
-    const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
+    const auto opened = RawOpen(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
     ASSERT_TRUE(opened && opened->size() == 6u);
     const uint8_t slot = (*opened)[0];
 

@@ -154,7 +154,7 @@ TEST_F(LoopbackTest, RefusedPeersAreDroppedAndTheHostStaysIntact) {
 
     const Bytes openH = {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'};
     auto opened = [&](uint16_t peer, const Bytes& open) {
-        const auto reply = Raw(peer, open);
+        const auto reply = RawOpen(peer, open);
         EXPECT_TRUE(reply && reply->size() == 6u);
         return reply ? (*reply)[0] : uint8_t(0x80);
     };
@@ -263,7 +263,7 @@ TEST_F(LoopbackTest, LocalRequestsRunAtOnceAndNoticesReachTheOthers) {
     ASSERT_EQ(OpenGuest("H.QZ3", &guest), 0);
     const uint16_t guestConnection = SlotEntry(guest->workingFile).connection;
     const uint16_t peer = RawConnect();
-    const auto opened = Raw(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
+    const auto opened = RawOpen(peer, {0x80, 0x80, 0, 0, 5, 'H', '.', 'Q', 'Z', '3'});
     ASSERT_TRUE(opened && opened->size() == 6u);
     // Request 53 from the peer: notice 2 with the key, to everyone but it.
     const Bytes broadcast = {(*opened)[0], 0xFF, 53, 2, 3, 2, 'a', 'b'};

@@ -144,16 +144,34 @@ def file_counters(q, r):
     return f"file counters: {records} records, {layouts} layouts"
 
 
+def admission(q, r):
+    need(len(q) >= 6 and q[3] == 0, "admission: sub-operation 0")
+    need(q[4] & 0x7F <= 12, "admission: a privilege index")
+    text, end = pstr(q, 5)
+    need(len(text) <= 31 and end == len(q), "admission: one password of at most 31")
+    result, bits = be16(r, 0), be16(r, 2)
+    need(result in (0, 1, 3306, 3307, 808), f"admission: result {result} (big-endian at 0)")
+    if result == 0:
+        key, end = pstr(r, 4)
+        need(end == len(r), "admission: the entry key ends the reply")
+        return f"admitted with {bits:#06x}, entry {key.hex() or 'none'}"
+    if result == 1:
+        need(len(r) == 5 and r[4] in (0, 1), "admission: the blank byte")
+        return f"a password is needed{' (a blank one exists)' if r[4] else ''}"
+    need(len(r) == 4, "admission: a refusal is the two words alone")
+    return f"refused {result}"
+
+
 DECODERS = {
     0: open_file, 8: get, 9: put, 10: delete, 11: step, 12: step,
     13: lambda q, r: level(q, r, 13), 14: lambda q, r: level(q, r, 14),
     5: cursor, 6: cursor, 2: plain, 15: plain, 21: plain, 32: hello,
     24: lambda q, r: download(q, r, 24), 25: lambda q, r: download(q, r, 25),
-    23: file_counters, 41: today_check,
+    23: file_counters, 41: today_check, 57: admission,
 }
-# What the recorded run must hold: open, get, put, next, prev, level find
-# and create, delete, free.
-COVERED = {0, 8, 9, 11, 12, 13, 14, 10, 21}
+# What the recorded run must hold: open, the admission, get, put, next,
+# prev, level find and create, delete, free.
+COVERED = {0, 57, 8, 9, 11, 12, 13, 14, 10, 21}
 
 
 def main(path):

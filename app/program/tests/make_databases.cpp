@@ -3,6 +3,7 @@
 // as real processes. Exit code 1 when one cannot be made.
 #include <cstdio>
 
+#include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         slots::Slot s = slots::kNoSlot;
         NewSlot(&s);
         made = CreateFileSlot(s, &spec, &file);
+        if (made) GiveEmptyPasswords(s);
         CloseFileSlot(s);
         SlotFreeId(s);
         if (!made) std::fprintf(stderr, "qxt_make_databases: %s cannot be made\n", argv[i]);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/access_privileges.h"
 #include "app/files/privileges.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
@@ -65,7 +66,9 @@ class AccessTest : public apptest::AppTest {
     // Password `serial` is the current one; groups: its list (none: no list).
     void Password(uint8_t serial, const std::vector<uint8_t>* groups) {
         const KeyPath path = PasswordPath(serial);
-        const uint8_t record[] = {36, 0, 0, 1, 0};
+        const uint8_t text[] = {2, 'p', uint8_t('0' + serial)};
+        std::array<uint8_t, kHashedRecordBytes> record{};
+        ASSERT_TRUE(BuildPasswordRecord(text, kPrivilegeBrowse, &record, doc_.fileKey));
         ASSERT_TRUE(
             SlotPutSized(doc_.workingFile, KeyPath(path).Add(pv::kPasswordRecord).data(), record));
         if (groups) {
@@ -73,8 +76,15 @@ class AccessTest : public apptest::AppTest {
             for (uint8_t group : *groups) g.push_back({group, 0});
             PutList(path, g);
         }
-        const KeyPath own{KeySegment::Serial(serial)};
-        std::copy_n(own.data() + 1, own.data()[0], doc_.passwordEntryKey.begin());
+        doc_.passwordRecord = record;
+        doc_.passwordRecordLength = record[0];
+    }
+    // The current password's record is no longer in the file.
+    void ForgetCurrent() {
+        const uint8_t text[] = {4, 'g', 'o', 'n', 'e'};
+        std::array<uint8_t, kHashedRecordBytes> record{};
+        ASSERT_TRUE(BuildPasswordRecord(text, kPrivilegeBrowse, &record, doc_.fileKey));
+        doc_.passwordRecord = record;
     }
     void Group(uint8_t serial, const std::string& name) {
         const KeyPath path = KeyPath{catalog::top::kPrivileges, pv::kGroups, pv::kEntries}.Add(
@@ -120,14 +130,14 @@ TEST_F(AccessTest, FieldsTakeWhatTheirGroupListsGiveThePassword) {
          {{{2, 2}}, {}, {{1, 2}}},
          {1, 1, 1},
          0},
-        {"a file without passwords keeps nothing back",
+        {"a missing passwords level opens nothing",
          false,
          false,
          nullptr,
-         false,
+         true,
          {{{2, 2}}, none, {}},
-         {1, 1, 1},
-         0},
+         {0, 0, 0},
+         1},
         {"a field without a list is open to every password",
          false,
          true,
@@ -175,7 +185,7 @@ TEST_F(AccessTest, FieldsTakeWhatTheirGroupListsGiveThePassword) {
         SetUp();
         doc_.privileges = c.fullAccess ? 0xFFFF : uint16_t(~kPrivilegeFullAccess);
         if (c.passwords) Password(1, c.groups);
-        if (c.recordMissing) doc_.passwordEntryKey = {1, 9};
+        if (c.recordMissing) ForgetCurrent();
         for (int f = 0; f < 3; ++f)
             if (!(c.lists[f].size() == 1 && c.lists[f][0].group == 0)) FieldList(f, c.lists[f]);
         EXPECT_EQ(UpdateFieldAccessFlags(&doc_), c.result);
@@ -225,11 +235,11 @@ TEST_F(AccessTest, AnUnofferedLanguageDoesNotStopTheWalk) {
 }
 
 TEST_F(AccessTest, TheWholeFilePrivilegeGoesWhenTheDocumentAsks) {
+    doc_.privileges = kNoPasswordsPrivileges;
     doc_.clearFullAccessAfter = 1;
     EXPECT_EQ(UpdateFieldAccessFlags(&doc_), 0);
-    EXPECT_EQ(doc_.privileges,
-              DocumentRecord{}.privileges &
-                  ~(kPrivilegeDesignLayouts | kPrivilegeFullAccess | kPrivilegeCreate));
+    EXPECT_EQ(doc_.privileges, kNoPasswordsPrivileges & ~(kPrivilegeDesignLayouts |
+                                                          kPrivilegeFullAccess | kPrivilegeCreate));
     EXPECT_EQ(StoredAccess(0), 1);  // computed while the privilege held
 }
 
@@ -254,7 +264,7 @@ TEST_F(AccessTest, LayoutsByKey) {
         {"a missing layout", false, 1, missing, 0},
         {"a layout without a list", false, -1, open, 1},
         {"restricted: the list decides, a later entry overrides", false, 1, listed, 2},
-        {"everything: no passwords", false, 0, listed, 1},
+        {"no passwords level: nothing", false, 0, listed, 0},
         {"not found", false, -1, listed, 0},
     };
     for (const Case& c : cases) {
@@ -267,13 +277,14 @@ TEST_F(AccessTest, LayoutsByKey) {
         doc_.privileges = c.fullAccess ? 0xFFFF : uint16_t(~kPrivilegeFullAccess);
         const std::vector<uint8_t> groups{1};
         if (c.password != 0) Password(1, &groups);
-        if (c.password < 0) doc_.passwordEntryKey = {1, 9};
+        if (c.password < 0) ForgetCurrent();
         EXPECT_EQ(CheckAccessByName(&doc_, c.key), c.access);
-        EXPECT_EQ(doc_.privilegesNotFound, c.password < 0 && c.access == 0 && c.key == listed);
+        EXPECT_EQ(doc_.privilegesNotFound, c.password <= 0 && c.access == 0 && c.key == listed);
     }
 }
 
 TEST_F(AccessTest, GroupNamesOfTheCurrentPassword) {
+    doc_.privileges = kPrivilegeBrowse;
     Group(1, "Sales");
     Group(2, "Staff");
     Group(3, "Board");
@@ -289,7 +300,7 @@ TEST_F(AccessTest, GroupNamesOfTheCurrentPassword) {
     EXPECT_EQ(names(), "Sales\rBoard\r");
     Password(2, nullptr);
     EXPECT_EQ(names(), "Sales\rStaff\rBoard\r");
-    doc_.passwordEntryKey = {1, 9};
+    ForgetCurrent();
     EXPECT_EQ(names(), "");
 }
 

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "app/files/access_privileges.h"
 #include "app/support/memory_calls.h"
 #include "app_fixture.h"
 #include "field_file_support.h"
@@ -121,6 +122,7 @@ TEST_F(ValueAccessorTest, AccessRulesLowerTheAccessByte) {
     };
     for (const Case& c : cases) {
         DocumentRecord file;
+        file.privileges = kNoPasswordsPrivileges;
         file.readOnly = c.readOnlyFile;
         FieldRefRecord ref;
         ref.resolved = &file;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/docwindow/document_state.h"
+#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/file_flushes.h"
@@ -568,6 +569,7 @@ TEST_F(RecoverTest, EachErrorCodeIsReportedAsItsMessage) {
 
 TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
     Define({1, "Name"});
+    GiveEmptyPasswords(file_);
     Close();
     // The damaged file open in the program is hidden from the open dialog:
     // choosing it is refused and counts as cancelling.
@@ -591,6 +593,7 @@ TEST_F(RecoverTest, TheCommandAsksForBothFilesAndRefusesTakenNames) {
         Slot s = NewOne();
         FileRecord record{};
         ASSERT_TRUE(CreateFileSlot(s, &other, &record));
+        GiveEmptyPasswords(s);
         CloseFileSlot(s);
         SlotFreeId(s);
     }

@@ -15,7 +15,3 @@ bool HasDefinitionAccess(DocumentRecord* document);
 bool ConfirmExclusiveDefinitionAccess(DocumentRecord* document);
 // Takes (access set) or gives up the definition access of a file held here.
 void AcquireDefinitionAccess(DocumentRecord* document, bool access);
-// When the file (slot on its top level) has privilege sets (23, 14, 5) and
-// the new field level (positioned slot) has no access entries (14), the
-// first set's entries are copied into it under 14.
-void CopyKeyedDefinitions(slots::Slot file, slots::Slot fieldLevel);

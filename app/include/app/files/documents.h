@@ -178,17 +178,21 @@ struct DocumentRecord {
     int32_t changesApplied = 0;
     int32_t recordsAddedElsewhere = 0;
     int32_t recordsDeletedElsewhere = 0;
-    // Privileges of the current password (record bits kPrivilege*; every
-    // file has all of them, with its menus unrestricted, until files carry
-    // passwords), the backups of
+    // Privileges of the current password (record bits kPrivilege*; none
+    // until a password check admits the user), the backups of
     // changed and of deleted records, a redraw of related rows after a
     // related change, and the flag of a delete: every record is going
     // (records gone since the last summary raise recordsChangedSinceSummary).
-    uint16_t privileges = 0x07FF;
-    // The current password's entry key in the file's password level
-    // (length-prefixed; empty: none matched), whether its privilege record
+    uint16_t privileges = 0;
+    // The current password's stored record as it matched (length byte
+    // first; all zero when the file has no passwords) and that length byte
+    // (36 without passwords), by which its entry is found again; the
+    // entry's key as the host of a guest's file admitted it
+    // (length-prefixed; empty: none), whether its privilege record
     // was missing when the access bytes were last computed, and whether that
     // computation takes the whole-file privilege away afterwards.
+    std::array<uint8_t, 77> passwordRecord{};
+    uint8_t passwordRecordLength = 0;
     std::array<uint8_t, 16> passwordEntryKey{};
     uint8_t privilegesNotFound = 0;
     uint8_t clearFullAccessAfter = 0;
@@ -247,15 +251,18 @@ enum : uint8_t { kModeBrowse = 0, kModeFind = 1, kModeLayout = 2, kModePreview =
 
 // Privilege bits of a password.
 enum : uint16_t {
+    kPrivilegeBrowse = 0x01,  // set in every stored password
     kPrivilegeEdit = 0x02,
+    kPrivilegePrint = 0x04,
     kPrivilegeDesignLayouts = 0x08,
     // The whole file: every layout and field whatever the groups, define
     // fields, relationships and the privileges themselves.
     kPrivilegeFullAccess = 0x10,
     kPrivilegeCreate = 0x20,
     kPrivilegeDelete = 0x40,
-    kPrivilegeExport = 0x0200,  // export records, also copy them as text
-    kPrivilegeDesign = 0x0400,  // define value lists
+    kPrivilegeOverride = 0x0100,  // accept a value that fails its validation
+    kPrivilegeExport = 0x0200,    // export records, also copy them as text
+    kPrivilegeDesign = 0x0400,    // define value lists
     // The password's available menu commands: "Editing Only", "None".
     kPrivilegeMenusEditingOnly = 0x0800,
     kPrivilegeMenusNone = 0x1000,

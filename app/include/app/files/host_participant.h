@@ -34,4 +34,11 @@ struct HostParticipantRecord {
     // for the link.
     uint16_t connection = 0;
     slots::Slot hostSlot = slots::kNoSlot;
+    // A guest's admission (request 57): until admitted, only the link's end,
+    // its slots' release and the admission itself are served. The bits and
+    // entry key its password was admitted with, and the failed tries.
+    bool admitted = false;
+    uint16_t privilegeBits = 0;
+    std::array<uint8_t, 16> entryKey{};
+    uint8_t failedTries = 0;
 };

@@ -13,9 +13,9 @@
 
 // The answer of the current password's privilege record.
 enum class PrivilegeAnswer : uint8_t {
-    kNotFound = 0,    // the file has passwords, none of them the current one
+    kNotFound = 0,    // the current password's entry is not in the file (or no level)
     kRestricted = 1,  // the password belongs to the groups its list names
-    kEverything = 2,  // no passwords in the file, or a password in every group
+    kEverything = 2,  // the whole-file privilege, or a password in every group
 };
 
 // A group key of the current privileges (the key's bytes). Group lists

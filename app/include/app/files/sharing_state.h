@@ -38,6 +38,7 @@ struct State {
     DocumentRecord* currentFile = nullptr;
     bool hostMessagesWaiting = false;  // the guest side queued messages to show
     bool accepted = true;              // the last request served was accepted
+    bool endRequester = false;         // the request served ends its connection
     int served = 0;                    // requests served in the current pass
     int nesting = 0;                   // polling steps running
     // Given their start values once at start-up (InitFileSharingState).
