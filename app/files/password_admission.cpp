@@ -7,6 +7,7 @@
 #include "app/files/host_locks.h"
 #include "app/files/password_request.h"
 #include "app/slots/host_call.h"
+#include "app/support/asking_alerts.h"
 #include "app/support/errors.h"
 #include "engine/key_path.h"
 

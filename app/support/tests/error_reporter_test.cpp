@@ -43,7 +43,6 @@ class Recorder final : public shell::Responder {
         seen.push_back(alert);
         return 1;
     }
-    bool Stop(const shell::ProgressRequest&) override { return false; }
     std::vector<shell::AlertRequest> seen;
 };
 
