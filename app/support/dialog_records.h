@@ -79,7 +79,7 @@ struct DialogItemRecord {
     int16_t iconKind = 0;            // kinds 8 and 9
     int32_t progressValue = 0, progressFrom = 0, progressTo = 0;  // kind 4
     int16_t progressShift = 0;                                    // kind 4
-    HWND progressBar = nullptr;  // kind 4, owned: the platform's bar (none while from = to)
+    HWND progressBar = nullptr;   // kind 4, owned: the platform's bar (none while from = to)
     int16_t hatchPhase = 0;       // kind 4 with from = to: the hatch's origin, 0 to 7
     DialogTextStyle textStyle{};  // kind 2
     int16_t alignment = 0;        // kind 2: 0 left, 1 centre, -1 right

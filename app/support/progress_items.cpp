@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/support/item_drawing.h"
 #include "support/dialog_records.h"
 #include "win/commctrl.h"
 #include "win/windows.h"
@@ -48,13 +49,11 @@ void FitBar(DialogPtr dialog, DialogItemRecord* r) {
     ShowWindow(r->progressBar, SW_SHOWNA);
 }
 
-void Redraw(DialogPtr dialog, DialogItemRecord* r) {
-    if (r->progressBar && r->progressFrom != r->progressTo) {
+// The control's position after a change of value; equal bounds show the
+// hatch, which moves only where a value is set (and at each repaint).
+void SetBarPosition(const DialogItemRecord* r) {
+    if (r->progressBar && r->progressFrom != r->progressTo)
         SendMessageA(r->progressBar, PBM_SETPOS, WPARAM(ProgressBarPosition(*r)), 0);
-        return;
-    }
-    const RECT b = ItemBounds(dialog, r->item);
-    InvalidateRect(dialog, &b, TRUE);
 }
 
 int32_t Clamped(const DialogItemRecord* r, int64_t value) {
@@ -98,18 +97,19 @@ void SetProgressValue(DialogPtr dialog, int16_t item, int32_t value, int32_t fro
         r->progressShift = ProgressShift(from, to);
         FitBar(dialog, r);
     }
-    if (from != to)
+    if (from != to) {
         r->progressValue = Clamped(r, value);
-    else
-        ++r->hatchPhase;
-    Redraw(dialog, r);
+        SetBarPosition(r);
+    } else {
+        DrawProgressItem(dialog, item);  // the hatch moves one step
+    }
 }
 
 void AdvanceProgress(DialogPtr dialog, int16_t item, int32_t delta) {
     DialogItemRecord* r = BarRecord(dialog, item);
     if (!r) return;
     r->progressValue = Clamped(r, int64_t(r->progressValue) + delta);
-    Redraw(dialog, r);
+    SetBarPosition(r);
 }
 
 bool GetProgressItem(DialogPtr dialog, int16_t item, ProgressItemState* state) {

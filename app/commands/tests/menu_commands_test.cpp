@@ -11,6 +11,7 @@
 
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
+#include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/menu_bar.h"
@@ -47,6 +48,7 @@ class MenuCommandsTest : public apptest::AppTest {
         NewSlot(&file_);
         ASSERT_TRUE(CreateFileSlot(file_, &doc_.spec, &doc_.openInfo));
         doc_.workingFile = doc_.databaseFile = doc_.perUserFile = doc_.writableFile = file_;
+        doc_.privileges = kNoPasswordsPrivileges;  // a file without passwords
         ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
         LoadMenuBar();
         ASSERT_NE(MenuHandles(kFileMenu), nullptr);
