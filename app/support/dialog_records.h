@@ -29,6 +29,7 @@ enum : uint16_t {
     kItemReadOnly = 0x0040,
     kItemIntegerRange = 0x0080,
     kItemRealRange = 0x0100,
+    kItemStripMnemonics = 0x0200,  // pop-up: "&" of the menu texts not shown
 };
 
 // Item record kinds.
@@ -68,6 +69,21 @@ struct DialogItemRecord {
     int16_t limit = kDefaultTextLimit;
     int32_t minimum = 0, maximum = 0;
     uint16_t options = 0;
+    // Real numbers (kind 3): range and decimals (-1: none set).
+    double realMinimum = 0, realMaximum = 0;
+    int16_t decimals = -1;
+    // Styled static text (kind 2): text style and alignment (0 left, 1
+    // centre, -1 right).
+    int16_t textStyle = 0, alignment = 0;
+    // Pictures (kinds 6 to 9): the bitmap id or the icon kind.
+    int16_t bitmapId = 0, iconKind = 0;
+    // List zones (kind 1): drag zone and check zone, client coordinates;
+    // empty when the list has none.
+    Rect zones[2]{};
+    // Port items (kinds 10, 11): the item's own port, the port saved while
+    // the program draws into it, and the procedure that draws it.
+    GrafPtr port = nullptr, savedPort = nullptr;
+    void (*drawProc)(DialogPtr dialog, int16_t item) = nullptr;
     // Notes.
     int16_t value = 0;
     int16_t pictureId = 0, pictureIndex = -1;
@@ -101,6 +117,9 @@ struct DialogRecord {
     int16_t alertIcon = -1;
     std::vector<std::array<int16_t, 4>> keyEntries;
     std::vector<std::array<int16_t, 4>> buttonGroups;  // as the program gave them
+    // An item record could not be made: the dialog answers its cancel item
+    // at the next step; the error is reported once.
+    bool failed = false;
 };
 
 struct TableEntry {
@@ -131,6 +150,7 @@ struct DialogState {
     DialogItemRecord* currentEdit = nullptr;
     uint16_t activation = kAppActive;
     bool failNextRecord = false;
+    bool failNextItemRecord = false;
     bool quitPending = false;
     bool noAlerts = false;
     int16_t lastSuppressedAlert = 0;
@@ -145,6 +165,19 @@ DialogRecord* RecordOf(DialogPtr dialog);
 // The item record of a kind (kNoteRecord: the notes), made on demand when
 // `make`; null without one.
 DialogItemRecord* ItemRecord(DialogPtr dialog, int16_t item, uint8_t kind, bool make);
+// A new item record of the kind in front of the item's others (the newest
+// picture is drawn first); null when it cannot be made.
+DialogItemRecord* AddItemRecord(DialogPtr dialog, int16_t item, uint8_t kind);
+// The dialog could not get an item record or re-create an item: marked
+// failed, error 2 reported the first time.
+void MarkDialogFailed(DialogPtr dialog);
+// What a step of a failed dialog answers: its cancel item, else its
+// default item.
+int16_t FailedDialogAnswer(DialogPtr dialog);
+// The item window replaced by a new one of the class: same number,
+// rectangle, text, font, type, enabled state and place in the tab order;
+// null when it cannot be made (the old window stays).
+HWND RecreateItem(DialogPtr dialog, HWND old, const char* className, DWORD style);
 // Any item record of the item, null for none.
 DialogItemRecord* AnyItemRecord(DialogPtr dialog, int16_t item);
 
@@ -152,6 +185,12 @@ DialogItemRecord* AnyItemRecord(DialogPtr dialog, int16_t item);
 int16_t ItemTypeOf(HWND item);
 void SetItemTypeOf(HWND item, int16_t type);
 void RemoveItemProperties(HWND item);
+// ItemEnable: a hidden item was enabled when it was hidden.
+void SetItemEnableMark(HWND item, bool on);
+bool ItemEnableMark(HWND item);
+// The item records of the items numbered above `above` released (-1:
+// all), with the ports of port items.
+void ReleaseItemRecords(DialogRecord* record, int16_t above);
 void SetDialogVisibleMark(DialogPtr dialog, bool on);
 bool DialogVisibleMark(DialogPtr dialog);
 
