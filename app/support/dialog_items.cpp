@@ -399,12 +399,14 @@ void SetEditSelection(int16_t item, int16_t start, int16_t end) {
     }
 }
 
-void GetEditSelection(int16_t item, int16_t* start, int16_t* end) {
+int32_t GetEditSelection(int16_t item, int16_t* start, int16_t* end) {
     DWORD from = 0, to = 0;
-    if (HWND w = GetItemWindow(item))
+    HWND w = GetItemWindow(item);
+    if (w)
         SendMessageA(w, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
     *start = int16_t(from);
     *end = int16_t(to);
+    return w ? GetWindowTextLengthA(w) : 0;
 }
 
 void SelectEditText(DialogPtr dialog, int16_t item, int16_t start, int16_t end) {
@@ -509,7 +511,11 @@ void SetItemEnabled(int16_t item, bool on) {
 bool IsItemEnabled(int16_t item) {
     HWND w = GetItemWindow(item);
     if (!w) return false;
-    if (const DialogItemRecord* r = KindRecord(GetCurrentDialog(), item))
+    // Edit items and buttons are enabled through their window alone, so
+    // their window answers even when they carry a record.
+    const int16_t type = ItemTypeOf(w);
+    const bool own = IsEditType(type) || type == kButtonItemType || IsSizedButton(w);
+    if (const DialogItemRecord* r = own ? nullptr : KindRecord(GetCurrentDialog(), item))
         return (r->flags & kItemEnabled) != 0;
     return IsWindowEnabled(w) != 0;
 }
@@ -601,14 +607,26 @@ void SetDialogItem(DialogPtr dialog, int16_t item, int16_t type, HWND, const Rec
 void SetButtonItemKind(int16_t item, int16_t kind) {
     HWND w = GetItemWindow(item);
     if (!w) return;
+    const int16_t was = ItemTypeOf(w);
+    if (was != kUserItemType && was != kStaticItemType && !IsSizedButton(w)) return;
     int16_t type = 0;
-    LONG buttonStyle = 0;
-    if (kind == 1 || kind == 9) type = kCheckBoxItemType, buttonStyle = BS_CHECKBOX;
-    if (kind == 2 || kind == 10) type = kRadioItemType, buttonStyle = BS_RADIOBUTTON;
+    DWORD style =
+        WS_CHILD | WS_TABSTOP | (GetWindowLongA(w, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED));
+    if (kind == 1 || kind == 9) type = kCheckBoxItemType, style |= BS_CHECKBOX;
+    if (kind == 2 || kind == 10) type = kRadioItemType, style |= BS_RADIOBUTTON;
     if (!type) return;
-    SetWindowLongA(w, GWL_STYLE, (GetWindowLongA(w, GWL_STYLE) & ~0xF) | buttonStyle);
-    SetItemTypeOf(w, type);
-    InvalidateRect(w, nullptr, TRUE);
+    const bool first = kind == 1 || kind == 2;
+    if (first) style |= WS_GROUP;
+    DialogPtr d = GetCurrentDialog();
+    HWND made = RecreateItem(d, w, "QX3DlogButton", style);
+    if (!made) {
+        MarkDialogFailed(d);
+        return;
+    }
+    SetItemTypeOf(made, type);
+    if (HFONT font = first ? DialogFont : DialogSecondFont)
+        SendMessageA(made, WM_SETFONT, WPARAM(font), FALSE);
+    FitButtonToText(made);
 }
 
 void SetItemPopupMenu(int16_t item, int16_t separatorMode, int16_t value, MenuHandle menu, int16_t,

@@ -243,12 +243,14 @@ TEST_F(DialogsTest, LineBreaksOfEditBoxes) {
     EXPECT_FALSE(apptest::View(d).Item(4)->visible);
     ShowDialogItem(4);
     EXPECT_TRUE(apptest::View(d).Item(4)->visible);
+    SetButtonItemKind(1, 1);  // a push button stays one
+    EXPECT_EQ(apptest::View(d).Item(1)->type, shell::ItemType::kButton);
     for (const auto& [kind, type] : {std::pair{1, shell::ItemType::kCheckBox},
                                      {10, shell::ItemType::kRadio},
                                      {9, shell::ItemType::kCheckBox},
                                      {5, shell::ItemType::kCheckBox}}) {
-        SetButtonItemKind(1, int16_t(kind));
-        EXPECT_EQ(apptest::View(d).Item(1)->type, type) << kind;
+        SetButtonItemKind(4, int16_t(kind));
+        EXPECT_EQ(apptest::View(d).Item(4)->type, type) << kind;
     }
     DisposeDialog(&d);
 }

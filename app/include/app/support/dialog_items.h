@@ -72,9 +72,11 @@ void SetItemIntegerRange(int16_t item, int32_t value, int32_t minimum, int32_t m
 // for an item without edit options.
 void SetItemRealRange(int16_t item, double minimum, double maximum, int16_t decimals);
 bool GetItemDecimals(int16_t item, int16_t* decimals);
-// Selections are offsets in the box's own text (a CR LF counts two).
+// Selections are offsets in the box's own text (a CR LF counts two: the
+// formula box maps them itself).
 void SetEditSelection(int16_t item, int16_t start, int16_t end);
-void GetEditSelection(int16_t item, int16_t* start, int16_t* end);
+// The selection and the length of the box's text.
+int32_t GetEditSelection(int16_t item, int16_t* start, int16_t* end);
 // Sets the selection (32767: to the end) and gives the item the focus.
 void SelectEditText(DialogPtr dialog, int16_t item, int16_t start, int16_t end);
 void SetCheckBox(int16_t item, bool on);
@@ -116,8 +118,10 @@ void RedrawDialogItem(DialogPtr dialog, int16_t item, bool now);
 void GetItemRect(DialogPtr dialog, int16_t item, Rect* rect);
 void GetDialogItem(DialogPtr dialog, int16_t item, int16_t* type, HWND* window, Rect* rect);
 void SetDialogItem(DialogPtr dialog, int16_t item, int16_t type, HWND ignored, const Rect* rect);
-// The button item becomes a check box (kinds 1, 9) or a radio button
-// (kinds 2, 10); other kinds change nothing.
+// A user item, static text, check box or radio button becomes a check box
+// (kinds 1, 9) or a radio button (kinds 2, 10) with a tab stop, as wide as
+// its text; kinds 1 and 2 start a group in the dialog font, 9 and 10 take
+// the second font. Other kinds and items change nothing.
 void SetButtonItemKind(int16_t item, int16_t kind);
 // Binds the menu to the pop-up item and chooses value. The first call makes
 // the item the program's owner-drawn pop-up (editable when the template's
