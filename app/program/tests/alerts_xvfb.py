@@ -52,8 +52,9 @@ def run_case(show_dialog, env, work, number, case):
         if not wait_for(lambda: "settled" in lines(output), PATIENCE):
             check(False, f"{name}: the alert is shown")
             return
-        window = x("xdotool", "search", "--sync", "--name", TITLE if what.startswith("alert")
-                   else "Error in file", timeout=PATIENCE).decode().split()[0]
+        # The display's one X window shows every window of the process.
+        window = x("xdotool", "search", "--sync", "--name", TITLE,
+                   timeout=PATIENCE).decode().split()[0]
         x("xdotool", "windowfocus", "--sync", window)
         x("xdotool", "key", "--window", window, key)
         program.wait(timeout=PATIENCE)
