@@ -218,8 +218,9 @@ std::string GetItemString(int16_t item) {
 void SetItemText(int16_t item, const uint8_t* text) {
     HWND w = GetItemWindow(item);
     if (!w) return;
+    // Every item takes a text: a control whose template text is empty (no
+    // type digit) is a user item, yet often a static text the program fills.
     const int16_t type = ItemTypeOf(w);
-    if (type == kUserItemType && !IsCombo(w)) return;
     const std::string t(reinterpret_cast<const char*>(text + 1), text[0]);
     const DialogItemRecord* e = EditRecord(item, false);
     if (e && (e->options & kEditSeveralLines) && !t.empty()) {

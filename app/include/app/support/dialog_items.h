@@ -26,7 +26,8 @@ int16_t GetItemType(int16_t item);
 
 // The item's whole text (Macintosh set), of any length; empty for none.
 std::string GetItemString(int16_t item);
-// Sets the text of a typed item or an editable pop-up: a check box or
+// Sets the item's text (any item: a user item may be a static text whose
+// template text was empty): a check box or
 // radio button is then as wide as its text needs, a static text repaints at
 // once, and the changed mark is cleared. A text of several lines in an edit
 // item goes through SetItemTextHandle.
