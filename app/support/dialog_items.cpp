@@ -239,6 +239,8 @@ void SetItemText(int16_t item, const uint8_t* text) {
 }
 
 void GetItemText(int16_t item, uint8_t* text) {
+    // No such item reads as empty: callers need not set the text first.
+    text[0] = 0;
     HWND w = GetItemWindow(item);
     if (!w) return;
     const size_t limit = TextLimit(item);
