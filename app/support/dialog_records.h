@@ -77,9 +77,6 @@ struct DialogItemRecord {
     int16_t textStyle = 0, alignment = 0;
     // Pictures (kinds 6 to 9): the bitmap id or the icon kind.
     int16_t bitmapId = 0, iconKind = 0;
-    // List zones (kind 1): drag zone and check zone, client coordinates;
-    // empty when the list has none.
-    Rect zones[2]{};
     // Port items (kinds 10, 11): the item's own port, the port saved while
     // the program draws into it, and the procedure that draws it.
     GrafPtr port = nullptr, savedPort = nullptr;
