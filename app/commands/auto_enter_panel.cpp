@@ -114,7 +114,7 @@ void CopyOut(entry_options::Run& run) {
     if (GetCheckBox(kSerial)) {
         GetItemText(kNextValue, r.serialText);
         int32_t n = 1;
-        if (GetItemInteger(kIncrement, &n)) increment = int16_t(n);
+        if (GetItemWholeNumber(kIncrement, &n)) increment = int16_t(n);
     }
     r.autoEnter.increment = increment;
 }

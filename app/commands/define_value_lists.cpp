@@ -123,7 +123,7 @@ bool HasCurrent(const NamedItemsDialogState* s) {
 
 void NameTaken(NamedItemsDialogState* s) {
     Kind(s)->nameEdited = 0;
-    SetEditItemModified(kName, false);
+    SetItemChanged(kName, false);
 }
 
 // The list was stored: the stored reference's extra use goes.
@@ -332,7 +332,7 @@ bool ItemHit(NamedItemsDialogState* s, int16_t item, DefinitionCopy& copy) {
     ValueListDialogState* k = Kind(s);
     switch (item) {
         case kName:
-            if (HasCurrent(s) && EditItemModified(kName)) {
+            if (HasCurrent(s) && IsItemChanged(kName)) {
                 std::array<uint8_t, 256> typed{};
                 GetItemText(kName, typed.data());
                 if (SameText(typed.data(), s->currentName.data()))
@@ -342,7 +342,7 @@ bool ItemHit(NamedItemsDialogState* s, int16_t item, DefinitionCopy& copy) {
             }
             return true;
         case kValues:
-            if (EditItemModified(kValues)) s->changed = 1;
+            if (IsItemChanged(kValues)) s->changed = 1;
             return true;
         case kCustom:
             copy.SetFlags(copy.Flags() & ~kValuesFromField);

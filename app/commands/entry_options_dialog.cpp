@@ -33,7 +33,7 @@ bool g_uniqueOrExisting = false;
 // The repetitions the dialog shows now: the number when repeating, else 1.
 void NoteRepetitions() {
     int32_t n = 1;
-    if (GetCheckBox(kRepeatBox) && !GetItemInteger(kRepeatNumber, &n)) n = 1;
+    if (GetCheckBox(kRepeatBox) && !GetItemWholeNumber(kRepeatNumber, &n)) n = 1;
     SetEntryRepetitions(n);
 }
 

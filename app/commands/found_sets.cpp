@@ -220,7 +220,7 @@ bool OmitMultipleDialog(DocumentRecord* d, int32_t* n) {
         }
         if (hit != 1) continue;
         int32_t asked = 0;
-        if (!GetItemInteger(kOmitCount, &asked) || asked <= 0) break;
+        if (!GetItemWholeNumber(kOmitCount, &asked) || asked <= 0) break;
         if (asked <= left) {
             *n = asked;
             result = true;

@@ -4,6 +4,7 @@
 #include "app/shell/application.h"
 #include "app/shell/stop_box.h"
 #include "app/support/dialog_manager.h"
+#include "app/support/frame_filter.h"
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
@@ -57,8 +58,19 @@ bool Win32sTooOld() {
 
 // The procedures of the document, palette and pop-up list classes until
 // their windows do their own work.
+// Document and palette windows refuse what an open dialog forbids.
 LRESULT CALLBACK DocumentWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT filtered =
+        FilterFrameMessage(w, nullptr, &message, wParam, lParam, kFilterDocument);
+    if (message == 0) return filtered;
     return DefMDIChildProcA(w, message, wParam, lParam);
+}
+
+LRESULT CALLBACK PaletteWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT filtered =
+        FilterFrameMessage(w, nullptr, &message, wParam, lParam, kFilterPalette);
+    if (message == 0) return filtered;
+    return DefWindowProcA(w, message, wParam, lParam);
 }
 
 LRESULT CALLBACK PlainWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -88,7 +100,7 @@ bool RegisterClasses() {
                 }) &&
            Step(std::string("RegisterWindowClass ") + kPaletteClassName,
                 [&] {
-                    return RegisterWindowClass(CS_OWNDC, PlainWindowProc, 0, 0, AppInstance,
+                    return RegisterWindowClass(CS_OWNDC, PaletteWindowProc, 0, 0, AppInstance,
                                                nullptr, arrow, colour(COLOR_BTNFACE), "",
                                                kPaletteClassName, nullptr);
                 }) &&

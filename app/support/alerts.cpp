@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "app/support/dialog_item_records.h"
 #include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/shell_strings.h"
@@ -30,7 +31,8 @@ void BeepFor(int16_t iconKind) {
 void MarkAlert(DialogPtr dialog, int16_t alertId, int16_t iconKind) {
     dialogs::DialogRecord* r = RecordOf(dialog);
     r->alertId = alertId;
-    r->alertIcon = iconKind >= 0 && iconKind <= 2 ? iconKind : int16_t(-1);
+    r->alertIcon = -1;
+    if (iconKind >= 0 && iconKind <= 2) SetAlertIconItem(0, iconKind);
 }
 
 // The default push button takes the focus.

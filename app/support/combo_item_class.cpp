@@ -24,7 +24,6 @@ namespace {
 // Only the program's own deletions carry this as their second parameter.
 constexpr LPARAM kOwnDeletion = 0x7FFFFFFF;
 // The font menu's id: its entries show their font's type.
-constexpr int16_t kFontMenuId = 11;
 constexpr int16_t kFontTypeBitmaps = 900;
 constexpr int kTextInset = 5, kFontTextInset = 23, kFontBitmapLeft = 4;
 constexpr int16_t kUnknownList = 16, kUnknownIndex = 17;
@@ -65,7 +64,7 @@ Entry EntryOf(const DialogItemRecord* r, int16_t number) {
     uint8_t text[256];
     GetItem(r->menu, number, text);
     e.text.assign(reinterpret_cast<const char*>(text + 1), text[0]);
-    e.separator = r->showSeparators && (e.text == "-" || e.text == "(-");
+    e.separator = r->popupOption != kNoSeparatorMode && (e.text == "-" || e.text == "(-");
     e.disabled = e.separator || !ItemEnabled(r->menu, number);
     ToWindows(&e.text);
     if (r->stripMnemonics)
@@ -165,7 +164,7 @@ void MeasurePopupEntry(DialogPtr dialog, MEASUREITEMSTRUCT* measure) {
     HWND w = GetDlgItem(dialog, int(measure->CtlID));
     DialogItemRecord* r = w ? PopupOf(w) : nullptr;
     HDC dc = GetDC(w);
-    HFONT font = r && r->secondFont ? DialogSecondFont : DialogFont;
+    HFONT font = r && r->popupStyle ? DialogSecondFont : DialogFont;
     HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
@@ -214,7 +213,7 @@ void DrawPopupEntry(DialogPtr dialog, const DRAWITEMSTRUCT* draw) {
         uint8_t shown[256];
         shown[0] = uint8_t(std::min<size_t>(entry.text.size(), 255));
         std::memcpy(shown + 1, entry.text.data(), shown[0]);
-        HFONT f = r && r->secondFont ? DialogSecondFont : DialogFont;
+        HFONT f = r && r->popupStyle ? DialogSecondFont : DialogFont;
         HGDIOBJ oldFont = f ? SelectObject(dc, f) : nullptr;
         if (font) {
             TruncateWithEllipsis(dc, text, shown);

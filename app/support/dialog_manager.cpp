@@ -34,6 +34,8 @@ constexpr int16_t kDoneList = 25000, kDoneIndex = 1;
 constexpr int16_t kCancelList = 11, kCancelIndex = 3;
 constexpr int16_t kWindowsList = 60, kWindowsIndex = 71;
 constexpr int16_t kAppNameList = 25002, kAppNameIndex = 2;
+// The error code of "not enough memory".
+constexpr int16_t kOutOfMemoryError = 2;
 
 bool IsPushButton(HWND item) {
     if (!item || ItemTypeOf(item) != kButtonItemType) return false;
@@ -110,33 +112,6 @@ struct OpeningUndo {
     }
 };
 
-}  // namespace
-
-// A re-created item: same number, rectangle, text and place in the tab
-// order; the new window of the class carries the old one's type.
-HWND RecreateItem(DialogPtr dialog, HWND old, const char* className, DWORD style) {
-    RECT r;
-    GetWindowRect(old, &r);
-    POINT topLeft{r.left, r.top};
-    ScreenToClient(dialog, &topLeft);
-    char text[1024] = "";
-    GetWindowTextA(old, text, sizeof text);
-    const int id = GetDlgCtrlID(old);
-    HWND made = CreateWindowExA(0, className, text, style, topLeft.x, topLeft.y, r.right - r.left,
-                                r.bottom - r.top, dialog, reinterpret_cast<HMENU>(intptr_t(id)),
-                                ResourceInstance, nullptr);
-    if (!made) return old;
-    SendMessageA(made, WM_SETFONT, SendMessageA(old, WM_GETFONT, 0, 0), FALSE);
-    SetWindowPos(made, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetItemTypeOf(made, ItemTypeOf(old));
-    if (!IsWindowEnabled(old)) EnableWindow(made, FALSE);
-    RemoveItemProperties(old);
-    DestroyWindow(old);
-    return made;
-}
-
-namespace {
-
 void RecreateItems(DialogPtr dialog, DialogRecord* record) {
     for (int16_t n = 1; n <= record->lastItem; ++n) {
         HWND item = GetDlgItem(dialog, n);
@@ -145,10 +120,11 @@ void RecreateItems(DialogPtr dialog, DialogRecord* record) {
         const LONG style = GetWindowLongA(item, GWL_STYLE);
         if (type == kStaticItemType) {
             RecreateItem(dialog, item, "QX3DlogStat",
-                         WS_CHILD | WS_VISIBLE | (style & (SS_NOPREFIX | 0x3)));
+                         WS_CHILD | WS_VISIBLE | DWORD(style & (SS_NOPREFIX | 0x3)));
         } else if (type == kButtonItemType) {
-            item = RecreateItem(dialog, item, "QX3DlogButton",
-                                (DWORD(style) & ~DWORD(WS_DISABLED)) | WS_CHILD);
+            if (HWND made = RecreateItem(dialog, item, "QX3DlogButton",
+                                         (DWORD(style) & ~DWORD(WS_DISABLED)) | WS_CHILD))
+                item = made;
             if (DialogFont) SendMessageA(item, WM_SETFONT, WPARAM(DialogFont), FALSE);
             if (record->cancelItem == 0 && TextIs(ButtonText(item), kDoneList, kDoneIndex))
                 record->cancelItem = n;
@@ -189,8 +165,15 @@ DialogItemRecord* ItemRecord(DialogPtr dialog, int16_t item, uint8_t kind, bool 
     if (!r) return nullptr;
     for (DialogItemRecord* i = r->items.get(); i; i = i->next.get())
         if (i->item == item && i->kind == kind) return i;
-    if (!make || !GetDlgItem(dialog, item)) return nullptr;
-    auto made = std::unique_ptr<DialogItemRecord>(new (std::nothrow) DialogItemRecord);
+    return make && GetDlgItem(dialog, item) ? AddItemRecord(dialog, item, kind) : nullptr;
+}
+
+DialogItemRecord* AddItemRecord(DialogPtr dialog, int16_t item, uint8_t kind) {
+    DialogRecord* r = RecordOf(dialog);
+    if (!r) return nullptr;
+    std::unique_ptr<DialogItemRecord> made;
+    if (!g_state.failNextItemRecord) made.reset(new (std::nothrow) DialogItemRecord);
+    g_state.failNextItemRecord = false;
     if (!made) return nullptr;
     made->item = item;
     made->kind = kind;
@@ -199,6 +182,44 @@ DialogItemRecord* ItemRecord(DialogPtr dialog, int16_t item, uint8_t kind, bool 
     made->next = std::move(r->items);
     r->items = std::move(made);
     return r->items.get();
+}
+
+void MarkDialogFailed(DialogPtr dialog) {
+    DialogRecord* r = RecordOf(dialog);
+    if (!r || r->failed) return;
+    r->failed = true;
+    ReportError(kOutOfMemoryError);
+}
+
+int16_t FailedDialogAnswer(DialogPtr dialog) {
+    const DialogRecord* r = RecordOf(dialog);
+    if (!r) return 1;
+    return r->cancelItem ? r->cancelItem : r->defaultItem;
+}
+
+HWND RecreateItem(DialogPtr dialog, HWND old, const char* className, DWORD style, DWORD exStyle,
+                  const char* text) {
+    RECT r;
+    GetWindowRect(old, &r);
+    POINT topLeft{r.left, r.top};
+    ScreenToClient(dialog, &topLeft);
+    char oldText[1024] = "";
+    if (!text) GetWindowTextA(old, oldText, sizeof oldText);
+    const int id = GetDlgCtrlID(old);
+    HWND made = CreateWindowExA(exStyle, className, text ? text : oldText, style, topLeft.x,
+                                topLeft.y, r.right - r.left, r.bottom - r.top, dialog,
+                                reinterpret_cast<HMENU>(intptr_t(id)), ResourceInstance, nullptr);
+    if (!made) return nullptr;
+    SendMessageA(made, WM_SETFONT, SendMessageA(old, WM_GETFONT, 0, 0), FALSE);
+    SetWindowPos(made, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetItemTypeOf(made, ItemTypeOf(old));
+    if (!IsWindowEnabled(old)) EnableWindow(made, FALSE);
+    SetItemEnableMark(made, ItemEnableMark(old));
+    const bool focused = GetFocus() == old;
+    RemoveItemProperties(old);
+    DestroyWindow(old);
+    if (focused) SetFocus(made);
+    return made;
 }
 
 }  // namespace dialogs
@@ -381,6 +402,10 @@ void ModalDialog(DialogPtr dialog, int16_t* itemHit) {
         *itemHit = 1;
         return;
     }
+    if (RecordOf(dialog)->failed) {
+        *itemHit = FailedDialogAnswer(dialog);
+        return;
+    }
     if (!DialogVisibleMark(dialog)) ShowDialog(dialog);
     // Waits while nothing is queued: a dialog up costs no processor time.
     while (!DialogEventStep(dialog, nullptr, itemHit))
@@ -397,7 +422,7 @@ void DisposeDialog(DialogPtr* dialog) {
         return;
     }
     SetDialogVisibleMark(d, false);
-    r->items.reset();
+    ReleaseItemRecords(r, -1);
     s.currentEdit = nullptr;
     for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) RemoveItemProperties(c);
     PopPort();
@@ -526,6 +551,10 @@ int16_t DialogItemCount(DialogPtr dialog) {
 
 void FailNextDialogRecordForTest() {
     g_state.failNextRecord = true;
+}
+
+void FailNextItemRecordForTest() {
+    g_state.failNextItemRecord = true;
 }
 
 void DropPendingItemHitForTest() {

@@ -101,6 +101,17 @@ void RemoveItemProperties(HWND item) {
     RemovePropA(item, kItemEnableProperty);
 }
 
+void SetItemEnableMark(HWND item, bool on) {
+    if (on)
+        SetPropA(item, kItemEnableProperty, reinterpret_cast<HANDLE>(1));
+    else
+        RemovePropA(item, kItemEnableProperty);
+}
+
+bool ItemEnableMark(HWND item) {
+    return GetPropA(item, kItemEnableProperty) != nullptr;
+}
+
 void SetDialogVisibleMark(DialogPtr dialog, bool on) {
     if (on)
         SetPropA(dialog, kVisibleProperty, reinterpret_cast<HANDLE>(intptr_t(1)));
@@ -403,6 +414,10 @@ using namespace dialogs;
 bool DialogEventStep(DialogPtr dialog, void*, int16_t* itemHit) {
     if (!dialog) return false;
     *itemHit = kNoHit;
+    if (const DialogRecord* failed = RecordOf(dialog); failed && failed->failed) {
+        *itemHit = FailedDialogAnswer(dialog);
+        return true;
+    }
     DialogState& s = State();
     MSG m;
     if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) return TakeAnswer(itemHit);

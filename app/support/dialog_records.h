@@ -31,6 +31,11 @@ enum : uint16_t {
     kItemRealRange = 0x0100,
 };
 
+// Pop-ups: the separator mode that treats "-" entries as plain texts, and
+// the font menu (its entries draw the font's type picture).
+constexpr int16_t kNoSeparatorMode = 32767;
+constexpr int16_t kFontMenuId = 11;
+
 // Item record kinds.
 enum : uint8_t {
     kPopupRecord = 0,
@@ -61,7 +66,8 @@ struct DialogItemRecord {
     // Pop-up (kinds 0, 10).
     int16_t current = 0;
     MenuHandle menu = nullptr;
-    int16_t popupOption = 0, popupStyle = 0;
+    int16_t popupOption = 0;  // separator mode (kNoSeparatorMode: none)
+    int16_t popupStyle = 0;   // non-zero: entries in the dialog's second font
     // List (kind 1).
     shell::ListRecord* list = nullptr;
     // Edit options (kind 3).
@@ -70,22 +76,25 @@ struct DialogItemRecord {
     uint16_t options = 0;
     // Read by the item classes and their drawing.
     double realMinimum = 0, realMaximum = 0;  // kind 3 with kItemRealRange
-    int16_t decimals = 2;                     // kind 3: digits shown of a real bound
+    int16_t decimals = -1;                    // kind 3: digits of a real number (-1: none set)
     bool scrollBar = false;                   // kind 3: caret at the start when focused
     int16_t entryHeight = 0;                  // kind 0: measured entry height
-    bool secondFont = false, showSeparators = true, stripMnemonics = false;  // kind 0
-    bool selectionReported = false;  // kind 0: set when a chosen entry was drawn
-    int16_t bitmapId = 0;            // kinds 6 (base id) and 7
-    int16_t iconKind = 0;            // kinds 8 and 9
+    bool stripMnemonics = false;              // kind 0: "&" of the menu texts not shown
+    bool selectionReported = false;           // kind 0: set when a chosen entry was drawn
+    int16_t bitmapId = 0;  // kinds 6 (base id; the bitmap is base id + value) and 7
+    int16_t iconKind = 0;  // kinds 8 and 9
     int32_t progressValue = 0, progressFrom = 0, progressTo = 0;  // kind 4
     int16_t progressShift = 0;                                    // kind 4
     HWND progressBar = nullptr;   // kind 4, owned: the platform's bar (none while from = to)
     int16_t hatchPhase = 0;       // kind 4 with from = to: the hatch's origin, 0 to 7
     DialogTextStyle textStyle{};  // kind 2
     int16_t alignment = 0;        // kind 2: 0 left, 1 centre, -1 right
+    // Port items (kinds 10, 11): the item's own port and the port saved
+    // while the program draws into it.
+    GrafPtr port = nullptr, savedPort = nullptr;
     // Kinds 10 and 11: drawn at every paint of the item (none: nothing).
     void (*drawProc)(DialogPtr dialog, int16_t item) = nullptr;
-    // Notes.
+    // Notes; kind 6: the value added to the bitmap's base id.
     int16_t value = 0;
     int16_t pictureId = 0, pictureIndex = -1;
     int16_t drawSetting = 0, drawValue = -1;
@@ -125,6 +134,9 @@ struct DialogRecord {
     int16_t alertIcon = -1;
     std::vector<std::array<int16_t, 4>> keyEntries;
     std::vector<std::array<int16_t, 4>> buttonGroups;  // as the program gave them
+    // An item record could not be made: the dialog answers its cancel item
+    // at the next step; the error is reported once.
+    bool failed = false;
 };
 
 struct TableEntry {
@@ -155,6 +167,7 @@ struct DialogState {
     DialogItemRecord* currentEdit = nullptr;
     uint16_t activation = kAppActive;
     bool failNextRecord = false;
+    bool failNextItemRecord = false;
     bool quitPending = false;
     bool noAlerts = false;
     int16_t lastSuppressedAlert = 0;
@@ -169,6 +182,21 @@ DialogRecord* RecordOf(DialogPtr dialog);
 // The item record of a kind (kNoteRecord: the notes), made on demand when
 // `make`; null without one.
 DialogItemRecord* ItemRecord(DialogPtr dialog, int16_t item, uint8_t kind, bool make);
+// A new item record of the kind in front of the item's others (the newest
+// picture is drawn first); null when it cannot be made.
+DialogItemRecord* AddItemRecord(DialogPtr dialog, int16_t item, uint8_t kind);
+// The dialog could not get an item record or re-create an item: marked
+// failed, error 2 reported the first time.
+void MarkDialogFailed(DialogPtr dialog);
+// What a step of a failed dialog answers: its cancel item, else its
+// default item.
+int16_t FailedDialogAnswer(DialogPtr dialog);
+// The item window replaced by a new one of the class: same number,
+// rectangle, text (unless a text is given), font, type, enabled state,
+// focus and place in the tab order; null when it cannot be made (the old
+// window stays).
+HWND RecreateItem(DialogPtr dialog, HWND old, const char* className, DWORD style, DWORD exStyle = 0,
+                  const char* text = nullptr);
 // Any item record of the item, null for none.
 DialogItemRecord* AnyItemRecord(DialogPtr dialog, int16_t item);
 
@@ -176,6 +204,12 @@ DialogItemRecord* AnyItemRecord(DialogPtr dialog, int16_t item);
 int16_t ItemTypeOf(HWND item);
 void SetItemTypeOf(HWND item, int16_t type);
 void RemoveItemProperties(HWND item);
+// ItemEnable: a hidden item was enabled when it was hidden.
+void SetItemEnableMark(HWND item, bool on);
+bool ItemEnableMark(HWND item);
+// The item records of the items numbered above `above` released (-1:
+// all), with the ports of port items.
+void ReleaseItemRecords(DialogRecord* record, int16_t above);
 void SetDialogVisibleMark(DialogPtr dialog, bool on);
 bool DialogVisibleMark(DialogPtr dialog);
 

@@ -449,7 +449,8 @@ bool RecreateEditItem(int16_t item) {
     DWORD style = DWORD(GetWindowLongA(old, GWL_STYLE)) | WS_CHILD | WS_VISIBLE | WS_BORDER;
     DWORD exStyle = 0;
     if (password) {
-        style |= ES_PASSWORD;
+        // A password is one line, scrolled sideways.
+        style = (style & ~DWORD(ES_MULTILINE)) | ES_PASSWORD | ES_AUTOHSCROLL;
     } else if (options) {
         if (options->flags & kItemMultiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL;
         if (options->flags & kItemNoAutoScroll)
@@ -460,23 +461,9 @@ bool RecreateEditItem(int16_t item) {
         if (options->scrollBar) style |= WS_VSCROLL;
         if (NewShell()) exStyle |= WS_EX_CLIENTEDGE;
     }
-    RECT r;
-    GetWindowRect(old, &r);
-    POINT at{r.left, r.top};
-    ScreenToClient(dialog, &at);
-    HWND made = CreateWindowExA(exStyle, "QX3DlogEdit", "", style, at.x, at.y, r.right - r.left,
-                                r.bottom - r.top, dialog, reinterpret_cast<HMENU>(intptr_t(item)),
-                                ResourceInstance, nullptr);
+    HWND made = RecreateItem(dialog, old, "QX3DlogEdit", style, exStyle, "");
     if (!made) return false;
-    SendMessageA(made, WM_SETFONT,
-                 WPARAM(DialogFont ? DialogFont : HFONT(SendMessageA(old, WM_GETFONT, 0, 0))),
-                 FALSE);
-    SetWindowPos(made, old, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetItemTypeOf(made, type);
-    if (!IsWindowEnabled(old)) EnableWindow(made, FALSE);
-    const bool focused = GetFocus() == old;
-    RemoveItemProperties(old);
-    DestroyWindow(old);
-    if (focused) SetFocus(made);
+    if (DialogFont) SendMessageA(made, WM_SETFONT, WPARAM(DialogFont), FALSE);
+    if (password) SendMessageA(made, EM_LIMITTEXT, WPARAM(password->limit), 0);
     return true;
 }

@@ -27,11 +27,6 @@ LRESULT CALLBACK PortItemProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
 void MeasurePopupEntry(DialogPtr dialog, MEASUREITEMSTRUCT* measure);
 void DrawPopupEntry(DialogPtr dialog, const DRAWITEMSTRUCT* draw);
 
-// The item re-created as a window of the class with the style: same
-// number, rectangle, text, font, type and place in the tab order; the old
-// window when the new one cannot be made.
-HWND RecreateItem(DialogPtr dialog, HWND old, const char* className, DWORD style);
-
 // The record an item window of the dialog works with, of the kind; null
 // for none.
 DialogItemRecord* RecordOfWindow(HWND item, uint8_t kind);

@@ -1,6 +1,7 @@
 // Items with their own drawing: the item's procedure draws it at every
 // paint; a pop-up palette pops its menu up below itself on a click or the
 // Down arrow and shows the focus with a dotted frame.
+#include "app/support/dialog_item_records.h"
 #include "app/support/dialog_items.h"
 #include "support/item_classes.h"
 #include "toolbox/menus.h"
@@ -40,8 +41,7 @@ LRESULT OnPaint(HWND w) {
     BeginPaint(w, &ps);
     EndPaint(w, &ps);
     DialogPtr dialog = GetParent(w);
-    const DialogItemRecord* r = PortRecord(w);
-    if (r && r->drawProc) r->drawProc(dialog, r->item);
+    DrawDialogPortItem(dialog, int16_t(GetDlgCtrlID(w)));
     if (IsPalette(w) && GetFocus() == w) DrawFocusFrame(w);
     if (dialog == GetCurrentDialog()) State().paintEvent = true;
     return 0;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "app/support/dialog_item_records.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/item_drawing.h"
 #include "app/support/memory_calls.h"
 #include "app/support/resource_access.h"
@@ -126,8 +128,12 @@ void ConvertPanelItems(DialogPtr dialog, int16_t from) {
         const LONG style = GetWindowLongA(w, GWL_STYLE);
         switch (ItemTypeOf(w)) {
             case kStaticItemType:
-                RecreateItem(dialog, w, "QX3DlogStat",
-                             WS_CHILD | WS_VISIBLE | (DWORD(style) & (SS_NOPREFIX | 0x3)));
+                // The dialog's own text style, left aligned.
+                SetStaticTextStyle(
+                    n,
+                    int16_t((DialogStyle.bold ? 1 : 0) | (DialogStyle.italic ? 2 : 0) |
+                            (DialogStyle.underline ? 4 : 0)),
+                    0);
                 break;
             case kCheckBoxItemType:
                 SetButtonItemKind(n, 1);

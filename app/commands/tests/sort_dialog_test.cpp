@@ -2,7 +2,6 @@
 // two lists, the checks of new fields and of stored orders, what each
 // ending button leaves behind, and script steps without the dialog.
 #include "app/commands/sort_dialog.h"
-#include "dialog_user.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -26,6 +25,7 @@
 #include "app/slots/work_slot.h"
 #include "app/support/dialog_items.h"
 #include "app/support/responder.h"
+#include "dialog_user.h"
 #include "field_catalog_support.h"
 #include "record_set_support.h"
 #include "value_list_support.h"
@@ -251,27 +251,27 @@ class SortDialogTest : public RecordSetTest {
 
 TEST_F(SortDialogTest, EmptyOrderDisablesSortAndOkInSpecifySortUnsorts) {
     int16_t action = -1;
-    EXPECT_TRUE(Run(kSortRecords,
-                    {Check(kDone,
-                           [](SortDialogState& s) {
-                               EXPECT_FALSE(IsItemEnabled(kSort));
-                               EXPECT_FALSE(IsItemEnabled(kClearAll));
-                               EXPECT_FALSE(IsItemEnabled(kMove)) << "nothing selected";
-                               EXPECT_TRUE(SortOrderIsEmpty(s));
-                               EXPECT_EQ(DialogTemplateId(s.dialog), 5022);
-                               EXPECT_EQ(GetItemList(kFields), s.fieldList);
-                               EXPECT_EQ(GetItemList(kOrder), s.orderList);
-                               for (int16_t i = 0; i < 3; ++i) {
-                                   EXPECT_EQ(apptest::View(s.dialog).Item(int16_t(20 + i))->pictureId, 560);
-                                   EXPECT_EQ(apptest::View(s.dialog).Item(int16_t(20 + i))->pictureIndex, i);
-                               }
-                               ASSERT_EQ(apptest::View(s.dialog).keyEntries.size(), 1u);
-                               EXPECT_EQ(
-                                   apptest::View(s.dialog).keyEntries[0],
-                                   (shell::DialogKeyEntry{10, kAscending, kDescending, kCustom}));
-                               EXPECT_FALSE(apptest::View(s.dialog).Item(kCancel)->visible);
-                           })},
-                    &action));
+    EXPECT_TRUE(Run(
+        kSortRecords,
+        {Check(kDone,
+               [](SortDialogState& s) {
+                   EXPECT_FALSE(IsItemEnabled(kSort));
+                   EXPECT_FALSE(IsItemEnabled(kClearAll));
+                   EXPECT_FALSE(IsItemEnabled(kMove)) << "nothing selected";
+                   EXPECT_TRUE(SortOrderIsEmpty(s));
+                   EXPECT_EQ(DialogTemplateId(s.dialog), 5022);
+                   EXPECT_EQ(GetItemList(kFields), s.fieldList);
+                   EXPECT_EQ(GetItemList(kOrder), s.orderList);
+                   for (int16_t i = 0; i < 3; ++i) {
+                       EXPECT_EQ(apptest::View(s.dialog).Item(int16_t(20 + i))->pictureId, 560);
+                       EXPECT_EQ(apptest::View(s.dialog).Item(int16_t(20 + i))->pictureIndex, i);
+                   }
+                   ASSERT_EQ(apptest::View(s.dialog).keyEntries.size(), 1u);
+                   EXPECT_EQ(apptest::View(s.dialog).keyEntries[0],
+                             (shell::DialogKeyEntry{10, kAscending, kDescending, kCustom}));
+                   EXPECT_FALSE(apptest::View(s.dialog).Item(kCancel)->visible);
+               })},
+        &action));
     EXPECT_EQ(action, kSortNothing);
     EXPECT_TRUE(Run(kSortSpecify,
                     {Check(kDone,
@@ -513,24 +513,24 @@ TEST_F(SortDialogTest, OrderAndLanguageOfTheSelectedEntry) {
 
 TEST_F(SortDialogTest, ClearOfTheSecondOfThreeLeavesEntriesOneAndTwo) {
     int16_t action = -1;
-    ASSERT_TRUE(
-        Run(kSortSpecify,
-            {Field("Name"), Hit(kMove), Field("Age"), Hit(kMove), Field("Born"), Hit(kMove),
-             Entry("Age"),
-             Check(kMove,
-                   [](SortDialogState&) {
-                       uint8_t text[256];
-                       GetItemText(kMove, text);
-                       EXPECT_EQ(Text(text), "&Clear");
-                   }),
-             Check(kDone,
-                   [](SortDialogState& s) {
-                       uint8_t text[256];
-                       GetItemText(kMove, text);
-                       EXPECT_EQ(Text(text), "\xC8 &Move \xC8") << "Macintosh set";
-                       EXPECT_EQ(Shown(s.orderList), (std::vector<std::string>{"Name", "Born"}));
-                   })},
-            &action));
+    ASSERT_TRUE(Run(
+        kSortSpecify,
+        {Field("Name"), Hit(kMove), Field("Age"), Hit(kMove), Field("Born"), Hit(kMove),
+         Entry("Age"),
+         Check(kMove,
+               [](SortDialogState&) {
+                   // The window's own text keeps the access key.
+                   EXPECT_EQ(GetItemString(kMove), "&Clear");
+               }),
+         Check(kDone,
+               [](SortDialogState& s) {
+                   EXPECT_EQ(GetItemString(kMove), "\xC8 &Move \xC8") << "Macintosh set";
+                   uint8_t text[256];
+                   GetItemText(kMove, text);
+                   EXPECT_EQ(Text(text), "\xC8 Move \xC8") << "a button's text, its \"&\" left out";
+                   EXPECT_EQ(Shown(s.orderList), (std::vector<std::string>{"Name", "Born"}));
+               })},
+        &action));
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].first, 1);

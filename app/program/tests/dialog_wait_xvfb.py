@@ -8,6 +8,11 @@ ImageMagick), a real key answers the item the dialog's default or cancel
 button stands for. While Omit Multiple waits for 10 s of the machine's
 clock, the processor time the kernel counts for the program (user and
 system, /proc/PID/stat) stays below 2% of one processor.
+Then alerts answered by real keys: the stop alert 9999 and the tall
+caution alert 10000 by Return and Escape (both their OK, one beep each),
+and the database-file problem alert by Return (Continue: the process goes
+on) and by its Exit button's access key (the process ends with exit code
+255, as the program does).
 
 usage: dialog_wait_xvfb.py SHOW_DIALOG BIN_DIR OUT_DIR
 QX_UPDATE_GOLDENS=1 writes the goldens from the captures. Exits 77
@@ -46,13 +51,25 @@ CASES = [
     ("valid_value_alert", 1570, "Amount", "Return", 1, False),
 ]
 
+# what is shown, ^0, the key, the lines the process must print, its exit code
+ALERT_CASES = [
+    ("alert:9999:0", "The disk is full.", "Return", ["hit 1", "beeps 1"], 0),
+    ("alert:10000:2", "A long caution.", "Escape", ["hit 1", "beeps 1"], 0),
+    ("problem:10199", "Sales.QZ3", "Return", ["continued"], 0),
+    ("problem:10199", "Sales.QZ3", "alt+e", [], 255),
+]
 
-def said(path, line):
+
+def lines(path):
     try:
         with open(path, encoding="utf-8", errors="replace") as f:
-            return line in f.read().splitlines()
+            return f.read().splitlines()
     except FileNotFoundError:
-        return False
+        return []
+
+
+def said(path, line):
+    return line in lines(path)
 
 
 def cpu_seconds(pid):
@@ -109,13 +126,40 @@ def run_case(show_dialog, env, work, out_dir, case):
             elapsed = time.monotonic() - start
             check(used < CPU_SHARE * elapsed,
                   f"{name}: waiting {elapsed:.1f} s took {used:.2f} s of processor time")
-        window = x("xdotool", "search", "--sync", "--name", TITLE,
-                   timeout=PATIENCE).decode().split()[0]
-        x("xdotool", "windowfocus", "--sync", window)
-        x("xdotool", "key", "--window", window, key)
+        press(key)
         program.wait(timeout=PATIENCE)
         check(program.returncode == 0 and said(output, f"hit {item}"),
               f"{name}: {key} answers item {item} (exit {program.returncode})")
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
+def press(key):
+    # The display's one X window shows every window of the process.
+    window = x("xdotool", "search", "--sync", "--name", TITLE,
+               timeout=PATIENCE).decode().split()[0]
+    x("xdotool", "windowfocus", "--sync", window)
+    x("xdotool", "key", "--window", window, key)
+
+
+def run_alert_case(show_dialog, env, work, number, case):
+    what, text, key, printed, code = case
+    name = f"{what} {key}"
+    output = os.path.join(work, f"alert{number}.out")
+    with open(output, "w") as out:
+        program = subprocess.Popen([show_dialog, os.path.join(work, f"alert{number}.png"), what,
+                                    text], env=env, stdout=out)
+    try:
+        if not wait_for(lambda: said(output, "settled"), PATIENCE):
+            check(False, f"{name}: the alert is shown")
+            return
+        press(key)
+        program.wait(timeout=PATIENCE)
+        shown = lines(output)
+        check(program.returncode == code and all(p in shown for p in printed),
+              f"{name}: exit {program.returncode} (expected {code}), printed {shown[1:]}")
     finally:
         if program.poll() is None:
             program.kill()
@@ -141,6 +185,8 @@ def main():
         os.environ["DISPLAY"] = display
         for case in CASES:
             run_case(show_dialog, env, work, out_dir, case)
+        for number, case in enumerate(ALERT_CASES):
+            run_alert_case(show_dialog, env, work, number, case)
     finally:
         server.terminate()
         server.wait()

@@ -5,16 +5,25 @@
 // "settled" once the screen captured in CAPTURE.png has stood still, then
 // "hit N" for the item that ended the wait. Exit code 1 when the resource
 // library or the dialog cannot be had.
+//
+// TEMPLATE "alert:ID:ICON" runs the alert (RunAlert) instead and adds
+// "beeps N", the beeps it gave; "problem:CODE" shows the database-file
+// problem alert for the disk problem CODE with TEXT0 as the file's name:
+// "continued" when Continue answers it, while Exit ends the process the
+// way the program ends (exit code 255).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/shell/layer_services.h"
+#include "app/support/alerts.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/errors.h"
 #include "app/support/pascal_strings.h"
 #include "app/support/resource_access.h"
 #include "plat/display.h"
 #include "plat/ui.h"
+#include "plat/ui_input.h"
 #include "toolbox/memory.h"
 #include "win/commctrl.h"
 #include "win/messages.h"
@@ -53,7 +62,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     g_capture = argv[1];
-    const auto templateId = static_cast<int16_t>(std::atoi(argv[2]));
+    const std::string what = argv[2];
     if (!LoadResourceLibrary() || MemInitZone() != 0) return 1;
     plat::StartDisplay("Quindoral Pro");
     InitCommonControls();
@@ -63,9 +72,25 @@ int main(int argc, char** argv) {
         PStrCopyZ(argv[3], text);
         ParamText(text, nullptr, nullptr, nullptr);
     }
-    DialogPtr dialog = OpenDialogShown(templateId, 0);
-    if (!dialog) return 1;
     SetTimer(nullptr, 0, 100, CaptureTick);
+    if (what.rfind("alert:", 0) == 0) {
+        const auto id = static_cast<int16_t>(std::atoi(what.c_str() + 6));
+        const auto icon = static_cast<int16_t>(std::atoi(what.c_str() + what.rfind(':') + 1));
+        const unsigned beeps = plat::MessageBeepCount();
+        std::printf("hit %d\n", RunAlert(id, icon));
+        std::printf("beeps %u\n", plat::MessageBeepCount() - beeps);
+        return 0;
+    }
+    if (what.rfind("problem:", 0) == 0) {
+        InstallLayerServices();
+        uint8_t name[256];
+        PStrCopyZ(argc > 3 ? argv[3] : "", name);
+        ShowFileProblemAlert(static_cast<int16_t>(std::atoi(what.c_str() + 8)), name);
+        std::printf("continued\n");
+        return 0;
+    }
+    DialogPtr dialog = OpenDialogShown(static_cast<int16_t>(std::atoi(what.c_str())), 0);
+    if (!dialog) return 1;
     int16_t hit = 0;
     while (hit == 0) ModalDialog(dialog, &hit);
     std::printf("hit %d\n", hit);

@@ -16,6 +16,7 @@
 #include "app/shell/menu_bar.h"
 #include "app/support/app_busy.h"
 #include "app/support/call_log.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
@@ -329,6 +330,25 @@ TEST_F(FrameTest, CtrlTabDoesNotSwitchDocumentWindows) {
             SendMessageA(MdiClientWindow, WM_MDIDESTROY, WPARAM(second), 0);
         },
     };
+    EXPECT_EQ(RunSteps(steps), 0);
+}
+
+// With a dialog up a document window's system commands do nothing: its
+// close box does not close it.
+TEST_F(FrameTest, ADialogUpKeepsDocumentWindowsOpen) {
+    std::vector<std::function<void()>> steps = {[] {
+        MDICREATESTRUCTA create{kDocumentClassName, "Doc", AppInstance, 0, 0, 200, 150, 0, 0};
+        HWND doc = reinterpret_cast<HWND>(
+            SendMessageA(MdiClientWindow, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+        ASSERT_NE(doc, nullptr);
+        DialogPtr d = OpenDialog(515, 0);
+        ASSERT_NE(d, nullptr);
+        SendMessageA(doc, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(IsWindow(doc));
+        DisposeDialog(&d);
+        SendMessageA(doc, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_FALSE(IsWindow(doc));
+    }};
     EXPECT_EQ(RunSteps(steps), 0);
 }
 

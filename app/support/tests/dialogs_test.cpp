@@ -1,7 +1,5 @@
-// The real dialogs through their item calls and the responder, the find-failure question, the records-in-use report
-// and the ask byte of the menu commands.
-#include "app/support/dialog_items.h"
-
+// The real dialogs through their item calls and the responder, the find-failure question, the
+// records-in-use report and the ask byte of the menu commands.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "app/commands/menu_commands.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/typed_slots.h"
+#include "app/support/dialog_items.h"
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"
@@ -44,7 +43,7 @@ TEST_F(DialogsTest, ItemsComeFromTheTemplateAndTheResponderActsOnThem) {
     SetItemIntegerRange(3, 0, 2147483647);
     SetItemNumberText(3, 12);
     int32_t n = 0;
-    EXPECT_TRUE(GetItemInteger(3, &n));
+    EXPECT_TRUE(GetItemWholeNumber(3, &n));
     EXPECT_EQ(n, 12);
 
     responder.ExpectDialog(515, {{3, " 7 "}}, 1);
@@ -52,14 +51,14 @@ TEST_F(DialogsTest, ItemsComeFromTheTemplateAndTheResponderActsOnThem) {
     do ModalDialog(d, &hit);  // item 0: the dialog was painted
     while (hit == 0);
     EXPECT_EQ(hit, 1);
-    EXPECT_TRUE(GetItemInteger(3, &n));
+    EXPECT_TRUE(GetItemWholeNumber(3, &n));
     EXPECT_EQ(n, 7);
     for (const char* bad : {"", "x", "3x", "-1", "2147483648"}) {
         const uint8_t text[] = {uint8_t(std::strlen(bad))};
         std::string s(reinterpret_cast<const char*>(text), 1);
         s += bad;
         SetItemText(3, reinterpret_cast<const uint8_t*>(s.data()));
-        EXPECT_FALSE(GetItemInteger(3, &n)) << bad;
+        EXPECT_FALSE(GetItemWholeNumber(3, &n)) << bad;
     }
     DisposeDialog(&d);
     EXPECT_EQ(d, nullptr);
@@ -260,12 +259,14 @@ TEST_F(DialogsTest, LineBreaksOfEditBoxes) {
     EXPECT_FALSE(apptest::View(d).Item(4)->visible);
     ShowDialogItem(4);
     EXPECT_TRUE(apptest::View(d).Item(4)->visible);
+    SetButtonItemKind(1, 1);  // a push button stays one
+    EXPECT_EQ(apptest::View(d).Item(1)->type, shell::ItemType::kButton);
     for (const auto& [kind, type] : {std::pair{1, shell::ItemType::kCheckBox},
                                      {10, shell::ItemType::kRadio},
                                      {9, shell::ItemType::kCheckBox},
                                      {5, shell::ItemType::kCheckBox}}) {
-        SetButtonItemKind(1, int16_t(kind));
-        EXPECT_EQ(apptest::View(d).Item(1)->type, type) << kind;
+        SetButtonItemKind(4, int16_t(kind));
+        EXPECT_EQ(apptest::View(d).Item(4)->type, type) << kind;
     }
     DisposeDialog(&d);
 }

@@ -152,7 +152,8 @@ TEST_F(ItemDrawingTest, APortItemDrawsAtEachPaintAndReportsItsClick) {
 TEST_F(ItemDrawingTest, TheHatchOfABarWithoutATotalMovesAtEachDrawing) {
     DialogPtr d = OpenDialog(kTemplate, 0);
     ShowDialog(d);
-    HideDialogItem(kPlace);
+    // The bar is drawn in the place of its item's window, which stays
+    // hidden (a hidden item would stand out of sight).
     ShowWindow(GetItemWindow(kPlace), SW_HIDE);
     dialogs::DialogItemRecord* bar = dialogs::ItemRecord(d, kPlace, dialogs::kProgressRecord, true);
     RECT r;

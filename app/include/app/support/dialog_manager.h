@@ -110,6 +110,8 @@ extern HFONT DialogFont, DialogSecondFont;
 // Tests: the next record allocation of OpenDialog fails; every dialog
 // destroyed and the state reset.
 void FailNextDialogRecordForTest();
+// Tests: the next item record cannot be made.
+void FailNextItemRecordForTest();
 // Tests: an item hit waiting for the next step is dropped.
 void DropPendingItemHitForTest();
 void CloseDialogsForTest();
