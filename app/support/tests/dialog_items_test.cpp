@@ -303,6 +303,7 @@ TEST_F(DialogItemsTest, ARecordThatCannotBeMadeCancelsTheDialog) {
     EXPECT_FALSE(dialogs::RecordOf(dialog_)->failed);
 
     FailNextItemRecordForTest();
+    responder.ExpectAlert(9999, 1);  // error 2: out of memory, told once
     SetItemPopupMenu(13, 0, 1, Menu(13000, "one;two"), 1, 0, 1);
     EXPECT_EQ(GetCurrentDialog(), dialog_);
     FailNextItemRecordForTest();
