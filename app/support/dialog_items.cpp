@@ -316,16 +316,7 @@ void SetItemTextHandle(int16_t item, Handle text) {
 }
 
 void SetEditItemOptions(int16_t item, uint16_t options) {
-    DialogItemRecord* e = EditRecord(item, true);
-    if (!e) return;
-    e->options = options;
-    // Several lines take the multi-line styles of the program's edit class.
-    if (options & kEditSeveralLines)
-        e->flags |= kItemMultiLine;
-    else
-        e->flags &= uint16_t(~kItemMultiLine);
-    if (IsEditType(ItemTypeOf(GetItemWindow(item))) && !RecreateEditItem(item))
-        MarkDialogFailed(GetCurrentDialog());
+    if (DialogItemRecord* e = EditRecord(item, true)) e->options = options;
 }
 
 void SetItemNumberText(int16_t item, int32_t number) {

@@ -227,8 +227,9 @@ bool FilterItemHit(DialogPtr dialog, int16_t* item, WORD code, HWND) {
         if (popup) {
             switch (code) {
                 case CBN_SELCHANGE: {
-                    // An owner-drawn pop-up reports the entry it drew chosen.
-                    if (popup->kind == kPopupRecord && OwnerDrawn(w)) {
+                    // An owner-drawn pop-up reports the entry it drew chosen;
+                    // one without a menu draws no entry to report.
+                    if (popup->kind == kPopupRecord && popup->menu && OwnerDrawn(w)) {
                         const bool reported = popup->selectionReported;
                         popup->selectionReported = false;
                         return reported;

@@ -69,7 +69,9 @@ void Choose(DialogPtr dialog, int16_t item, HWND w, int16_t value) {
     }
     SetFocus(w);
     SetPopupValue(item, value);
-    // An owner-drawn pop-up takes the entry it draws chosen as the choice.
+    // An owner-drawn pop-up takes the entry it draws chosen as the choice
+    // (drawn again when the step had chosen it already).
+    InvalidateRect(w, nullptr, FALSE);
     UpdateWindow(w);
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(item, CBN_SELCHANGE), reinterpret_cast<LPARAM>(w));
 }

@@ -255,12 +255,6 @@ TEST_F(DialogItemsTest, PasswordStyledTextPicturesAndPorts) {
     EXPECT_TRUE(styled->textStyle.bold && styled->textStyle.underline);
     EXPECT_FALSE(styled->textStyle.italic);
 
-    // Several lines re-create the edit item as the program's multi-line
-    // edit.
-    SetEditItemOptions(7, kEditSeveralLines);
-    EXPECT_EQ(ClassOf(7), "QX3DlogEdit");
-    EXPECT_TRUE(GetWindowLongA(GetItemWindow(7), GWL_STYLE) & ES_MULTILINE);
-
     // Pictures hide the item's window; the newest is drawn first.
     SetDialogItemBitmap(12, 560);
     SetDialogItemBitmapByValue(12, 560, 3);

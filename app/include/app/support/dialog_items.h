@@ -53,9 +53,7 @@ void SetWindowTextMapped(HWND window, const uint8_t* text, bool repaintStatic = 
 Handle GetItemTextHandle(int16_t item);
 void SetItemTextHandle(int16_t item, Handle text);
 // Options of an edit item (1 several lines, 2 returns typed into it, 4 line
-// breaks held as CR LF); the item is re-created as the program's edit
-// class with the multi-line styles when it has several lines, and starts
-// empty.
+// breaks held as CR LF), recorded for the window layer.
 enum : uint16_t { kEditSeveralLines = 1, kEditTypedReturns = 2, kEditCrLfLines = 4 };
 void SetEditItemOptions(int16_t item, uint16_t options);
 void SetItemNumberText(int16_t item, int32_t number);
