@@ -13,7 +13,7 @@
 void ChangePassword(DocumentRecord* document);
 // The File Sharing dialog.
 void ShowFileSharing(DocumentRecord* document);
-// A copy of the window's file under the spec, of the kind (0 a copy,
+// A copy of the window's file at the given file location, of the kind (0 a copy,
 // 1 compressed, 2 a clone); ask: show the save dialog.
 void SaveCopyAs(DocumentRecord* document, FileSpec* spec, uint8_t kind, bool ask, bool fromMenu);
 // The save-copy kind chosen last (0 until one is chosen).

@@ -16,7 +16,7 @@ constexpr uint32_t kDatabaseFileType = 0x51585052;  // "QXPR"
 bool ChooseFileToOpen(uint32_t fileType, FileSpec* chosen);
 // The New Database dialog with its templates; false: not shown.
 bool NewDatabaseDialog(FileSpec* chosen, bool* createNew);
-// An empty database file: with no spec (and ask) its name is asked for.
+// An empty database file: without a file location (and with ask) its name is asked for.
 // Least form: nothing is created yet.
 void NewDatabaseFile(FileSpec* spec, bool ask, int16_t reserved);
 
