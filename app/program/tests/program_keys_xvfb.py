@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "tests"))
 import command_resources_check as reader  # noqa: E402
-from xvfb_test import check, failures, start_xvfb, wait_for, x  # noqa: E402
+from xvfb_test import check, finish, start_xvfb, wait_for, x  # noqa: E402
 
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwininfo"]
@@ -192,15 +192,8 @@ def main():
               f"{len(commands(log))} commands routed for {len(keys)} keys, {unrouted} naming no "
               "item (Ctrl+Tab routes none)")
     finally:
-        if program and program.poll() is None:
-            program.kill()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+        code = finish(server, work, program)
+    return code
 
 
 if __name__ == "__main__":

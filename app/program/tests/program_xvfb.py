@@ -19,7 +19,7 @@ import time
 # The display test's Xvfb start, X tool runner and framebuffer comparison.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "platform", "display", "sdl", "tests"))
-from xvfb_test import framebuffer_matches, start_xvfb, x  # noqa: E402
+from xvfb_test import check, finish, framebuffer_matches, start_xvfb, x  # noqa: E402
 
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
@@ -28,15 +28,6 @@ TITLE = "Quindoral Pro"
 # A machine running builds beside this test can take many times an idle
 # machine's time; each wait ends as soon as what it waits for is seen.
 PATIENCE = 60.0
-
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
 
 def wait_for(predicate, seconds=PATIENCE):
     end = time.monotonic() + seconds
@@ -133,15 +124,8 @@ def main():
         check(program.returncode == 0,
               f"the close request ends the program with 0, not {program.returncode}")
     finally:
-        if program and program.poll() is None:
-            program.kill()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+        code = finish(server, work, program)
+    return code
 
 
 if __name__ == "__main__":

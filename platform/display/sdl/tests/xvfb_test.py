@@ -115,6 +115,29 @@ def start_xvfb(size="1920x1440"):
     return server, ":" + number.decode().strip()
 
 
+def stop(process):
+    """Kills a process that is still running (a failed check can leave it
+    waiting for input)."""
+    if process and process.poll() is None:
+        process.kill()
+        process.wait()
+
+
+def finish(server, work, *processes):
+    """The end of a test on its own X server: the processes still running
+    killed, the server stopped and the work folder removed. The test's exit
+    code: 1 when a check failed, else 0."""
+    for process in processes:
+        stop(process)
+    server.terminate()
+    server.wait()
+    shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 0
+
+
 def x(*args, **kw):
     return subprocess.run(list(args), check=True, capture_output=True, **kw).stdout
 
@@ -237,6 +260,7 @@ def main():
     check("keycode 253 = odiaeresis" in x("xmodmap", "-pke").decode(),
           "the server keeps the keymap xmodmap set")
     work = tempfile.mkdtemp(prefix="qxdisplay-")
+    desk = None
     try:
         desk, log, capture = run_desk(bin_dir, work, display, 1)
         check(wait_for(lambda: "ready" in log.lines()), "qxdesk starts on the X server")
@@ -414,17 +438,8 @@ def main():
         desk.communicate(timeout=20)
         check(desk.returncode == 0, "Escape in the pad closes qxdesk")
     finally:
-        for p in ("desk",):
-            proc = locals().get(p)
-            if proc and proc.poll() is None:
-                proc.kill()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+        code = finish(server, work, desk)
+    return code
 
 
 if __name__ == "__main__":
