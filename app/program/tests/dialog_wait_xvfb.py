@@ -25,15 +25,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
-from xvfb_test import (check, finish, framebuffer_matches, start_xvfb, stop, wait_for,  # noqa: E402
-                       x)
+from xvfb_test import (SKIP, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
+                       stop, wait_for, x)
 
-SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
@@ -213,21 +211,17 @@ def run_progress_case(show_dialog, env, work):
 
 def main():
     show_dialog, bin_dir, out_dir = sys.argv[1], sys.argv[2], sys.argv[3]
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
-        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+    if lacking(bin_dir, TOOLS):
         return SKIP
     out_dir = os.path.join(out_dir, "test-output", "dialog_wait_xvfb")
     os.makedirs(out_dir, exist_ok=True)
-    server, display = start_xvfb("1280x1024")
-    work = tempfile.mkdtemp(prefix="qxdialog-")
+    server, display, work = begin("qxdialog-")
     try:
         os.makedirs(os.path.join(work, "c", "WINDOWS", "Orlesk"))
         env = dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl",
                    QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}", QX_C_ROOT=os.path.join(work, "c"))
         env.pop("WAYLAND_DISPLAY", None)
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        os.environ["DISPLAY"] = display
         for case in CASES:
             run_case(show_dialog, env, work, out_dir, case)
         for number, case in enumerate(ALERT_CASES):

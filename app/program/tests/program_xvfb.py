@@ -10,18 +10,15 @@ usage: program_xvfb.py BIN_DIR OUT_DIR X_CLOSE_REQUEST
 Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 # The display test's Xvfb start, X tool runner and framebuffer comparison.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "platform", "display", "sdl", "tests"))
-from xvfb_test import check, finish, framebuffer_matches, start_xvfb, x  # noqa: E402
+from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, x  # noqa: E402
 
-SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
@@ -92,13 +89,9 @@ def cancel_open_dialog(capture):
 
 def main():
     bin_dir, out_dir, close_request = sys.argv[1], sys.argv[2], sys.argv[3]
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
-        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+    if lacking(bin_dir, TOOLS):
         return SKIP
-    server, display = start_xvfb("1280x1024")
-    os.environ["DISPLAY"] = display
-    work = tempfile.mkdtemp(prefix="qxprogram-")
+    server, _, work = begin("qxprogram-")
     program = None
     try:
         program, log, capture = start(bin_dir, work, "first")

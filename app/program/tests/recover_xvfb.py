@@ -14,18 +14,15 @@ import ctypes
 import ctypes.util
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
-from xvfb_test import check, finish, start_xvfb, x  # noqa: E402
+from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
 from program_xvfb import (PATIENCE, TITLE, cancel_open_dialog, log_lines, start,  # noqa: E402
                           wait_for, window)
 
-SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert"]
 # About 1.3 KB a record in the file: about 50 MB.
 RECORDS = 40000
@@ -90,15 +87,9 @@ def files_beside(root):
 
 def main():
     bin_dir, make_databases = sys.argv[1], sys.argv[2]
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if not ctypes.util.find_library("Xfixes"):
-        missing.append("libXfixes")
-    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
-        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+    if lacking(bin_dir, TOOLS, ["X11", "Xfixes"]):
         return SKIP
-    server, display = start_xvfb("1280x1024")
-    os.environ["DISPLAY"] = display
-    work = tempfile.mkdtemp(prefix="qxrecover-")
+    server, _, work = begin("qxrecover-")
     root = os.path.join(work, "c")
     program = None
     try:
