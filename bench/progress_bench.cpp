@@ -5,14 +5,17 @@
 //    throttle must read (target: at most 2 times the clock call);
 //  - the engine's rebuild of a file (HBRebuildFile) with the program's
 //    call-backs, its dialog 540 on screen, against the same rebuild with
-//    call-backs that do nothing (target: at most 2% slower), each run twice
-//    in turn and the faster run of each kept.
+//    call-backs that do nothing (target: at most 2% slower), each run three
+//    times in turn (ABBAAB, every run starting with the files of the runs
+//    before it on disk) and the fastest run of each kept, by the machine's
+//    clock and by the processor time of the process.
 //
 // N is 100 million calls and the file about 100 MB (100,000 records of five
 // 200-byte values); QX_BENCH_QUICK: 1 million calls and 2,000 records;
 // QX_BENCH_RECORDS sets another record count.
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -103,21 +106,38 @@ void Throttle(benchmark::State& state) {
     }
 }
 
-// One rebuild with the call-backs given; its seconds.
-double Rebuild(const AssistsCallbacks* callbacks) {
+// The processor time of the process so far (user and system), seconds.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The fastest of the runs of one kind: the machine's clock and the
+// processor time of the process, seconds.
+struct Fastest {
+    double wall = 1e9, processor = 1e9;
+};
+
+// One rebuild with the call-backs given.
+void Rebuild(const AssistsCallbacks* callbacks, Fastest* fastest) {
     InitAssistsCallbacks(callbacks);
     FileSpec damaged = Spec(g_dir, "DAMAGED.QZ3");
     FileSpec rebuilt = Spec(g_dir, "REBUILT.QZ3");
     fs::remove(g_dir / "c" / "REBUILT.QZ3");
     fs::remove(g_dir / "REBUILT.QZ3");
+    // What earlier runs wrote is on disk before the clocks start: otherwise
+    // a run pays for writing back the file of the run before it.
+    sync();
     ProgressRef progress = nullptr;
     RebuildCounts counts{};
     const auto start = Clock::now();
+    const double processor = ProcessSeconds();
     const int16_t result = HBRebuildFile(&progress, &damaged, &rebuilt, &counts);
     callbacks->endProgress(&progress);
-    const double seconds = Seconds(start);
+    fastest->wall = std::min(fastest->wall, Seconds(start));
+    fastest->processor = std::min(fastest->processor, ProcessSeconds() - processor);
     if (result != 0) std::fprintf(stderr, "rebuild: %d\n", result), std::exit(1);
-    return seconds;
 }
 
 void RebuildOverhead(benchmark::State& state) {
@@ -126,19 +146,23 @@ void RebuildOverhead(benchmark::State& state) {
     for (auto _ : state) {
         WriteTextRecordsFile(g_dir, "DAMAGED.QZ3", g_records);
         const double mb = double(fs::file_size(g_dir / "DAMAGED.QZ3")) / 1e6;
-        double nothing = 1e9, ours = 1e9;
-        for (int round = 0; round < 2; ++round) {
-            nothing = std::min(nothing, Rebuild(&kNothing));
-            ours = std::min(ours, Rebuild(&program));
-        }
+        Fastest nothing, ours;
+        // Three of each, in the order ABBAAB, so that neither kind runs
+        // more often after the other or later in the run.
+        for (const bool programs : {false, true, true, false, false, true})
+            Rebuild(programs ? &program : &kNothing, programs ? &ours : &nothing);
         InitAssistsCallbacks(&program);
+        const double wall = (ours.wall / nothing.wall - 1) * 100;
+        const double processor = (ours.processor / nothing.processor - 1) * 100;
         std::printf(
-            "rebuild of %.1f MB (%u records)\n"
-            "  call-backs that do nothing: %.3f s\n"
-            "  the program's call-backs:   %.3f s\n"
-            "  overhead (target at most 2%%): %.2f%%\n",
-            mb, g_records, nothing, ours, (ours / nothing - 1) * 100);
-        state.counters["overhead_percent"] = (ours / nothing - 1) * 100;
+            "rebuild of %.1f MB (%u records), fastest of three each (clock; processor time)\n"
+            "  call-backs that do nothing: %.3f s; %.3f s\n"
+            "  the program's call-backs:   %.3f s; %.3f s\n"
+            "  overhead (target at most 2%%): %.2f%%; %.2f%%\n",
+            mb, g_records, nothing.wall, nothing.processor, ours.wall, ours.processor, wall,
+            processor);
+        state.counters["overhead_percent"] = wall;
+        state.counters["processor_overhead_percent"] = processor;
     }
 }
 

@@ -26,15 +26,15 @@ inline std::string TextRecordValue(uint32_t record, int field) {
     return v;
 }
 
-// Writes the file `name` of the folder with `records` records; the program
-// ends when it cannot be made.
-inline void WriteTextRecordsFile(const std::filesystem::path& dir, const std::string& name,
-                                 uint32_t records) {
-    FileSpec spec = Spec(dir, name);
+// Makes the file with `records` records; false when it cannot be made.
+inline bool WriteTextRecords(FileSpec spec, uint32_t records) {
     FileRecord record{};
     slots::Slot file = slots::kNoSlot;
     NewSlot(&file);
-    if (!CreateFileSlot(file, &spec, &record)) std::fprintf(stderr, "create\n"), std::exit(1);
+    if (!CreateFileSlot(file, &spec, &record)) {
+        SlotFreeId(file);
+        return false;
+    }
     uint8_t value[256];
     for (uint32_t r = 1; r <= records; ++r) {
         for (int f = 1; f <= kTextFields; ++f) {
@@ -47,6 +47,14 @@ inline void WriteTextRecordsFile(const std::filesystem::path& dir, const std::st
     }
     CloseFileSlot(file);
     SlotFreeId(file);
+    return true;
+}
+
+// Writes the file `name` of the folder with `records` records; the program
+// ends when it cannot be made.
+inline void WriteTextRecordsFile(const std::filesystem::path& dir, const std::string& name,
+                                 uint32_t records) {
+    if (!WriteTextRecords(Spec(dir, name), records)) std::fprintf(stderr, "create\n"), std::exit(1);
 }
 
 }  // namespace workload

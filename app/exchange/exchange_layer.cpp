@@ -4,8 +4,10 @@
 #include "app/exchange/import_state.h"
 #include "app/exchange/plugin_callbacks.h"
 #include "app/exchange/plugin_events.h"
+#include "app/exchange/speller_binding.h"
 #include "app/files/file_errors.h"
 #include "app/records/plugin_services.h"
+#include "app/support/fatal_exit_services.h"
 
 namespace {
 
@@ -24,4 +26,5 @@ void InstallExchangeLayer() {
     InstallPluginServices(&g_pluginEvents);
     InitValueLists();
     SetImportRunningQuery(ImportRunning);
+    SetSpellerRelease(UnloadSpeller);
 }

@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "app/shell/application.h"
+#include "app/support/responder.h"
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
 #include "plat/display.h"
 #include "plat/ui.h"
 #include "plat/ui_input.h"
+#include "win/commctrl.h"
 
 namespace program {
 namespace {
@@ -89,11 +91,49 @@ bool RunLine(const std::string& line, const plat::IdleState& state) {
     return true;
 }
 
+std::string RectText(HWND w) {
+    RECT r{};
+    if (w) GetWindowRect(w, &r);
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Answers alerts as the default user does and tells the log, at each update
+// of a progress display, where its bar and its counter stand on the screen
+// (left, top, width, height), so that a test finds them in a screenshot.
+class ProgressLogger final : public shell::Responder {
+  public:
+    int16_t Answer(const shell::AlertRequest& alert) override { return alert.defaultButton; }
+    void ProgressDisplayed(HWND dialog) override {
+        HWND bar = nullptr, counter = nullptr;
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            char cls[32] = "", text[64] = "";
+            GetClassNameA(c, cls, sizeof cls);
+            GetWindowTextA(c, text, sizeof text);
+            if (std::string(cls) == PROGRESS_CLASSA && IsWindowVisible(c)) bar = c;
+            if (AllDigits(text)) counter = c;
+        }
+        char title[64] = "";
+        GetWindowTextA(dialog, title, sizeof title);
+        Log(std::string("progress \"") + title + "\" bar " + RectText(bar) + " counter " +
+            RectText(counter));
+    }
+};
+
+ProgressLogger g_progressLogger;
+
 }  // namespace
 
 bool OpenLog(const std::string& linuxPath) {
     Runner().log = std::fopen(linuxPath.c_str(), "w");
-    if (Runner().log) SetProgramLog([](const char* line) { Log(line); });
+    if (Runner().log) {
+        SetProgramLog([](const char* line) { Log(line); });
+        shell::SetResponder(&g_progressLogger);
+    }
     return Runner().log != nullptr;
 }
 

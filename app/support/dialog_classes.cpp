@@ -165,6 +165,11 @@ bool NewShell() {
     return LOBYTE(LOWORD(GetVersion())) >= 4;
 }
 
+bool Win32s() {
+    const DWORD version = GetVersion();
+    return (version & 0x80000000) && LOBYTE(LOWORD(version)) < 4;
+}
+
 char DecimalSeparator() {
     char text[8] = "";
     if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) > 1) return text[0];

@@ -13,6 +13,7 @@
 #include "app/support/text_operations.h"
 #include "app/support/toolbox_context.h"
 #include "support/dialog_records.h"
+#include "support/item_classes.h"
 #include "toolbox/font_table.h"
 #include "toolbox/menus.h"
 #include "win/combo_boxes.h"
@@ -69,6 +70,11 @@ bool IsCombo(HWND w) {
     char cls[32] = "";
     GetClassNameA(w, cls, sizeof cls);
     return strcasecmp(cls, "ComboBox") == 0 || strcasecmp(cls, "QX3DlogCombo") == 0;
+}
+
+// A combo box the user can type into (a drop-down, not a drop-down list).
+bool IsEditableCombo(HWND w) {
+    return IsCombo(w) && (GetWindowLongA(w, GWL_STYLE) & 0x3) == CBS_DROPDOWN;
 }
 
 // The record of a kind the routines know (not the notes), null for none.
@@ -153,6 +159,8 @@ void ToPascal(const std::string& from, uint8_t* text, size_t limit) {
     std::memcpy(text + 1, from.data(), text[0]);
 }
 
+// A selection's end that stands for the end of the text.
+constexpr int32_t kSelectionToTheEnd = 0x7FFFFFFF;
 // Enabling an edit item selects this much of its text.
 constexpr int16_t kSelectAllEnd = 32767;
 
@@ -218,7 +226,7 @@ void SetItemText(int16_t item, const uint8_t* text) {
     const int16_t type = ItemTypeOf(w);
     const std::string t(reinterpret_cast<const char*>(text + 1), text[0]);
     const DialogItemRecord* e = EditRecord(item, false);
-    if (e && (e->options & kEditSeveralLines) && !t.empty()) {
+    if (e && (e->options & kEditMultiLine) && !t.empty()) {
         Handle h = NewHandle(uint32_t(t.size()));
         if (h) {
             std::memcpy(*h, t.data(), t.size());
@@ -240,7 +248,7 @@ void GetItemText(int16_t item, uint8_t* text) {
     if (!w) return;
     const size_t limit = TextLimit(item);
     const DialogItemRecord* e = EditRecord(item, false);
-    if (e && (e->options & kEditSeveralLines)) {
+    if (e && (e->options & kEditMultiLine)) {
         Handle h = GetItemTextHandle(item);
         const size_t size = h ? GetHandleSize(h) : 0;
         ToPascal(std::string(h ? reinterpret_cast<const char*>(*h) : "", size), text, limit);
@@ -282,7 +290,7 @@ Handle GetItemTextHandle(int16_t item) {
     if (type != kStaticItemType && !IsEditType(type)) return NewHandle(0);
     std::string text = WindowText(w);
     const DialogItemRecord* e = EditRecord(item, false);
-    if (e && (e->options & kEditCrLfLines)) {
+    if (e && (e->options & kEditMultiLine)) {
         size_t to = 0;
         for (size_t from = 0; from < text.size(); ++from)
             if (!(text[from] == '\n' && from > 0 && text[from - 1] == '\r'))
@@ -301,7 +309,7 @@ void SetItemTextHandle(int16_t item, Handle text) {
     const size_t size = text ? GetHandleSize(text) : 0;
     const DialogItemRecord* e = EditRecord(item, false);
     std::string shown;
-    if (!e || !(e->options & kEditCrLfLines)) {
+    if (!e || !(e->options & kEditMultiLine)) {
         shown.assign(bytes, size);
     } else {
         for (size_t at = 0; at < size; ++at) {
@@ -316,7 +324,18 @@ void SetItemTextHandle(int16_t item, Handle text) {
 }
 
 void SetEditItemOptions(int16_t item, uint16_t options) {
-    if (DialogItemRecord* e = EditRecord(item, true)) e->options = options;
+    DialogItemRecord* e = EditRecord(item, true);
+    if (!e) return;
+    e->options = options;
+    const auto mark = [e](uint16_t flag, bool on) {
+        e->flags = on ? uint16_t(e->flags | flag) : uint16_t(e->flags & ~flag);
+    };
+    mark(kItemMultiLine, options & kEditMultiLine);
+    mark(kItemNoAutoScroll, options & kEditNoSideScroll);
+    mark(kItemReadOnly, options & kEditReadOnly);
+    e->scrollBar = (options & kEditScrollBar) != 0;
+    if (IsEditType(GetItemType(item)) && !RecreateEditItem(item))
+        MarkDialogFailed(GetCurrentDialog());
 }
 
 void SetItemNumberText(int16_t item, int32_t number) {
@@ -391,10 +410,15 @@ bool GetItemDecimals(int16_t item, int16_t* decimals) {
 }
 
 void SetEditSelection(int16_t item, int16_t start, int16_t end) {
-    if (HWND w = GetItemWindow(item)) {
-        const auto length = int16_t(std::min(GetWindowTextLengthA(w), 32767));
-        SendMessageA(w, EM_SETSEL, WPARAM(std::min(start, length)), LPARAM(std::min(end, length)));
-    }
+    SetEditSelection(GetCurrentDialog(), item, start, end);
+}
+
+void SetEditSelection(DialogPtr dialog, int16_t item, int32_t start, int32_t end) {
+    HWND w = RecordOf(dialog) && item > 0 ? GetDlgItem(dialog, item) : nullptr;
+    if (!w) return;
+    const int32_t length = GetWindowTextLengthA(w);
+    if (end == -1 || end == kSelectionToTheEnd) end = length;
+    SendMessageA(w, EM_SETSEL, WPARAM(std::min(start, length)), LPARAM(std::min(end, length)));
 }
 
 int32_t GetEditSelection(int16_t item, int16_t* start, int16_t* end) {
@@ -492,6 +516,8 @@ void SetItemEnabled(int16_t item, bool on) {
         // An item the program records nothing on is its window alone.
         EnableWindow(w, on ? TRUE : FALSE);
         if (type == kStaticItemType) UpdateWindow(w);
+        // Under Win32s button 1 takes the default style back when enabled.
+        if (on && item == 1 && type == kButtonItemType && Win32s()) SetDefaultButton(1);
         return;
     }
     const bool was = (r->flags & kItemEnabled) != 0;
@@ -650,7 +676,7 @@ void SetItemPopupMenu(int16_t item, int16_t separatorMode, int16_t value, MenuHa
         const DWORD style = DWORD(GetWindowLongA(w, GWL_STYLE));
         if (!(style & kKeepMnemonicsStyle)) r->stripMnemonics = true;
         // Editable when the template's combo was, else a drop-down list.
-        const DWORD kind = (style & 0x3) == CBS_DROPDOWN ? CBS_DROPDOWN : CBS_DROPDOWNLIST;
+        const DWORD kind = IsEditableCombo(w) ? CBS_DROPDOWN : CBS_DROPDOWNLIST;
         w = RecreateItem(d, w, "QX3DlogCombo",
                          (style & ~DWORD(0x3 | CBS_OWNERDRAWVARIABLE)) | kind | CBS_OWNERDRAWFIXED |
                              CBS_HASSTRINGS);
@@ -748,10 +774,20 @@ void SelectDialogItem(int16_t item) {
 }
 
 void SetEditItemLimit(int16_t item, int16_t limit) {
-    if (DialogItemRecord* e = EditRecord(item, true)) {
-        e->limit = limit ? limit : kDefaultTextLimit;
-        SendMessageA(GetItemWindow(item), EM_LIMITTEXT, WPARAM(e->limit), 0);
+    HWND w = GetItemWindow(item);
+    if (!w) return;
+    const int16_t longest = limit ? limit : kDefaultTextLimit;
+    if (IsEditableCombo(w)) {
+        // An editable pop-up keeps its limit on the pop-up's own record.
+        if (DialogItemRecord* p = ItemRecord(GetCurrentDialog(), item, kPopupRecord, false))
+            p->limit = longest;
+        return;
     }
+    DialogItemRecord* e = EditRecord(item, true);
+    if (!e) return;
+    e->limit = longest;
+    // The edit class checks the limit itself, with its alert.
+    if (IsEditType(ItemTypeOf(w)) && !RecreateEditItem(item)) MarkDialogFailed(GetCurrentDialog());
 }
 
 void RegisterButtonGroup(int16_t first, int16_t last, int16_t a, int16_t b) {

@@ -365,7 +365,13 @@ void SetupDialogItems(DialogPtr dialog) {
     if (!focus) focus = fallback;
     if (focus) {
         SetFocus(focus);
-        if (ItemTypeOf(focus) == kEditItemType) SendMessageA(focus, EM_SETSEL, 0, -1);
+        // An edit item with a scroll bar shows its start; others are
+        // selected whole.
+        if (ItemTypeOf(focus) == kEditItemType) {
+            const DialogItemRecord* e =
+                ItemRecord(dialog, int16_t(GetDlgCtrlID(focus)), kEditRecord, false);
+            SendMessageA(focus, EM_SETSEL, 0, e && e->scrollBar ? 0 : -1);
+        }
     }
     // The default button.
     if (r->flags & kDialogFirstChildDefault) {

@@ -341,17 +341,35 @@ void SetFatalExitHookForTest(void (*hook)()) {
     g_fatalExitHook = hook;
 }
 
-void EmergencyExit() {
-    if (g_fatalExitHook) g_fatalExitHook();
-    if (FrameWindow) DestroyWindow(FrameWindow);
-    FatalExit();
-}
+namespace {
 
-void FatalExit() {
-    if (g_fatalExitHook) g_fatalExitHook();
+void (*g_spellerRelease)() = nullptr;
+
+// The engine stopped, and no guest served from now on.
+void StopEngine() {
     DisposeVEZE();
     DisposeCache();
     OSStopSupport();
     FatalExitSteps().StopServingGuests();
+}
+
+}  // namespace
+
+void SetSpellerRelease(void (*release)()) {
+    g_spellerRelease = release;
+}
+
+void EmergencyExit() {
+    if (g_fatalExitHook) g_fatalExitHook();
+    if (FrameWindow) DestroyWindow(FrameWindow);
+    StopEngine();
+    if (g_spellerRelease) g_spellerRelease();
+    UnloadResourceLibrary();
+    std::exit(255);
+}
+
+void FatalExit() {
+    if (g_fatalExitHook) g_fatalExitHook();
+    StopEngine();
     std::exit(255);
 }

@@ -32,6 +32,8 @@ void DrawPopupEntry(DialogPtr dialog, const DRAWITEMSTRUCT* draw);
 DialogItemRecord* RecordOfWindow(HWND item, uint8_t kind);
 // Whether the system shows the new shell (version 4 and later).
 bool NewShell();
+// Whether the program runs on the 32-bit layer of Windows 3.1.
+bool Win32s();
 // The system's decimal separator.
 char DecimalSeparator();
 // The parameter texts (the dialog's own when it is shown; none: the

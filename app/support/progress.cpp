@@ -40,6 +40,7 @@ constexpr UINT kFirstNetworkMessage = 0x419, kLastNetworkMessage = 0x432;
 constexpr uint8_t kEscapeKeyCode = 53;
 
 uint32_t g_lastPoll = 0;
+uint32_t g_polls = 0;
 
 bool UserAbortOff() {
     return InstalledServices<ScriptServices>::Installed() && Scripts().ScriptRunning() &&
@@ -210,6 +211,7 @@ void WINAPI EndProgress(ProgressRef* handle) {
 
 uint8_t WINAPI UpdateProgress(ProgressRef handle, int32_t value) {
     if (TickCount() - g_lastPoll <= kPollTicks) return 1;
+    ++g_polls;
     ProgressRecord* r = ProgressRecordOf(handle);
     const bool escapeAllowed = r ? r->cancellable != 0 : handle == kBusyHandleEscape;
     if (r) ProgressTick(r, value);
@@ -322,4 +324,8 @@ bool IsDeleteKey(uint32_t message) {
 
 void ResetProgressForTest() {
     g_lastPoll = 0;
+}
+
+uint32_t ProgressPollsForTest() {
+    return g_polls;
 }

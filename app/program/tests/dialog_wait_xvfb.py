@@ -12,7 +12,10 @@ Then alerts answered by real keys: the stop alert 9999 and the tall
 caution alert 10000 by Return and Escape (both their OK, one beep each),
 and the database-file problem alert by Return (Continue: the process goes
 on) and by its Exit button's access key (the process ends with exit code
-255, as the program does).
+255, as the program does). Last, a progress display with nothing behind
+it, UpdateProgress called without pause for 10 s of the machine's clock:
+at most 10 real polls a second and a display update at most every 45
+ticks, with the kernel's count of the processor time it took.
 
 usage: dialog_wait_xvfb.py SHOW_DIALOG BIN_DIR OUT_DIR
 QX_UPDATE_GOLDENS=1 writes the goldens from the captures. Exits 77
@@ -22,14 +25,13 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
-from xvfb_test import check, failures, framebuffer_matches, start_xvfb, wait_for, x  # noqa: E402,E501
+from xvfb_test import (SKIP, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
+                       stop, wait_for, x)
 
-SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
@@ -50,6 +52,12 @@ CASES = [
     ("omit_multiple", 515, None, "Escape", 2, True),
     ("valid_value_alert", 1570, "Amount", "Return", 1, False),
 ]
+
+# The progress display: the seconds it is polled for, the most real polls a
+# second, the ticks between two updates of the display.
+PROGRESS_SECONDS = 10.0
+MOST_POLLS_A_SECOND = 10
+DISPLAY_TICKS = 45
 
 # what is shown, ^0, the key, the lines the process must print, its exit code
 ALERT_CASES = [
@@ -131,9 +139,7 @@ def run_case(show_dialog, env, work, out_dir, case):
         check(program.returncode == 0 and said(output, f"hit {item}"),
               f"{name}: {key} answers item {item} (exit {program.returncode})")
     finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
+        stop(program)
 
 
 def press(key):
@@ -161,40 +167,69 @@ def run_alert_case(show_dialog, env, work, number, case):
         check(program.returncode == code and all(p in shown for p in printed),
               f"{name}: exit {program.returncode} (expected {code}), printed {shown[1:]}")
     finally:
-        if program.poll() is None:
-            program.kill()
-            program.wait()
+        stop(program)
+
+
+def uptime():
+    """The kernel's clock: seconds since the machine started."""
+    with open("/proc/uptime") as f:
+        return float(f.read().split()[0])
+
+
+def printed(path, prefix):
+    """The number of the process's first line that starts with prefix."""
+    for line in lines(path):
+        if line.startswith(prefix):
+            return int(line[len(prefix):])
+    return None
+
+
+def run_progress_case(show_dialog, env, work):
+    output = os.path.join(work, "progress.out")
+    with open(output, "w") as out:
+        program = subprocess.Popen([show_dialog, os.path.join(work, "progress.png"),
+                                    f"progress:{PROGRESS_SECONDS}"], env=env, stdout=out)
+    try:
+        if not wait_for(lambda: said(output, "polling"), PATIENCE):
+            check(False, "progress: the display is shown")
+            return
+        start, used = uptime(), cpu_seconds(program.pid)
+        # Until the process is waited for, its counts stay readable.
+        wait_for(lambda: printed(output, "updates ") is not None, PATIENCE + PROGRESS_SECONDS)
+        elapsed, used = uptime() - start, cpu_seconds(program.pid) - used
+        polls, updates = printed(output, "polls "), printed(output, "updates ")
+        program.wait(timeout=PATIENCE)
+        check(polls is not None and 0 < polls <= MOST_POLLS_A_SECOND * elapsed,
+              f"progress: {polls} real polls in {elapsed:.1f} s "
+              f"({used:.1f} s of processor time)")
+        check(updates is not None and 0 < updates <= elapsed * 60 / DISPLAY_TICKS + 1,
+              f"progress: {updates} display updates in {elapsed:.1f} s")
+        check(program.returncode == 0, f"progress: exit {program.returncode}")
+    finally:
+        stop(program)
 
 
 def main():
     show_dialog, bin_dir, out_dir = sys.argv[1], sys.argv[2], sys.argv[3]
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
-        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+    if lacking(bin_dir, TOOLS):
         return SKIP
     out_dir = os.path.join(out_dir, "test-output", "dialog_wait_xvfb")
     os.makedirs(out_dir, exist_ok=True)
-    server, display = start_xvfb("1280x1024")
-    work = tempfile.mkdtemp(prefix="qxdialog-")
+    server, display, work = begin("qxdialog-")
     try:
         os.makedirs(os.path.join(work, "c", "WINDOWS", "Orlesk"))
         env = dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl",
                    QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}", QX_C_ROOT=os.path.join(work, "c"))
         env.pop("WAYLAND_DISPLAY", None)
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        os.environ["DISPLAY"] = display
         for case in CASES:
             run_case(show_dialog, env, work, out_dir, case)
         for number, case in enumerate(ALERT_CASES):
             run_alert_case(show_dialog, env, work, number, case)
+        run_progress_case(show_dialog, env, work)
     finally:
-        server.terminate()
-        server.wait()
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+        code = finish(server, work)
+    return code
 
 
 if __name__ == "__main__":

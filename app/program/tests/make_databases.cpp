@@ -1,29 +1,43 @@
-// qxt_make_databases PATH...: empty database files at these Windows paths
-// of the machine that QX_C_ROOT names, for the tests that start the program
-// as real processes. Exit code 1 when one cannot be made.
+// qxt_make_databases [--records N] PATH...: database files at these Windows
+// paths of the machine that QX_C_ROOT names, for the tests that start the
+// program as real processes: empty, or with N records of five 200-byte
+// texts each (about 1 KB a record). Exit code 1 when one cannot be made.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
 #include "app/support/resource_access.h"
+#include "text_records_file.h"
 #include "toolbox/memory.h"
 
 int main(int argc, char** argv) {
     if (!LoadResourceLibrary() || MemInitZone() != 0) return 1;
     StartEngine();
     bool made = SlotState().lastEngineError == 0;
-    for (int i = 1; made && i < argc; ++i) {
+    int first = 1;
+    uint32_t records = 0;
+    if (argc > 2 && std::strcmp(argv[1], "--records") == 0) {
+        records = uint32_t(std::strtoul(argv[2], nullptr, 10));
+        first = 3;
+    }
+    for (int i = first; made && i < argc; ++i) {
         FileSpec spec{};
         MakeFileSpec(argv[i], &spec);
-        FileRecord file{};
-        slots::Slot s = slots::kNoSlot;
-        NewSlot(&s);
-        made = CreateFileSlot(s, &spec, &file);
-        if (made) GiveEmptyPasswords(s);
-        CloseFileSlot(s);
-        SlotFreeId(s);
+        if (records > 0) {
+            made = workload::WriteTextRecords(spec, records);
+        } else {
+            FileRecord file{};
+            slots::Slot s = slots::kNoSlot;
+            NewSlot(&s);
+            made = CreateFileSlot(s, &spec, &file);
+            if (made) GiveEmptyPasswords(s);
+            CloseFileSlot(s);
+            SlotFreeId(s);
+        }
         if (!made) std::fprintf(stderr, "qxt_make_databases: %s cannot be made\n", argv[i]);
     }
     ShutdownEngine();

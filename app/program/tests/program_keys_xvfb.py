@@ -18,20 +18,17 @@ usage: program_keys_xvfb.py BIN_DIR MAKE_DATABASES
 Exits 77 (skipped) when Xvfb, xdotool or the back end are missing.
 """
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "tests"))
 import command_resources_check as reader  # noqa: E402
-from xvfb_test import check, failures, start_xvfb, wait_for, x  # noqa: E402
+from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, x  # noqa: E402
 
-SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwininfo"]
 SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
@@ -122,9 +119,7 @@ def commands(log):
 
 def main():
     bin_dir, make_databases = sys.argv[1], sys.argv[2]
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
-        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+    if lacking(bin_dir, TOOLS):
         return SKIP
     keys = table(os.path.join(bin_dir, "QXRSRC.DLL"), "BRWSACCELS")
     if not keys:
@@ -132,9 +127,7 @@ def main():
     # Close and Exit last, in that order.
     last = sorted((k for k in keys if k[2] in (FILE_CLOSE, FILE_EXIT)), key=lambda k: k[2])
     keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT) + NOT_PRESSED] + last
-    server, display = start_xvfb("1280x1024")
-    os.environ["DISPLAY"] = display
-    work = tempfile.mkdtemp(prefix="qxkeys-")
+    server, _, work = begin("qxkeys-")
     program = None
     try:
         root = os.path.join(work, "c")
@@ -192,15 +185,8 @@ def main():
               f"{len(commands(log))} commands routed for {len(keys)} keys, {unrouted} naming no "
               "item (Ctrl+Tab routes none)")
     finally:
-        if program and program.poll() is None:
-            program.kill()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+        code = finish(server, work, program)
+    return code
 
 
 if __name__ == "__main__":

@@ -10,33 +10,21 @@ usage: program_xvfb.py BIN_DIR OUT_DIR X_CLOSE_REQUEST
 Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 # The display test's Xvfb start, X tool runner and framebuffer comparison.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "platform", "display", "sdl", "tests"))
-from xvfb_test import framebuffer_matches, start_xvfb, x  # noqa: E402
+from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, x  # noqa: E402
 
-SKIP = 77
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
 # A machine running builds beside this test can take many times an idle
 # machine's time; each wait ends as soon as what it waits for is seen.
 PATIENCE = 60.0
-
-failures = []
-
-
-def check(ok, what):
-    print(("ok   " if ok else "FAIL ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-
 
 def wait_for(predicate, seconds=PATIENCE):
     end = time.monotonic() + seconds
@@ -101,13 +89,9 @@ def cancel_open_dialog(capture):
 
 def main():
     bin_dir, out_dir, close_request = sys.argv[1], sys.argv[2], sys.argv[3]
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
-        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+    if lacking(bin_dir, TOOLS):
         return SKIP
-    server, display = start_xvfb("1280x1024")
-    os.environ["DISPLAY"] = display
-    work = tempfile.mkdtemp(prefix="qxprogram-")
+    server, _, work = begin("qxprogram-")
     program = None
     try:
         program, log, capture = start(bin_dir, work, "first")
@@ -133,15 +117,8 @@ def main():
         check(program.returncode == 0,
               f"the close request ends the program with 0, not {program.returncode}")
     finally:
-        if program and program.poll() is None:
-            program.kill()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+        code = finish(server, work, program)
+    return code
 
 
 if __name__ == "__main__":

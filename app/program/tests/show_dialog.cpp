@@ -11,6 +11,13 @@
 // problem alert for the disk problem CODE with TEXT0 as the file's name:
 // "continued" when Continue answers it, while Exit ends the process the
 // way the program ends (exit code 255).
+//
+// TEMPLATE "progress:SECONDS" shows the Recover progress display (dialog
+// 540, a range of unknown length) and calls UpdateProgress without pause
+// for SECONDS of the machine's clock, as an operation that waits with
+// nothing to do: "polling" when the calls begin, then "polls N" (the real
+// polls) and "updates N" (the display's updates).
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,7 +27,9 @@
 #include "app/support/dialog_manager.h"
 #include "app/support/errors.h"
 #include "app/support/pascal_strings.h"
+#include "app/support/progress.h"
 #include "app/support/resource_access.h"
+#include "app/support/responder.h"
 #include "plat/display.h"
 #include "plat/ui.h"
 #include "plat/ui_input.h"
@@ -52,6 +61,36 @@ void CALLBACK CaptureTick(HWND, UINT, UINT_PTR id, DWORD) {
     }
     g_shown = *image;
     g_unchanged = 0;
+}
+
+// Counts the progress display's updates; alerts take their default button.
+class CountingResponder final : public shell::Responder {
+  public:
+    int16_t Answer(const shell::AlertRequest& alert) override { return alert.defaultButton; }
+    void ProgressDisplayed(HWND) override { ++updates; }
+    unsigned updates = 0;
+};
+
+constexpr int16_t kRecoverProgress = 540;
+
+int RunProgress(double seconds) {
+    CountingResponder counting;
+    shell::SetResponder(&counting);
+    ProgressRef progress = nullptr;
+    StartProgress(&progress, 1, kRecoverProgress, 0, 0);
+    if (!GetProgressDialog(progress)) return 1;
+    const uint32_t polls = ProgressPollsForTest();
+    const unsigned updates = counting.updates;
+    std::printf("polling\n");
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int32_t value = 0;
+    while (std::chrono::steady_clock::now() < end) UpdateProgress(progress, ++value);
+    std::printf("polls %u\nupdates %u\n", ProgressPollsForTest() - polls,
+                counting.updates - updates);
+    EndProgress(&progress);
+    shell::SetResponder(nullptr);
+    return 0;
 }
 
 }  // namespace
@@ -89,6 +128,7 @@ int main(int argc, char** argv) {
         std::printf("continued\n");
         return 0;
     }
+    if (what.rfind("progress:", 0) == 0) return RunProgress(std::atof(what.c_str() + 9));
     DialogPtr dialog = OpenDialogShown(static_cast<int16_t>(std::atoi(what.c_str())), 0);
     if (!dialog) return 1;
     int16_t hit = 0;

@@ -239,7 +239,8 @@ TEST_F(ValueListTextsTest, EditValueListStoresUnderTheLockAndKeepsTheFlags) {
         EditValueListDialog(guest, key.data());
         shell::SetResponder(&responder);
         EXPECT_EQ(editor.shown, 1);
-        EXPECT_EQ(editor.shownText, "A\rB");
+        // A box of several lines breaks them with CR LF.
+        EXPECT_EQ(editor.shownText, "A\r\nB");
         EXPECT_EQ(editor.editOptions, 3);
         EXPECT_EQ(stored(FourChars("LIST")), c.values) << c.hit;
         EXPECT_EQ(stored(FourChars("VDEF")), definition);

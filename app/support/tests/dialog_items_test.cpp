@@ -15,6 +15,7 @@
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "plat/control.h"
 #include "toolbox/menus.h"
 #include "win/combo_boxes.h"
 #include "win/controls.h"
@@ -27,6 +28,7 @@ using apptest::AppTest;
 // Dialog 1500: radio buttons 4-6, edits 7 and 8, static 9, check box 10,
 // push button 11, pop-up 13; 1 and 2 its default and cancel buttons.
 constexpr int16_t kReplaceDialog = 1500;
+constexpr int16_t kStopAlert = 9999;
 
 std::vector<uint8_t> P(const std::string& s) {
     std::vector<uint8_t> p(1, uint8_t(s.size()));
@@ -153,6 +155,74 @@ TEST_F(DialogItemsTest, IntegersCharactersAndButtonTexts) {
     uint8_t back[256] = {};
     GetWindowTextMapped(GetItemWindow(9), back);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(back + 1), back[0]), "caf\x8E");
+}
+
+// Edit options and a limit make the item again as the program's edit class
+// with the styles they ask for, empty; an editable pop-up keeps a limit on
+// its own record; a selection's end can stand for the text's end.
+TEST_F(DialogItemsTest, EditOptionsLimitsAndSelections) {
+    const struct {
+        uint16_t options;
+        LONG present, absent;  // styles
+    } cases[] = {
+        {0, ES_AUTOHSCROLL, ES_MULTILINE | ES_READONLY | WS_VSCROLL},
+        {kEditMultiLine, ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, ES_READONLY | WS_VSCROLL},
+        {kEditMultiLine | kEditScrollBar | kEditNoSideScroll, ES_MULTILINE | WS_VSCROLL,
+         ES_AUTOHSCROLL},
+        {kEditReadOnly, ES_READONLY | ES_AUTOHSCROLL, ES_MULTILINE},
+    };
+    for (const auto& c : cases) {
+        // The template's own styles stay: each case on the dialog anew.
+        DisposeDialog(&dialog_);
+        dialog_ = OpenDialog(kReplaceDialog, 0);
+        SetItemText(7, P("before").data());
+        SetEditItemOptions(7, c.options);
+        const LONG style = GetWindowLongA(GetItemWindow(7), GWL_STYLE);
+        EXPECT_EQ(ClassOf(7), "QX3DlogEdit");
+        EXPECT_EQ(style & c.present, c.present) << c.options;
+        EXPECT_EQ(style & c.absent, 0) << c.options;
+        EXPECT_EQ(Text(7), "") << c.options;
+    }
+
+    SetItemText(8, P("before").data());
+    SetEditItemLimit(8, 5);
+    EXPECT_EQ(ClassOf(8), "QX3DlogEdit");
+    EXPECT_EQ(Text(8), "");
+    SetItemText(8, P("abcdefgh").data());
+    EXPECT_EQ(Text(8), "abcde");
+    for (const int32_t end : {-1, 0x7FFFFFFF}) {
+        SetEditSelection(dialog_, 8, 2, end);
+        int16_t from = 0, to = 0;
+        GetEditSelection(8, &from, &to);
+        EXPECT_EQ(from, 2);
+        EXPECT_EQ(to, 8) << end;
+    }
+
+    // The pop-up made editable, as a template's drop-down combo is.
+    HWND combo = GetItemWindow(13);
+    SetWindowLongA(combo, GWL_STYLE, (GetWindowLongA(combo, GWL_STYLE) & ~0x3) | CBS_DROPDOWN);
+    SetItemPopupMenu(13, 0, 1, Menu(13000, "one;two"), 1, 0, 1);
+    SetEditItemLimit(13, 4);
+    EXPECT_EQ(ClassOf(13), "QX3DlogCombo");
+    EXPECT_EQ(dialogs::ItemRecord(dialog_, 13, dialogs::kEditRecord, false), nullptr);
+    SetItemText(13, P("abcdefgh").data());
+    EXPECT_EQ(Text(13), "abcd");
+}
+
+// Under Win32s an enabled button 1 is the default button again.
+TEST_F(DialogItemsTest, EnablingButtonOneUnderWin32sMakesItTheDefault) {
+    DisposeDialog(&dialog_);
+    dialog_ = OpenDialog(kStopAlert, 0);  // OK is push button 1
+    ASSERT_NE(dialog_, nullptr);
+    for (const auto kind : {plat::WindowsKind::NT4, plat::WindowsKind::Win32s}) {
+        plat::SetWindowsKind(kind);
+        SetDefaultButton(2);
+        SetItemEnabled(1, false);
+        SetItemEnabled(1, true);
+        EXPECT_EQ(LOWORD(SendMessageA(dialog_, DM_GETDEFID, 0, 0)),
+                  kind == plat::WindowsKind::Win32s ? 1 : 2);
+    }
+    plat::SetWindowsKind(plat::WindowsKind::NT4);
 }
 
 TEST_F(DialogItemsTest, HidingAndShowingKeepPlaceAndEnabling) {

@@ -221,8 +221,8 @@ TEST_F(DialogItemCallsTest, PopupValueStaysWithinTheBoundMenu) {
     M_DisposeMenu(menu);
 }
 
-// A box holding CR LF reads and writes CR-only texts; a box without the
-// option keeps its bytes as they are (value lists rely on that).
+// A box of several lines holds CR LF and reads and writes CR-only texts;
+// a one-line box keeps its bytes as they are.
 TEST_F(DialogsTest, LineBreaksOfEditBoxes) {
     DialogPtr d = OpenDialog(515, 0);
     ASSERT_NE(d, nullptr);
@@ -230,7 +230,7 @@ TEST_F(DialogsTest, LineBreaksOfEditBoxes) {
         uint16_t options;
         std::string written, held, read;
     } cases[] = {
-        {kEditSeveralLines | kEditTypedReturns, "a\rb\r", "a\rb\r", "a\rb\r"},
+        {0, "a\rb\r", "a\rb\r", "a\rb\r"},
         {7, "a\rb\r", "a\r\nb\r\n", "a\rb\r"},
         {7, "a\r\nb\n", "a\r\nb\n", "a\rb\n"},
         {7, "", "", ""},

@@ -46,15 +46,21 @@ void SetWindowTextMapped(HWND window, const uint8_t* text, bool repaintStatic = 
 // The item's whole text, of any length: a new handle owned by the caller
 // (none when there is no such item; empty for items other than static and
 // edit texts), or set from the handle's bytes (other items take no text
-// from it; a check box or radio button is sized to its text). In a
-// box whose line breaks are CR LF (edit option 4) the handle's texts break
-// lines with CR alone: each CR LF of the box reads as one CR, and each CR
-// written shows as CR LF.
+// from it; a check box or radio button is sized to its text). A box of
+// several lines breaks them with CR LF, the handle's texts with CR alone:
+// each CR LF of the box reads as one CR, and each CR written shows as CR LF.
 Handle GetItemTextHandle(int16_t item);
 void SetItemTextHandle(int16_t item, Handle text);
-// Options of an edit item (1 several lines, 2 returns typed into it, 4 line
-// breaks held as CR LF), recorded for the window layer.
-enum : uint16_t { kEditSeveralLines = 1, kEditTypedReturns = 2, kEditCrLfLines = 4 };
+// Options of an edit item: several lines (Return types a line break), a
+// vertical scroll bar (the caret at the start when the dialog is set up),
+// no sideways scrolling (lines wrap), read-only. The item is made again as
+// the program's edit class with the styles they ask for, and starts empty.
+enum : uint16_t {
+    kEditMultiLine = 1,
+    kEditScrollBar = 2,
+    kEditNoSideScroll = 4,
+    kEditReadOnly = 8,
+};
 void SetEditItemOptions(int16_t item, uint16_t options);
 void SetItemNumberText(int16_t item, int32_t number);
 // The decimal digits of the text as a number (a leading "-" makes it
@@ -76,6 +82,8 @@ bool GetItemDecimals(int16_t item, int16_t* decimals);
 // Selections are offsets in the box's own text (a CR LF counts two: the
 // formula box maps them itself).
 void SetEditSelection(int16_t item, int16_t start, int16_t end);
+// The same on the given dialog, end -1 or 0x7FFFFFFF meaning the text's end.
+void SetEditSelection(DialogPtr dialog, int16_t item, int32_t start, int32_t end);
 // The selection and the length of the box's text.
 int32_t GetEditSelection(int16_t item, int16_t* start, int16_t* end);
 // Sets the selection (32767: to the end) and gives the item the focus.

@@ -1,6 +1,7 @@
 // What a fatal exit asks of the layers above before the program ends: no
-// guest request served any more. The files layer installs the answer at
-// start-up (files/files_layer.h).
+// guest request served any more (the files layer installs the answer at
+// start-up, files/files_layer.h); an emergency exit also releases the
+// spelling library (the exchange layer tells how).
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -21,3 +22,7 @@ inline FatalExitServices& FatalExitSteps() {
 inline FatalExitServices* InstallFatalExitServices(FatalExitServices* services) {
     return InstalledServices<FatalExitServices>::Install(services);
 }
+
+// How the layer that loads the spelling library releases it; an emergency
+// exit calls it (none set: nothing to release).
+void SetSpellerRelease(void (*release)());

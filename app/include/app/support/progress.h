@@ -104,3 +104,6 @@ bool IsDeleteKey(uint32_t message);
 
 // Tests: the throttle forgotten (the next UpdateProgress polls).
 void ResetProgressForTest();
+// Tests: the real polls UpdateProgress made (the calls the throttle let
+// through) since the process started.
+uint32_t ProgressPollsForTest();

@@ -115,6 +115,49 @@ def start_xvfb(size="1920x1440"):
     return server, ":" + number.decode().strip()
 
 
+def lacking(bin_dir, tools, libraries=()):
+    """True, with the reason printed, when an X tool, a library or the SDL
+    back end the test needs is missing: the test is then skipped."""
+    missing = [t for t in tools if not shutil.which(t)]
+    missing += [name for name in libraries if not ctypes.util.find_library(name)]
+    if not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
+        missing.append("qxdisplay_sdl.so")
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+    return bool(missing)
+
+
+def begin(prefix, size="1280x1024"):
+    """An X server of its own for the test (named in DISPLAY from now on)
+    and a work folder: the server, its display name and the folder."""
+    server, display = start_xvfb(size)
+    os.environ["DISPLAY"] = display
+    return server, display, tempfile.mkdtemp(prefix=prefix)
+
+
+def stop(process):
+    """Kills a process that is still running (a failed check can leave it
+    waiting for input)."""
+    if process and process.poll() is None:
+        process.kill()
+        process.wait()
+
+
+def finish(server, work, *processes):
+    """The end of a test on its own X server: the processes still running
+    killed, the server stopped and the work folder removed. The test's exit
+    code: 1 when a check failed, else 0."""
+    for process in processes:
+        stop(process)
+    server.terminate()
+    server.wait()
+    shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 0
+
+
 def x(*args, **kw):
     return subprocess.run(list(args), check=True, capture_output=True, **kw).stdout
 
@@ -224,19 +267,16 @@ def xclip_in(data):
 
 def main():
     bin_dir, out_dir, close_request = sys.argv[1], sys.argv[2], sys.argv[3]
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing or not os.path.exists(os.path.join(bin_dir, "qxdisplay_sdl.so")):
-        print("skipped: missing " + ", ".join(missing or ["qxdisplay_sdl.so"]))
+    if lacking(bin_dir, TOOLS):
         return SKIP
-    server, display = start_xvfb()
-    os.environ["DISPLAY"] = display
+    server, display, work = begin("qxdisplay-", "1920x1440")
     # A key of the keymap types the character no US key makes, as on a
     # person's keyboard; xdotool would otherwise map one for a moment, which
     # races with the client's look-up.
     x("xmodmap", "-e", "keycode 253 = odiaeresis Odiaeresis")
     check("keycode 253 = odiaeresis" in x("xmodmap", "-pke").decode(),
           "the server keeps the keymap xmodmap set")
-    work = tempfile.mkdtemp(prefix="qxdisplay-")
+    desk = None
     try:
         desk, log, capture = run_desk(bin_dir, work, display, 1)
         check(wait_for(lambda: "ready" in log.lines()), "qxdesk starts on the X server")
@@ -414,17 +454,8 @@ def main():
         desk.communicate(timeout=20)
         check(desk.returncode == 0, "Escape in the pad closes qxdesk")
     finally:
-        for p in ("desk",):
-            proc = locals().get(p)
-            if proc and proc.poll() is None:
-                proc.kill()
-        server.terminate()
-        server.wait()
-        shutil.rmtree(work, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed")
-        return 1
-    return 0
+        code = finish(server, work, desk)
+    return code
 
 
 if __name__ == "__main__":
