@@ -117,8 +117,8 @@ void CompareTitles(bool fileMenuOnly, bool* redraw) {
     }
 }
 
-// The run log's record of the bar as drawn: its titles, read back from the
-// frame's menu.
+// The run log's record of the bar after its mode menus changed: its titles,
+// read back from the frame's menu.
 void LogBar() {
     HMENU bar = FrameBar();
     if (!bar || !ProgramLogging()) return;
@@ -185,10 +185,7 @@ void AdjustMenus(DocumentRecord* window, int16_t menu) {
         default:
             break;
     }
-    if (redraw) {
-        DrawMenuBar();
-        LogBar();
-    }
+    if (redraw) DrawMenuBar();
     g_state.updating = false;
 }
 
@@ -221,6 +218,7 @@ bool ClassifyMenuState(DocumentRecord** window, int16_t menu) {
         (menu == 0 || menu == 3 || menu == 26))
         CollectSelectionAttributes(*window, -1);
     const bool barChanged = g_state.allMenusUpdate && SyncModeMenus(*window);
+    if (barChanged) LogBar();
     return barChanged || scriptMenuSwapped;
 }
 

@@ -1,10 +1,13 @@
 // qxt_make_databases PATH...: empty database files at these Windows paths
 // of the machine that QX_C_ROOT names, for the tests that start the program
-// as real processes. Exit code 1 when one cannot be made.
+// as real processes: no passwords, and the level of field definitions with
+// no field in it, which Define Fields lists. Exit code 1 when one cannot be
+// made.
 #include <cstdio>
 
 #include "app/files/access_privileges.h"
 #include "app/files/documents.h"
+#include "app/slots/catalog_ids.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
 #include "app/support/resource_access.h"
@@ -21,7 +24,14 @@ int main(int argc, char** argv) {
         slots::Slot s = slots::kNoSlot;
         NewSlot(&s);
         made = CreateFileSlot(s, &spec, &file);
-        if (made) GiveEmptyPasswords(s);
+        if (made) {
+            GiveEmptyPasswords(s);
+            slots::Slot level = slots::kNoSlot;
+            NewSlot(&level);
+            SlotCreateLevel(s, KeyPath{catalog::top::kFields, catalog::fields::kDefinitions}.data(),
+                            level);
+            SlotFreeId(level);
+        }
         CloseFileSlot(s);
         SlotFreeId(s);
         if (!made) std::fprintf(stderr, "qxt_make_databases: %s cannot be made\n", argv[i]);

@@ -3,9 +3,8 @@
 (xdotool) on qxpro40 under Xvfb with a database file open: the commands the
 program logs as routed equal, key for key, the table as the reference reader
 of the command resources decodes it from the compiled resource library.
-The dialogs the keys open (File > Open, Open from Hosts) are cancelled with
-Escape; Ctrl+Shift+D (Define Fields, whose dialog Escape does not end
-here) is not pressed. Ctrl+L switches to Layout mode: the bar takes
+The dialogs the keys open (File > Open, Open from Hosts, Define Fields) are
+cancelled with Escape. Ctrl+L switches to Layout mode: the bar takes
 Layout's menus (its titles as the program reads them back from the
 platform's bar, logged, and a changed top band of the X framebuffer), the
 Layout table then routes Ctrl+D to Edit > Duplicate (0x0309) and Ctrl+B back
@@ -40,10 +39,8 @@ SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
 RT_ACCELERATOR = 9
 FILE_OPEN, FILE_CLOSE, FILE_EXIT = 0x0202, 0x0203, 0x0210
-# Commands that open a modal dialog, cancelled with Escape; and those not
-# pressed.
-DIALOGS = (FILE_OPEN, 0x0211)
-NOT_PRESSED = (0x1C01,)
+# Commands that open a modal dialog, cancelled with Escape.
+DIALOGS = (FILE_OPEN, 0x0211, 0x1C01)
 MODE_LAYOUT = 0x0403
 # In Layout mode: Ctrl+D and Ctrl+B as the Layout table routes them.
 LAYOUT_KEYS = [("ctrl+d", 0x0309), ("ctrl+b", 0x1701)]
@@ -161,7 +158,7 @@ def main():
         return 1
     # Close and Exit last, in that order.
     last = sorted((k for k in keys if k[2] in (FILE_CLOSE, FILE_EXIT)), key=lambda k: k[2])
-    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT) + NOT_PRESSED] + last
+    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT)] + last
     server, display = start_xvfb("1280x1024")
     os.environ["DISPLAY"] = display
     work = tempfile.mkdtemp(prefix="qxkeys-")
@@ -213,8 +210,8 @@ def main():
             if command == MODE_LAYOUT:
                 wait_for(lambda: len(bars(log)) > drawn, 10)
                 check(LAYOUT_BAR in (bars(log) or [""])[-1], f"Layout's bar: {bars(log)[-1:]}")
-                settled(capture)
-                check(bar_band() != browse_band, "Layout's bar on the X screen")
+                check(bool(wait_for(lambda: bar_band() != browse_band, 10)),
+                      "Layout's bar on the X screen")
                 for name, layout_command in LAYOUT_KEYS:
                     before, drawn = len(commands(log)), len(bars(log))
                     x("xdotool", "key", "--window", window, name)
@@ -224,8 +221,8 @@ def main():
                           f"{name} in Layout mode: {got} (0x{layout_command:04X})")
                 wait_for(lambda: len(bars(log)) > drawn, 10)
                 check(BROWSE_BAR in (bars(log) or [""])[-1], f"Browse's bar: {bars(log)[-1:]}")
-                settled(capture)
-                check(bar_band() == browse_band, "Browse's bar back on the X screen")
+                check(bool(wait_for(lambda: bar_band() == browse_band, 10)),
+                      "Browse's bar back on the X screen")
         unrouted = sum(1 for _, _, c in keys
                        if (item_count(library, c >> 8) or 0xFF) < (c & 0xFF))
         check(program.wait(timeout=60) == 0, "Ctrl+Q ends the program with 0")
