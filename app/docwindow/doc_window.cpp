@@ -39,6 +39,11 @@ bool DocumentHoldsActiveField(const DocumentRecord* d) {
     return g_active.document == d && g_active.fieldActive;
 }
 
+bool ActiveFieldRestrictsMenus() {
+    return g_active.fieldActive && (g_active.fieldFlags & kFieldRestrictsMenus) &&
+           (g_active.moreFieldFlags & kMoreFieldRestrictsMenus);
+}
+
 bool OpenDocWindow(DocumentRecord* d) {
     if (!d->mainInstance &&
         !OpenRelationInstance(d, kNoRecordKey.data(), kAllRecordsPath.data(), 0, &d->mainInstance))

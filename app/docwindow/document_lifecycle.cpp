@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/script_menu.h"
 #include "app/exchange/file_formats.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"
@@ -124,6 +125,7 @@ class DocumentWindowLayer final : public DocumentServices {
     void ReleaseScripts(DocumentRecord* d) override {
         if (CurrentScript().document == d) CurrentScript().document = nullptr;
     }
+    void LoadScriptMenu(DocumentRecord* d) override { ::LoadScriptMenu(d); }
     void SetUpLayouts(DocumentRecord* d) override { SetUpDocumentLayouts(d); }
     void SendPluginEvent(int16_t event, DocumentRecord* d) override {
         ::SendPluginEvent(event, d, nullptr);
@@ -154,6 +156,7 @@ bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t) {
 }
 
 void DestroyDocumentWindow(DocumentRecord* d) {
+    DisposeScriptMenu(d);
     if (d->window && IsWindow(d->window))
         SendMessageA(MdiClientWindow, WM_MDIDESTROY, WPARAM(d->window), 0);
     d->window = nullptr;

@@ -362,6 +362,8 @@ int16_t SetUpDocument(DocumentRecord* d, const DocumentOptions& options, uint8_t
         d->recordCount = CountFileRecords(d->workingFile);
         d->fileRecordCount = d->recordCount;  // what guests are told
     }
+    // 4. The file's own Script menu.
+    DocumentLayer().LoadScriptMenu(d);
     // 5. The import format setting of a file the user opened.
     if (mode != kOpenMinimised && mode != kOpenHidden) {
         ImportFormat format;

@@ -378,7 +378,12 @@ int16_t OpenValueList(DocumentRecord* listDocument, DocumentRecord* targetDocume
         return Fail(error);
     }
     *out = r;
+    SetKey(RecordState().lastValueList, idKey);
     return Fail(0);
+}
+
+void ResetLastValueList() {
+    RecordState().lastValueList = {};
 }
 
 void CloseValueList(ValueListReader* r) {

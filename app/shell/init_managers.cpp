@@ -10,6 +10,7 @@
 #include "app/files/network_client.h"
 #include "app/layout/layout_startup.h"
 #include "app/records/records_startup.h"
+#include "app/records/value_lists.h"
 #include "app/scripts/script_runner.h"
 #include "app/shell/application.h"
 #include "app/shell/file_types.h"
@@ -117,7 +118,7 @@ bool InitManagers() {
     ResetSpellingState();
     InitFieldEditor();
     InitRecordBatches();
-    Named("ResetLastValueList");
+    (void)Step("ResetLastValueList", ResetLastValueList);
     InitTranslators();
     for (const char* name : {"LoadPreferences", "InitRecentFiles", "ClearRecordAccessCache"})
         Named(name);

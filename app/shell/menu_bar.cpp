@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/docwindow/script_menu.h"
 #include "app/shell/menu_state.h"
 #include "app/support/menu_calls.h"
 #include "shell/steps.h"
@@ -70,6 +71,7 @@ void LoadMenuBar() {
                 break;
         }
     }
+    SetBarScriptMenu(MenuHandles(kScriptMenu));
     ResetMenuBarState();
     Named("MakePatternMenu");
     Named("MakeColorMenu");
@@ -78,6 +80,9 @@ void LoadMenuBar() {
 }
 
 void DisposeMenuBar() {
+    // A file's Script menu standing in the bar is its file's to dispose.
+    InstallScriptMenu(BarScriptMenu());
+    SetBarScriptMenu(nullptr);
     for (int16_t number = kFirstBarMenu; number <= kLastBarMenu; ++number) {
         MenuHandle menu = MenuHandles(number);
         if (!menu) continue;

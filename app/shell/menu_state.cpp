@@ -3,9 +3,14 @@
 // Window and Help menus.
 #include "app/shell/menu_state.h"
 
+#include <string>
+
 #include "app/docwindow/current_document.h"
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/script_menu.h"
 #include "app/docwindow/size_palette.h"
 #include "app/files/documents.h"
+#include "app/layout/selection_summary.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/application.h"
 #include "app/support/menu_calls.h"
@@ -99,14 +104,31 @@ bool TitleTracked(int16_t number) {
     return number == 2 || number == 3 || number == kScriptMenu;
 }
 
-void CompareTitles(bool* redraw) {
+// While the field being edited restricts the menus only the File menu's
+// title is compared.
+void CompareTitles(bool fileMenuOnly, bool* redraw) {
     for (int16_t number = 2; number <= 26; ++number) {
         if (!TitleTracked(number) || !MenuHandles(number)) continue;
+        if (fileMenuOnly && number != 2) continue;
         const uint8_t enabled = IsMenuEnabled(number) ? 1 : 0;
         if (g_state.titleCache[number] == enabled) continue;
         g_state.titleCache[number] = enabled;
         *redraw = true;
     }
+}
+
+// The run log's record of the bar after its mode menus changed: its titles,
+// read back from the frame's menu.
+void LogBar() {
+    HMENU bar = FrameBar();
+    if (!bar || !ProgramLogging()) return;
+    std::string line = "menu bar:";
+    for (int position = 0; position < GetMenuItemCount(bar); ++position) {
+        char title[64] = {};
+        GetMenuStringA(bar, UINT(position), title, sizeof title, MF_BYPOSITION);
+        line += (position ? "|" : " ") + std::string(title);
+    }
+    ProgramLog(line.c_str());
 }
 
 class MenuStateLayer final : public MenuStateServices {
@@ -170,6 +192,13 @@ void AdjustMenus(DocumentRecord* window, int16_t menu) {
 bool ClassifyMenuState(DocumentRecord** window, int16_t menu) {
     g_state.allMenusUpdate = menu == 0;
     if (!*window) *window = FrontDocument();
+    // Every file keeps its own Script menu; a full update shows the window's.
+    bool scriptMenuSwapped = false;
+    if (g_state.allMenusUpdate && *window && (*window)->scriptMenu &&
+        MenuHandles(kScriptMenu) != (*window)->scriptMenu) {
+        InstallScriptMenu((*window)->scriptMenu);
+        scriptMenuSwapped = true;
+    }
     const uint8_t c = Classify(*window);
     g_state.stateClass = c;
     switch (c) {
@@ -183,15 +212,21 @@ bool ClassifyMenuState(DocumentRecord** window, int16_t menu) {
         default:
             break;
     }
-    // The selected layout objects' attributes for the Edit and Format
-    // rules are collected by those rules once they read them.
-    return g_state.allMenusUpdate && SyncModeMenus(*window);
+    // The Edit and Format rules read what the selected layout objects share.
+    const bool documentMenus = c == kMenuClassDocument || c >= kMenuClassPaused;
+    if (documentMenus && *window && (*window)->windowMode == kModeLayout &&
+        (menu == 0 || menu == 3 || menu == 26))
+        CollectSelectionAttributes(*window, -1);
+    const bool barChanged = g_state.allMenusUpdate && SyncModeMenus(*window);
+    if (barChanged) LogBar();
+    return barChanged || scriptMenuSwapped;
 }
 
 void DisableDocumentMenus() {
     static constexpr int16_t kModeAndScriptMenus[] = {4, 5, 6, 7, 23, 24, 25, 26};
     static constexpr int16_t kSubmenus[] = {9, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21};
-    for (int16_t number : kModeAndScriptMenus) EnableMenu(number, false);
+    if (!ActiveFieldRestrictsMenus())
+        for (int16_t number : kModeAndScriptMenus) EnableMenu(number, false);
     for (int16_t number : kSubmenus) EnableMenu(number, false);
 }
 
@@ -228,14 +263,17 @@ bool SyncModeMenus(DocumentRecord* window) {
 
 void AllMenusState(DocumentRecord* window, bool* redraw) {
     FileMenuState(window);
-    EditMenusState(window);
-    ModeMenusState(window);
-    FormatMenuState(window);
-    NavigationMenuState(window);
-    ScriptMenuState(window, true);
-    if (SetHelpMenuEnabled(!ScriptRunning())) *redraw = true;
+    const bool restricted = ActiveFieldRestrictsMenus();
+    if (!restricted) {
+        EditMenusState(window);
+        ModeMenusState(window);
+        FormatMenuState(window);
+        NavigationMenuState(window);
+        ScriptMenuState(window, true);
+        if (SetHelpMenuEnabled(!ScriptRunning())) *redraw = true;
+    }
     WindowMenuState(window);
-    CompareTitles(redraw);
+    CompareTitles(restricted, redraw);
 }
 
 void WindowMenuState(DocumentRecord*) {

@@ -5,6 +5,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/script_menu.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/files_state.h"
@@ -12,6 +13,7 @@
 #include "app/files/open_notices.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
+#include "app/layout/selection_summary.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_records.h"
 #include "app/records/record_notices.h"
@@ -51,6 +53,7 @@ void ResetRecordsLayerForTest() {
     InstallLayerServices();
     ResetLayoutListsForTest();
     ResetDrawerStateForTest();
+    ResetSelectionSummaryForTest();
     ResetPopupListMeasuresForTest();
     ResetNetworkClientForTest();
     ClearDocuments();
@@ -60,6 +63,7 @@ void ResetRecordsLayerForTest() {
     ResetProgressForTest();
     ResetActiveFieldForTest();
     ResetMenuBarState();
+    SetBarScriptMenu(nullptr);
     ResetScriptStateForTest();
     CloseDialogsForTest();
     ResetHelpContextsForTest();

@@ -626,6 +626,7 @@ class SetUpHook final : public DocumentServices {
     bool ScriptPaused() override { return inner_->ScriptPaused(); }
     void HaltScript() override { inner_->HaltScript(); }
     void ReleaseScripts(DocumentRecord* d) override { inner_->ReleaseScripts(d); }
+    void LoadScriptMenu(DocumentRecord* d) override { inner_->LoadScriptMenu(d); }
     void SetUpLayouts(DocumentRecord* d) override {
         inner_->SetUpLayouts(d);
         hook_(d);

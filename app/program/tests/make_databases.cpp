@@ -1,13 +1,16 @@
 // qxt_make_databases [--records N] PATH...: database files at these Windows
 // paths of the machine that QX_C_ROOT names, for the tests that start the
-// program as real processes: empty, or with N records of five 200-byte
-// texts each (about 1 KB a record). Exit code 1 when one cannot be made.
+// program as real processes: empty (no passwords, and the level of field
+// definitions with no field in it, which Define Fields lists), or with N
+// records of five 200-byte texts each (about 1 KB a record). Exit code 1
+// when one cannot be made.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/files/access_privileges.h"
 #include "app/files/documents.h"
+#include "app/slots/catalog_ids.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
 #include "app/support/resource_access.h"
@@ -34,7 +37,14 @@ int main(int argc, char** argv) {
             slots::Slot s = slots::kNoSlot;
             NewSlot(&s);
             made = CreateFileSlot(s, &spec, &file);
-            if (made) GiveEmptyPasswords(s);
+            if (made) {
+                GiveEmptyPasswords(s);
+                slots::Slot level = slots::kNoSlot;
+                NewSlot(&level);
+                SlotCreateLevel(s, KeyPath{catalog::top::kFields, catalog::fields::kDefinitions}.data(),
+                                level);
+                SlotFreeId(level);
+            }
             CloseFileSlot(s);
             SlotFreeId(s);
         }

@@ -3,11 +3,13 @@
 (xdotool) on qxpro40 under Xvfb with a database file open: the commands the
 program logs as routed equal, key for key, the table as the reference reader
 of the command resources decodes it from the compiled resource library.
-The dialogs the keys open (File > Open, Open from Hosts) are cancelled with
-Escape; Ctrl+Shift+D (Define Fields, whose dialog Escape does not end
-here) is not pressed. Ctrl+L switches to Layout mode: the Layout table
-then routes Ctrl+D to Edit > Duplicate (0x0309) and Ctrl+B back to Browse
-(0x1701), whose table the remaining keys meet again. Ctrl+W comes next to last
+The dialogs the keys open (File > Open, Open from Hosts, Define Fields) are
+cancelled with Escape. Ctrl+L switches to Layout mode: the bar takes
+Layout's menus (its titles as the program reads them back from the
+platform's bar, logged, and a changed top band of the X framebuffer), the
+Layout table then routes Ctrl+D to Edit > Duplicate (0x0309) and Ctrl+B back
+to Browse (0x1701), whose menus come back (the same titles and band as
+before) and whose table the remaining keys meet again. Ctrl+W comes next to last
 (File > Close, routed as SC_CLOSE) and Ctrl+Q last (File > Exit ends the
 program with 0). Ctrl+Tab routes nothing. A key whose command names an
 item its menu does not have (Alt+B: item 17 of the Navigation menu's 16)
@@ -27,20 +29,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "tests"))
 import command_resources_check as reader  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, x  # noqa: E402
+from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, window_origin, x  # noqa: E402
 
-TOOLS = ["Xvfb", "xdotool", "xwininfo"]
+TOOLS = ["Xvfb", "xdotool", "xwininfo", "xwd"]
 SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
 RT_ACCELERATOR = 9
 FILE_OPEN, FILE_CLOSE, FILE_EXIT = 0x0202, 0x0203, 0x0210
-# Commands that open a modal dialog, cancelled with Escape; and those not
-# pressed.
-DIALOGS = (FILE_OPEN, 0x0211)
-NOT_PRESSED = (0x1C01,)
+# Commands that open a modal dialog, cancelled with Escape.
+DIALOGS = (FILE_OPEN, 0x0211, 0x1C01)
 MODE_LAYOUT = 0x0403
 # In Layout mode: Ctrl+D and Ctrl+B as the Layout table routes them.
 LAYOUT_KEYS = [("ctrl+d", 0x0309), ("ctrl+b", 0x1701)]
+
+# The mode menus before the Script menu, as the log shows the bar's titles.
+BROWSE_BAR, LAYOUT_BAR = "&Mode|&Select|Forma&t|S&cript", "&Mode|&Show|&Arrange|Forma&t|S&cript"
+# The rows of the program's screen that hold its caption and menu bar.
+BAR_BAND = 80
 
 # Virtual keys as xdotool names them (letters and digits are themselves).
 XKEYS = {0x08: "BackSpace", 0x2E: "Delete", 0x2D: "Insert", 0x22: "Next", 0x21: "Prior",
@@ -117,6 +122,28 @@ def commands(log):
         return []
 
 
+def bars(log):
+    """The menu bars the program logged as drawn, as their titles."""
+    try:
+        with open(log, encoding="utf-8", errors="replace") as f:
+            return [l[len("menu bar: "):] for l in f.read().splitlines()
+                    if l.startswith("menu bar: ")]
+    except FileNotFoundError:
+        return []
+
+
+def bar_band():
+    """The X framebuffer's top rows of the program's screen (xwd -root:
+    a header of 25 big-endian words, the colour entries, then the rows)."""
+    ox, oy = window_origin(TITLE)
+    data = x("xwd", "-root", "-silent")
+    words = struct.unpack_from(">25I", data)
+    header, bits, row, colours = words[0], words[11], words[12], words[19]
+    pixels, step = header + 12 * colours, bits // 8
+    return [data[pixels + (oy + r) * row + ox * step:pixels + (oy + r) * row + (ox + SCREEN[0]) * step]
+            for r in range(BAR_BAND)]
+
+
 def main():
     bin_dir, make_databases = sys.argv[1], sys.argv[2]
     if lacking(bin_dir, TOOLS):
@@ -126,7 +153,7 @@ def main():
         return 1
     # Close and Exit last, in that order.
     last = sorted((k for k in keys if k[2] in (FILE_CLOSE, FILE_EXIT)), key=lambda k: k[2])
-    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT) + NOT_PRESSED] + last
+    keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT)] + last
     server, _, work = begin("qxkeys-")
     program = None
     try:
@@ -152,6 +179,9 @@ def main():
             if command in DIALOGS:
                 settled(capture)
                 shown = os.path.getmtime(capture)
+            if command == MODE_LAYOUT:
+                settled(capture)
+                browse_band, drawn = bar_band(), len(bars(log))
             x("xdotool", "key", "--window", window, xdotool_key(flags, key))
             if command == FILE_EXIT:
                 program.wait(timeout=60)
@@ -171,13 +201,21 @@ def main():
                 x("xdotool", "key", "--window", window, "Escape")
                 check(bool(changed(capture, shown)), "Escape cancels the dialog of 0x%04X" % command)
             if command == MODE_LAYOUT:
+                wait_for(lambda: len(bars(log)) > drawn, 10)
+                check(LAYOUT_BAR in (bars(log) or [""])[-1], f"Layout's bar: {bars(log)[-1:]}")
+                check(bool(wait_for(lambda: bar_band() != browse_band, 10)),
+                      "Layout's bar on the X screen")
                 for name, layout_command in LAYOUT_KEYS:
-                    before = len(commands(log))
+                    before, drawn = len(commands(log)), len(bars(log))
                     x("xdotool", "key", "--window", window, name)
                     wait_for(lambda: len(commands(log)) > before, 10)
                     got = commands(log)[before:]
                     check(got == ["command 0x%04X" % layout_command],
                           f"{name} in Layout mode: {got} (0x{layout_command:04X})")
+                wait_for(lambda: len(bars(log)) > drawn, 10)
+                check(BROWSE_BAR in (bars(log) or [""])[-1], f"Browse's bar: {bars(log)[-1:]}")
+                check(bool(wait_for(lambda: bar_band() == browse_band, 10)),
+                      "Browse's bar back on the X screen")
         unrouted = sum(1 for _, _, c in keys
                        if (item_count(library, c >> 8) or 0xFF) < (c & 0xFF))
         check(program.wait(timeout=60) == 0, "Ctrl+Q ends the program with 0")

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/records/named_objects.h"
+#include "app/slots/key_paths.h"
 #include "app/support/memory_calls.h"
 #include "app_fixture.h"
 
@@ -161,6 +162,10 @@ TEST_F(ValueListTest, CustomValuesWalkedBothWays) {
     const Name name = Store(std::vector<uint8_t>(40), "Small\rMedium\r\rLarge\r");
     ValueListReader* reader = nullptr;
     ASSERT_EQ(OpenValueList(&doc_, &doc_, name.data(), &reader, nullptr, 0, 0), 0);
+    // The list opened last is kept until the start-up's reset.
+    EXPECT_TRUE(SameKey(RecordState().lastValueList.data(), name.data()));
+    ResetLastValueList();
+    EXPECT_EQ(RecordState().lastValueList[0], 0);
     std::vector<std::string> forward;
     uint8_t item[256];
     while (CollectValueListItems(reader, 1, item)) forward.push_back(Text(item));

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/commands/menu_commands.h"
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/script_menu.h"
 #include "app/files/documents.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/application.h"
@@ -143,6 +145,85 @@ TEST_F(MenuStateTest, LayoutModeSwapsTheModeMenusAndTheAcceleratorsAndBack) {
     AdjustMenus(&doc_, 0);
     EXPECT_EQ(BarTitles(), browse);
     EXPECT_EQ(Shell().currentAccelerators, Shell().browseAccelerators);
+}
+
+TEST_F(MenuStateTest, AFullUpdateShowsTheWindowsOwnScriptMenu) {
+    const std::vector<std::string> browse = {"&File",   "&Edit",   "&Mode",
+                                             "&Select", "Forma&t", "S&cript"};
+    DocumentRecord other{};
+    other.window = doc_.window;
+    LoadScriptMenu(&doc_);
+    LoadScriptMenu(&other);
+    ASSERT_NE(doc_.scriptMenu, nullptr);
+    ASSERT_NE(doc_.scriptMenu, other.scriptMenu);
+    MenuHandle own = BarScriptMenu();
+    ASSERT_EQ(MenuHandles(kScriptMenu), own);
+    // A single menu's update leaves the bar's Script menu in place.
+    AdjustMenus(&doc_, 7);
+    EXPECT_EQ(MenuHandles(kScriptMenu), own);
+    AdjustMenus(&doc_, 0);
+    EXPECT_EQ(MenuHandles(kScriptMenu), doc_.scriptMenu);
+    EXPECT_TRUE(IsMenuEnabled(kScriptMenu));
+    EXPECT_EQ(BarTitles(), browse);
+    // A running script greys the file's menu once it is in place.
+    CurrentScript().running = 1;
+    AdjustMenus(&other, 0);
+    CurrentScript().running = 0;
+    EXPECT_EQ(MenuHandles(kScriptMenu), other.scriptMenu);
+    EXPECT_FALSE(IsMenuEnabled(kScriptMenu));
+    EXPECT_EQ(BarTitles(), browse);
+    // The file that goes takes its menu along; the bar's own comes back.
+    DisposeScriptMenu(&other);
+    EXPECT_EQ(other.scriptMenu, nullptr);
+    EXPECT_EQ(MenuHandles(kScriptMenu), own);
+    EXPECT_EQ(BarTitles(), browse);
+    DisposeScriptMenu(&doc_);
+    EXPECT_EQ(MenuHandles(kScriptMenu), own);
+}
+
+TEST_F(MenuStateTest, AFieldThatRestrictsTheMenusKeepsThemWhileItIsEdited) {
+    struct Case {
+        const char* what;
+        uint16_t flags;
+        uint8_t more;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the flag and its byte", 0x0800, 0x08, true},
+        {"the flag alone", 0x0800, 0x00, false},
+        {"the byte alone", 0x0000, 0x08, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AdjustMenus(&doc_, 0);
+        ActiveFieldState& field = ActiveField();
+        field.document = &doc_;
+        field.fieldActive = 1;
+        field.fieldFlags = c.flags;
+        field.moreFieldFlags = c.more;
+        CurrentScript().running = 1;  // class 7 greys the document menus
+        AdjustMenus(&doc_, 0);
+        CurrentScript().running = 0;
+        for (int number : {4, 5, 6, 7}) EXPECT_EQ(IsMenuEnabled(int16_t(number)), c.kept) << number;
+        // The submenus go whatever the field.
+        for (int number : {9, 10, 18, 21}) EXPECT_FALSE(IsMenuEnabled(int16_t(number))) << number;
+        ResetActiveFieldForTest();
+    }
+}
+
+// A file the program opened hidden (a script's related file) has a hidden
+// window: the menus allow its commands. Only a record without any window
+// counts as no window.
+TEST_F(MenuStateTest, AHiddenWindowIsAWindowForTheCommandCheck) {
+    constexpr int16_t kDeleteAll = 9;
+    doc_.privileges = 0x07FF;
+    ShowWindow(doc_.window, SW_HIDE);
+    EXPECT_TRUE(IsMenuCommandEnabled(&doc_, 4, kDeleteAll));
+    EXPECT_EQ(MenuStateNow().stateClass, kMenuClassDocument);
+    DocumentRecord headless{};
+    headless.privileges = 0x07FF;
+    EXPECT_FALSE(IsMenuCommandEnabled(&headless, 4, kDeleteAll));
+    EXPECT_EQ(MenuStateNow().stateClass, kMenuClassNoWindows);
 }
 
 TEST_F(MenuStateTest, AScriptsCommandCheckKeepsThePasswordsMenuRestriction) {

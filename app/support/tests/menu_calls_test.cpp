@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/support/popup_menu_calls.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "plat/ui_input.h"
 #include "reference_script.h"
 #include "win/resources.h"
 #include "win/user.h"
@@ -113,6 +115,77 @@ TEST_F(ShellMenuTest, MenusEnterAndLeaveTheBar) {
     DeleteMenu(int16_t(11));
     DeleteMenu(int16_t(40));
     EXPECT_EQ(Bar(), Strings{});
+}
+
+TEST_F(ShellMenuTest, AppendIndStringsStopsAtTheFirstEmptyEntry) {
+    const uint8_t title[] = {4, 'L', 'i', 's', 't'};
+    MenuHandle menu = Keep(NewMenu(42, title));
+    ASSERT_NE(menu, nullptr);
+    const HINSTANCE library = ResourceInstance;
+    ResourceInstance = GetModuleHandleA(nullptr);  // the list with a gap at 3
+    AppendIndStrings(menu, 7001);
+    ResourceInstance = library;
+    ASSERT_EQ(CountMItems(menu), 2);
+    // The texts stand as written: no shortcut, no greyed item, no third item.
+    uint8_t text[256] = {};
+    GetItem(menu, 1, text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Red/R");
+    GetItem(menu, 2, text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "(Green;Blue");
+    uint8_t key = 1;
+    (void)GetItemCmd(menu, 1, &key);
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(ItemEnabled(menu, 2));
+}
+
+// Pop-ups that end without tracking: no frame to own them, so nothing is
+// chosen; the capture is let go, and a menu of class 2 is left listed as a
+// submenu while a swatch menu (class 1) is never listed.
+TEST_F(ShellMenuTest, APopUpThatCannotBeTrackedChoosesNothing) {
+    const uint8_t title[] = {1, 'P'};
+    for (int16_t id : {int16_t(42), int16_t(17)}) {
+        SCOPED_TRACE(id);
+        MenuHandle menu = Keep(NewMenu(id, title));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(M_AppendMenu(menu, title), noErr);
+        SetMouseCaptured(true);
+        EXPECT_EQ(PopUpMenuSelectEx(menu, 10, 10, 1, 0, nullptr, 0), 0);
+        EXPECT_FALSE(MouseCaptured());
+        EXPECT_FALSE(InPopUpMenu());
+        EXPECT_EQ(GetMenuHandle(id), MenuPopupClass(id) == 1 ? nullptr : menu);
+        DeleteMenu(id);
+    }
+}
+
+// A tracked pop-up: the user takes the first item; the command the frame
+// was sent is decoded by the menu's class.
+TEST_F(ShellMenuTest, ATrackedPopUpGivesTheChosenItem) {
+    const uint8_t title[] = {1, 'P'};
+    const HWND frame = FrameWindow;
+    FrameWindow = frame_;
+    ShowWindow(frame_, SW_SHOW);
+    SetActiveWindow(frame_);
+    plat::SetIdleHook([](const plat::IdleState&) {
+        plat::PressKey(VK_DOWN);
+        plat::PressKey(VK_RETURN);
+        return true;
+    });
+    struct Case {
+        int16_t id;
+        int32_t chosen;
+    };
+    // Class 2: menu and item from the id's two bytes; class 0: the whole id,
+    // which a menu listed as the toolbox's own pop-up kind gives as the item.
+    for (const Case& c : {Case{42, 42 << 16 | 1}, Case{7, 7 << 16 | 1}}) {
+        SCOPED_TRACE(c.id);
+        MenuHandle menu = Keep(NewMenu(c.id, title));
+        ASSERT_EQ(M_AppendMenu(menu, title), noErr);
+        EXPECT_EQ(PopUpMenuSelectEx(menu, 50, 50, 1, 0, frame_, 0), c.chosen);
+        EXPECT_FALSE(InPopUpMenu());
+        DeleteMenu(c.id);
+    }
+    plat::SetIdleHook({});
+    FrameWindow = frame;
 }
 
 // Every command menu: its title and item count, its submenu items (command

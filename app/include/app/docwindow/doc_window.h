@@ -52,12 +52,24 @@ struct ActiveFieldState {
     int16_t textFont = 0, textSize = 0;
     int16_t undoKind = 0;
     DocumentRecord* undoDocument = nullptr;
+    // The field's flags (kFieldRestrictsMenus ...) and the further flag
+    // byte beside them.
+    uint16_t fieldFlags = 0;
+    uint8_t moreFieldFlags = 0;
 };
+
+// A field whose flag word holds kFieldRestrictsMenus and whose further
+// byte holds kMoreFieldRestrictsMenus keeps the menus while it is edited.
+constexpr uint16_t kFieldRestrictsMenus = 0x0800;
+constexpr uint8_t kMoreFieldRestrictsMenus = 0x08;
 
 ActiveFieldState& ActiveField();
 // Whether the document holds the active field: a field or portal row
 // entered and its record's edit not ended (the editor may be closed).
 bool DocumentHoldsActiveField(const DocumentRecord* document);
+// The field being edited restricts the menus: the menu update leaves the
+// document menus as they are.
+bool ActiveFieldRestrictsMenus();
 
 // The headless window: the main instance on all records (K13) at the
 // first record, the request instance on the find requests (K6/K5), Browse

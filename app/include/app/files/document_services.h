@@ -68,6 +68,8 @@ class DocumentServices {
     virtual void HaltScript() = 0;
     // The script layer lets go of the file.
     virtual void ReleaseScripts(DocumentRecord* document) = 0;
+    // The file's own Script menu loaded into the record.
+    virtual void LoadScriptMenu(DocumentRecord*) {}
     // The layout reset, page set-up and layout set-up of an open.
     virtual void SetUpLayouts(DocumentRecord* document) = 0;
     virtual void SendPluginEvent(int16_t event, DocumentRecord* document) = 0;

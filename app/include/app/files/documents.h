@@ -15,6 +15,7 @@
 #include "engine/database_file.h"
 #include "engine/intl.h"
 #include "toolbox/file_spec.h"
+#include "toolbox/menus.h"
 #include "toolbox/types.h"
 #include "win/types.h"
 
@@ -232,6 +233,9 @@ struct DocumentRecord {
     uint8_t currentLayoutChanged = 0;
     uint8_t scriptsChanged = 0;
     uint8_t namedObjectsChanged = 0;
+    // The file's own Script menu (menu 7), loaded at set-up and disposed
+    // with the window; none while not loaded.
+    MenuHandle scriptMenu = nullptr;
     // Insert from Index shows a Text field's single words rather than its
     // whole values (the last choice made for any field of the file).
     uint8_t indexShowsWords = 0;

@@ -5,6 +5,7 @@
 // Thread: the program's main thread only (plain integers).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct RecordLayerState {
@@ -16,8 +17,10 @@ struct RecordLayerState {
     int16_t recordsInEdit = 0;
     // The summary mode the layout drawing sets and summary reads forward.
     uint8_t summaryMode = 0;
-    // The result of the last OpenValueList.
+    // The result of the last OpenValueList, and the key of the value list
+    // it last opened (length-prefixed; empty: none since start-up).
     int16_t lastValueListError = 0;
+    std::array<uint8_t, 16> lastValueList{};
 
     void Reset() { *this = RecordLayerState{}; }
 };

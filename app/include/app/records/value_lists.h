@@ -83,6 +83,8 @@ int16_t OpenValueList(DocumentRecord* listDocument, DocumentRecord* targetDocume
                       uint8_t otherEnabled, uint8_t editEnabled, uint8_t valueFormats = 0,
                       bool quiet = false);
 void CloseValueList(ValueListReader* reader);
+// Start-up: no value list was opened yet (RecordState().lastValueList).
+void ResetLastValueList();
 // Before the first item.
 void ResetValueListReader(ValueListReader* reader);
 // Past the last item: a step back gives the last one.

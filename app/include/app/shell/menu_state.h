@@ -30,7 +30,9 @@ enum : uint8_t {
 // update runs returns at once.
 void AdjustMenus(DocumentRecord* window, int16_t menu);
 // Classifies the situation (the window filled in when none was given) and
-// disables what it forbids; true when the bar must be redrawn.
+// disables what it forbids; a full update puts the window's own Script menu
+// into the bar, and in Layout mode the selection's summary is collected for
+// the Edit and Format rules. True when the bar must be redrawn.
 bool ClassifyMenuState(DocumentRecord** window, int16_t menu);
 // Menus 4 to 7 and 23 to 26, and menus 9 to 15 and 18 to 21, disabled as
 // a whole (those not loaded are skipped).
