@@ -285,7 +285,6 @@ constexpr std::array<Shape, kShapeCodes> kShapes = [] {
     t[32] = t[53] = string4;
     t[37] = string4;
     t[38] = {9, Field::kString, 8};
-    t[57] = {6, Field::kString, 5};
     return t;
 }();
 
@@ -311,7 +310,10 @@ bool FieldFits(Buffer b, Field field, size_t at, uint16_t length) {
     return false;
 }
 
-// Whether the request holds the fields its code reads.
+// Whether the request holds the fields its code reads. A request that does
+// not is answered empty, as its handler would; the layout requests (37,
+// 38), whose handlers trust their fields, end the connection, and so does
+// a malformed admission (57, its decoder's own check).
 bool WellFormed(Buffer b, uint8_t code, uint16_t length) {
     if (code >= kShapeCodes) return false;
     const Shape& s = kShapes[code];
@@ -401,7 +403,7 @@ bool Admit(HostParticipantRecord* links, Buffer b, Slot slot, uint8_t code, uint
     // A guest not admitted yet may only ask for its admission and let go.
     if (!link->admitted && code != 1 && code != 2 && code != 21 && code != kAdmissionRequest)
         return false;
-    if (!WellFormed(b, code, length)) return false;
+    if ((code == 37 || code == 38) && !WellFormed(b, code, length)) return false;
     FilesState().sharing.currentLink = link;
     FilesState().sharing.currentFile = link->file;
     return true;
@@ -418,6 +420,10 @@ bool IsStep(uint8_t code) {
 // later checks need is noted.
 void Carry(HostParticipantRecord** list, Buffer b, Slot slot, uint8_t code, uint16_t* length) {
     HostParticipantRecord* link = FilesState().sharing.currentLink;
+    if (link && !WellFormed(b, code, *length)) {
+        *length = 0;
+        return;
+    }
     if (link && CheckGuestRequest(*link, b, slot, code, *length) == HostVerdict::kRefuse) {
         AnswerRefusal(code, b, length);
         return;

@@ -38,8 +38,11 @@ PrivilegeAnswer LookupPrivilegeRecord(DocumentRecord* d, std::vector<PrivilegeKe
     if (d->privileges & kPrivilegeFullAccess) return PrivilegeAnswer::kEverything;
     WorkSlot list;
     bool found = false;
-    const bool listed =
-        FindCurrentPasswordEntry(d->databaseFile, list.slot, CurrentPrivilegeSet(d), &found);
+    // A guest reads its entry on its host; a local file's second slot holds
+    // the privileges copied from the file.
+    const slots::Slot file =
+        SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest ? d->workingFile : d->databaseFile;
+    const bool listed = FindCurrentPasswordEntry(file, list.slot, CurrentPrivilegeSet(d), &found);
     if (!found) return PrivilegeAnswer::kNotFound;
     // A password without a group list is in every group.
     if (!listed) return PrivilegeAnswer::kEverything;

@@ -88,7 +88,11 @@ bool FieldLanguageSupported(const FieldDefSummary& summary) {
 }
 
 int16_t UpdateFieldAccessFlags(DocumentRecord* d) {
-    const KeyPath privileges{catalog::top::kPrivileges};
+    // A guest copies only the group names: its host keeps the passwords'
+    // records from it, and its own entry is read there.
+    const bool guest = SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest;
+    const KeyPath privileges = guest ? KeyPath{catalog::top::kPrivileges, pv::kGroups, pv::kEntries}
+                                     : KeyPath{catalog::top::kPrivileges};
     CopyLevelAcrossSlots(d->workingFile, d->databaseFile, privileges.data());
     std::vector<PrivilegeKey> mine;
     const PrivilegeAnswer answer = LookupPrivilegeRecord(d, &mine);

@@ -227,15 +227,15 @@ TEST_F(HostLocksTest, ReleasesOfExclusiveLocksNotifyTheOthers) {
                                            {visitorConnection, {9, 0, 1, 'L'}}}));
 
     // The visitor's: notice 4 with the flag appended, 6 after a delete, and
-    // its own notice request (kind 7 ends with a zero byte), to the owner
-    // only.
+    // its own notice request, to the owner only; a close request (kind 7)
+    // is the host's to send, not a guest's.
     ASSERT_TRUE(RequestHostLock(visitor_, kRecordA.data(), 2));
     ReleaseHostLockFlagged(visitor_, kRecordA.data(), 1);
     RequestDeleteEndNotice(visitor_);
     RequestGuestNotice(visitor_, 7, kRecordB.data());
-    EXPECT_EQ(seen(),
-              (std::vector<Notice>{
-                  {0, {4, 0, 2, 'a', 1}}, {0, {6, 0, 0}}, {0, {7, 0, 4, 1, 5, 1, 'b', 0}}}));
+    RequestGuestNotice(visitor_, 12, kRecordB.data());
+    EXPECT_EQ(seen(), (std::vector<Notice>{
+                          {0, {4, 0, 2, 'a', 1}}, {0, {6, 0, 0}}, {0, {12, 0, 4, 1, 5, 1, 'b'}}}));
 }
 
 TEST_F(HostLocksTest, HolderNamesAreCutAndALostConnectionRefuses) {

@@ -319,8 +319,8 @@ TEST_F(SharingProtocolTest, MessagesAndScriptNoticesReachTheOthersOnly) {
     message.insert(message.end(), 243, 't');
     EXPECT_EQ(got[1], message);
 
-    // A peer's notices: a message to one guest ends with a zero byte; one to
-    // all longer than 250 bytes is not sent.
+    // A peer's notices in the host's kinds (a message to one guest, a
+    // message to all) are not sent: a guest cannot speak as the host.
     Bytes toOne = request(slot, 53, {2, 'h', 'i'});
     toOne[3] = 14;
     EXPECT_EQ(Raw(peer, toOne).value_or(Bytes{1}), Bytes{});
@@ -328,7 +328,7 @@ TEST_F(SharingProtocolTest, MessagesAndScriptNoticesReachTheOthersOnly) {
     tooLong[3] = 13;
     tooLong.insert(tooLong.end(), 250, 'x');
     EXPECT_EQ(Raw(peer, tooLong).value_or(Bytes{1}), Bytes{});
-    EXPECT_EQ(guestHears(), (std::vector<Bytes>{{14, 0, 2, 'h', 'i', 0}}));
+    EXPECT_TRUE(guestHears().empty());
 }
 
 TEST_F(SharingProtocolTest, AGuestsCommitIsOnDiskWhenItIsAnswered) {
