@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app/files/access_privileges.h"
+#include "app/files/close_files.h"
 #include "app/files/files_state.h"
 #include "app/files/password_request.h"
+#include "app/slots/work_slot.h"
 #include "engine/key_path.h"
 #include "loopback_support.h"
 
@@ -222,6 +224,45 @@ TEST_F(HostChecksTest, AFieldTheGroupsDenyIsAbsentToReads) {
     Bytes find = {0, 0, 1, 'v', 2, 1, kDeniedField, 0};
     EXPECT_EQ(Raw(clerkPeer, Request(clerk, 4, find)), Bytes{});
     StillServed(clerkPeer, clerk);
+}
+
+// The real guest program with a limited password: the denied field is in
+// neither a record it reads nor the index a value list is built from; its
+// own entry and groups are read on the host.
+TEST_F(HostChecksTest, AGuestKeptFromAFieldSeesItNowhere) {
+    for (const uint8_t field : {kOpenField, kDeniedField}) {
+        const Bytes word = {'v', 'a', uint8_t('0' + field)};
+        KeyPath index{1, field};
+        index.Add(word).Add(1);
+        ASSERT_TRUE(SlotPutKey(host_->workingFile, index.data()));
+    }
+    FileSpec spec = GuestSpec("K.QZ3");
+    const uint8_t clerk[] = {5, 'C', 'l', 'e', 'r', 'k'};
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(
+        OpenDocument(&guest, nullptr, &spec, kOpenHidden, clerk, kOpenIsDatabase, nullptr, nullptr),
+        0);
+    ASSERT_NE(guest, nullptr);
+    EXPECT_EQ(guest->privileges, 0x0001);
+    const Slot g = guest->workingFile;
+    uint8_t value[256] = {};
+    EXPECT_TRUE(SlotGet(g, KeyPath{5, 1, kOpenField}.data(), value));
+    EXPECT_FALSE(SlotGet(g, KeyPath{5, 1, kDeniedField}.data(), value));
+    const auto words = [&](uint8_t field) {
+        WorkSlot level;
+        std::vector<std::string> seen;
+        if (!SlotFindLevel(g, KeyPath{1, field}.data(), level.slot)) return seen;
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        while (SlotNextKey(level.slot, key)) seen.emplace_back(key + 2, key + 2 + key[1]);
+        return seen;
+    };
+    EXPECT_EQ(words(kOpenField), std::vector<std::string>{"va1"});
+    EXPECT_TRUE(words(kDeniedField).empty());
+    // Its groups were read through its own entry.
+    bool found = false;
+    FindCurrentPasswordEntry(g, slots::kNoSlot, CurrentPrivilegeSet(guest), &found);
+    EXPECT_TRUE(found);
+    CloseDocumentFile(guest);
 }
 
 // Record writes: edit opens every record's allowed fields; create alone
