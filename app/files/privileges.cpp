@@ -40,8 +40,9 @@ PrivilegeAnswer LookupPrivilegeRecord(DocumentRecord* d, std::vector<PrivilegeKe
     bool found = false;
     // A guest reads its entry on its host; a local file's second slot holds
     // the privileges copied from the file.
-    const slots::Slot file =
-        SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest ? d->workingFile : d->databaseFile;
+    const slots::Slot file = SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest
+                                 ? d->workingFile
+                                 : d->databaseFile;
     const bool listed = FindCurrentPasswordEntry(file, list.slot, CurrentPrivilegeSet(d), &found);
     if (!found) return PrivilegeAnswer::kNotFound;
     // A password without a group list is in every group.

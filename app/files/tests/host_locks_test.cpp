@@ -1,7 +1,6 @@
 // Host locks between the host's own user (local requests) and guests over
 // the loopback module: conflicts, the table past five locks, retries,
 // notices, the nested whole-file lock and lost connections.
-#include "app/support/error_state.h"
 #include "app/files/host_locks.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
 #include "app/support/cursors.h"
+#include "app/support/error_state.h"
 #include "loopback_support.h"
 #include "plat/control.h"
 
@@ -31,8 +31,9 @@ const Bytes kRecordA = {4, 1, 5, 1, 'a'};
 const Bytes kRecordB = {4, 1, 5, 1, 'b'};
 
 std::string Holder() {
-    return std::string(ReporterState().lockHolderName.begin() + 1,
-                       ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]);
+    return std::string(
+        ReporterState().lockHolderName.begin() + 1,
+        ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]);
 }
 
 void SetName(const std::string& name) {

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/support/error_state.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/files_state.h"
 #include "app/files/host_locks.h"
@@ -18,6 +17,7 @@
 #include "app/slots/host_call.h"
 #include "app/support/call_log.h"
 #include "app/support/dialog_manager.h"
+#include "app/support/error_state.h"
 #include "app/support/memory_calls.h"
 #include "loopback_support.h"
 #include "plat/control.h"
@@ -207,9 +207,10 @@ TEST_F(SharingProtocolTest, ALockHeldForGoodIsGivenUpAtTheQuestion) {
     SetLockRetryPollForTest(nullptr);
     ASSERT_EQ(responder.shown().size(), 2u);
     EXPECT_NE(responder.shown()[0].text.find("Owner is using this item"), std::string::npos);
-    EXPECT_EQ(std::string(ReporterState().lockHolderName.begin() + 1,
-                          ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]),
-              "Owner");
+    EXPECT_EQ(
+        std::string(ReporterState().lockHolderName.begin() + 1,
+                    ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]),
+        "Owner");
     EXPECT_GE(ticks, 1800u);
     EXPECT_LT(ticks, 1800u + 2 * 300u);
     EXPECT_FALSE(RequestHostLock(guest_->workingFile, record.data(), 2)) << "still the owner's";
