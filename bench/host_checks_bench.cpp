@@ -60,7 +60,8 @@ std::pair<uint16_t, uint8_t> Peer(const std::string& password) {
     Bytes r = {0x80, 0x80, 32, 0, 4, 'P', 'e', 'e', 'r', 0, 0};
     Call(connection, &r);
     r = {0x80, 0x80, 0, 0, 9, 'C', 'H', 'E', 'C', 'K', 'S', '.', 'D', 'B'};
-    if (!Call(connection, &r) || r.size() != 6 || r[5] != 0) std::fprintf(stderr, "open\n"), std::exit(1);
+    if (!Call(connection, &r) || r.size() != 6 || r[5] != 0)
+        std::fprintf(stderr, "open\n"), std::exit(1);
     const uint8_t slot = r[0];
     r = {slot, slot, 57, 0, 0x80, uint8_t(password.size())};
     r.insert(r.end(), password.begin(), password.end());
@@ -103,8 +104,7 @@ void Workload(benchmark::State& state, std::pair<uint16_t, uint8_t> limited,
                 w = std::min(w, Work(whole, edits, &wholeBytes));
                 l = std::min(l, Work(limited, edits, &limitedBytes));
             }
-            if (limitedBytes != wholeBytes)
-                std::fprintf(stderr, "answers differ\n"), std::exit(1);
+            if (limitedBytes != wholeBytes) std::fprintf(stderr, "answers differ\n"), std::exit(1);
             std::printf("%-22s limited %8.3f s  whole file %8.3f s  limited/whole %5.2f\n",
                         edits ? "edits of one field" : "reads of one field", l, w, l / w);
         }

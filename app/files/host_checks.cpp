@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/files/access_privileges.h"
@@ -28,7 +29,6 @@ namespace top = catalog::top;
 namespace pv = catalog::privileges;
 using slots::Slot;
 using slots::internal::Word;
-using Segments = std::vector<std::string>;
 
 constexpr uint16_t kEdit = kPrivilegeEdit;
 constexpr uint16_t kDesignLayouts = kPrivilegeDesignLayouts;
@@ -137,53 +137,71 @@ constexpr bool GuestNoticeKind(uint8_t kind) {
            kind == kNoticeNamedObjectChanged;
 }
 
-void AddSegments(const uint8_t* path, Segments* out) {
-    for (size_t at = 1; at < 1u + path[0];) {
-        const uint8_t n = path[at];
-        if (n == 0 || at + 1u + n > 1u + path[0]) break;  // an empty segment ends a path
-        out->emplace_back(reinterpret_cast<const char*>(path + at + 1), n);
-        at += 1u + n;
+// The segments of a path, viewed where their bytes lie: the slot's level
+// path is held here, a key's bytes must outlive the view. Nothing is
+// allocated: every request of a limited link is read through one.
+class Segments {
+  public:
+    Segments() = default;
+    Segments(const Segments&) = delete;
+    Segments& operator=(const Segments&) = delete;
+    // Appends the segments of a length-prefixed path (an empty one ends it).
+    void Add(const uint8_t* path) {
+        for (size_t at = 1; at < 1u + path[0] && n_ < views_.size();) {
+            const uint8_t n = path[at];
+            if (n == 0 || at + 1u + n > 1u + path[0]) break;
+            views_[n_++] = std::string_view(reinterpret_cast<const char*>(path + at + 1), n);
+            at += 1u + n;
+        }
     }
-}
+    // The slot's level, then the key (none: the level itself).
+    void Reach(Slot slot, const uint8_t* key) {
+        n_ = 0;
+        if (SlotLevelPath(slot, level_.data())) Add(level_.data());
+        if (key) Add(key);
+    }
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    std::string_view operator[](size_t i) const { return views_[i]; }
+    std::string_view front() const { return views_[0]; }
+    std::string_view back() const { return views_[n_ - 1]; }
 
-// The segments from the file's top level to the key (none: the slot's own
-// level).
-Segments ReachedPath(Slot slot, const uint8_t* key) {
-    std::array<uint8_t, 256> level{};
-    Segments s;
-    if (SlotLevelPath(slot, level.data())) AddSegments(level.data(), &s);
-    if (key) AddSegments(key, &s);
-    return s;
-}
+  private:
+    std::array<uint8_t, 256> level_;  // written before it is read
+    std::array<std::string_view, 128> views_{};
+    size_t n_ = 0;
+};
 
-bool Is(const std::string& segment, uint8_t id) {
+bool Is(std::string_view segment, uint8_t id) {
     return segment.size() == 1 && uint8_t(segment[0]) == id;
 }
 
-std::string EntryKeyOf(const HostParticipantRecord& link) {
-    return std::string(reinterpret_cast<const char*>(link.entryKey.data() + 1), link.entryKey[0]);
+std::string_view EntryKeyOf(const HostParticipantRecord& link) {
+    return std::string_view(reinterpret_cast<const char*>(link.entryKey.data() + 1),
+                            link.entryKey[0]);
 }
 
-std::string OwnMatchesKey(const HostParticipantRecord& link) {
+// The link's own match results: {18} and its temporary level's key.
+bool OwnMatches(const HostParticipantRecord& link, std::string_view key) {
     const KeyPath temporary = TemporaryLevelKey(link.connection);
     Segments s;
-    AddSegments(temporary.data(), &s);
-    return s.size() > 1 ? s[1] : std::string();
+    s.Add(temporary.data());
+    return s.size() > 1 && s[1] == key;
 }
 
 // A path and what lies on it: its area, and for the records' area the
 // record and the field it names (empty when it names none).
 struct Place {
     Area area = Area::kOther;
-    std::string record;
-    std::string field;
+    std::string_view record;
+    std::string_view field;
 };
 
 Place PlaceOf(const HostParticipantRecord& link, const Segments& s) {
     Place p;
     if (s.empty()) return p;
-    const auto at = [&](size_t i) { return i < s.size() ? s[i] : std::string(); };
-    const std::string& first = s[0];
+    const auto at = [&](size_t i) { return i < s.size() ? s[i] : std::string_view(); };
+    const std::string_view first = s[0];
     if (Is(first, top::kPrivileges)) {
         const bool groups = s.size() >= 3 && Is(s[1], pv::kGroups) && Is(s[2], pv::kEntries);
         const bool own = s.size() >= 5 && Is(s[1], pv::kPasswords) && Is(s[2], pv::kEntries) &&
@@ -208,7 +226,7 @@ Place PlaceOf(const HostParticipantRecord& link, const Segments& s) {
                Is(first, top::kFonts)) {
         p.area = Area::kObjects;
     } else if (Is(first, top::kGuestMatches)) {
-        p.area = s.size() == 1 || s[1] == OwnMatchesKey(link) ? Area::kOwnMatches : Area::kOther;
+        p.area = s.size() == 1 || OwnMatches(link, s[1]) ? Area::kOwnMatches : Area::kOther;
     } else {
         for (const uint8_t k : kDefinitionKeys)
             if (Is(first, k)) p.area = Area::kDefinitions;
@@ -233,7 +251,7 @@ bool MayRead(const HostParticipantRecord& link, const Segments& s, bool existenc
     if (Has(link, kAreaRules[size_t(p.area)].read)) return true;
     if (!existenceOnly || p.area != Area::kPrivileges) return false;
     // {23}, {23}{14}, {23}{5}, {23}{5}{5}, {23}{5}{5}{entry}.
-    const std::string entry = EntryKeyOf(link);
+    const std::string_view entry = EntryKeyOf(link);
     static constexpr uint8_t kGroupsWay[] = {pv::kGroups, pv::kEntries};
     static constexpr uint8_t kEntryWay[] = {pv::kPasswords, pv::kEntries};
     bool groups = true, own = true;
@@ -269,46 +287,49 @@ const uint8_t* KeyAt(std::span<const uint8_t> b, size_t at, uint16_t length) {
 bool Refused(const HostParticipantRecord& link, std::span<const uint8_t> b, Slot slot, uint8_t code,
              uint16_t length) {
     const CodeRule rule = code < kCodes ? kCodeRules[code] : CodeRule{};
+    Segments s;
     switch (rule.use) {
         case Use::kNone:
             return false;
         case Use::kRead:
-            return !MayRead(link, ReachedPath(slot, KeyAt(b, rule.keyAt, length)), code == 16);
+            s.Reach(slot, KeyAt(b, rule.keyAt, length));
+            return !MayRead(link, s, code == 16);
         case Use::kStep:
-            return !MayRead(link, ReachedPath(slot, nullptr), false) &&
-                   PlaceOf(link, ReachedPath(slot, nullptr)).area != Area::kOther;
+            s.Reach(slot, nullptr);
+            return !MayRead(link, s, false) && PlaceOf(link, s).area != Area::kOther;
         case Use::kWrite:
-            return !MayWrite(link, ReachedPath(slot, KeyAt(b, rule.keyAt, length)));
+            s.Reach(slot, KeyAt(b, rule.keyAt, length));
+            return !MayWrite(link, s);
         case Use::kRemove: {
-            const Segments s = ReachedPath(slot, KeyAt(b, rule.keyAt, length));
+            s.Reach(slot, KeyAt(b, rule.keyAt, length));
             return !MayWrite(link, s) || (NamesWholeRecord(s) && !Has(link, kDelete));
         }
         case Use::kPack: {
-            const Segments s = ReachedPath(slot, KeyAt(b, rule.keyAt, length));
+            s.Reach(slot, KeyAt(b, rule.keyAt, length));
             // A packed record level would carry hidden fields along.
             const Place p = PlaceOf(link, s);
             return !MayRead(link, s, false) ||
                    (p.area == Area::kRecords && p.field.empty() && !link.hiddenFields.empty());
         }
         case Use::kLock: {
-            const Segments s = ReachedPath(slot, KeyAt(b, rule.keyAt, length));
+            s.Reach(slot, KeyAt(b, rule.keyAt, length));
             return !s.empty() && Is(s[0], top::kPrivileges) && !Has(link, kWholeFile);
         }
         case Use::kNeeds:
             return !Has(link, rule.needs);
         case Use::kNewId: {
-            const Segments s = ReachedPath(slot, KeyAt(b, rule.keyAt, length));
+            s.Reach(slot, KeyAt(b, rule.keyAt, length));
             if (s.empty()) return !Has(link, kCreate);
             return !(Is(s[0], top::kLayouts) && Has(link, kDesignLayouts));
         }
         case Use::kIndex: {
             // The record at 4; with mode 0 the field after it.
-            const Segments s = ReachedPath(slot, KeyAt(b, 4, length));
-            const std::string record = s.size() >= 2 ? s[1] : std::string();
+            s.Reach(slot, KeyAt(b, 4, length));
+            const std::string_view record = s.size() >= 2 ? s[1] : std::string_view();
             if (!Has(link, kEdit) && !link.madeRecords.contains(record)) return true;
             if (b[3] != 0) return !link.hiddenFields.empty() || !link.readOnlyFields.empty();
             Segments field;
-            AddSegments(KeyAt(b, 5u + b[4], length), &field);
+            field.Add(KeyAt(b, 5u + b[4], length));
             if (field.empty()) return !link.hiddenFields.empty() || !link.readOnlyFields.empty();
             return link.hiddenFields.contains(field.back()) ||
                    link.readOnlyFields.contains(field.back());
@@ -317,7 +338,7 @@ bool Refused(const HostParticipantRecord& link, std::span<const uint8_t> b, Slot
             // The text at 6, then the field's index key.
             const size_t fieldAt = 7u + b[6];
             Segments field;
-            AddSegments(KeyAt(b, fieldAt, length), &field);
+            field.Add(KeyAt(b, fieldAt, length));
             return !field.empty() && link.hiddenFields.contains(field.front());
         }
         case Use::kNotice:
@@ -369,7 +390,8 @@ bool SteppedOntoHidden(const HostParticipantRecord& link, Slot slot, uint8_t cod
     // the key at 0.
     const size_t at = code == 11 || code == 12 ? 2 : 0;
     if (at >= length || at + 1u + reply[at] > length) return false;
-    const Segments s = ReachedPath(slot, &reply[at]);
+    Segments s;
+    s.Reach(slot, &reply[at]);
     return Hidden(link, PlaceOf(link, s));
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ struct HostParticipantRecord {
     // What its password's groups keep from it (field keys' bytes), and the
     // records it made since it opened the file (record ids' bytes): the
     // host's check of each of its requests reads them.
-    std::set<std::string> hiddenFields;
-    std::set<std::string> readOnlyFields;
-    std::set<std::string> madeRecords;
+    std::set<std::string, std::less<>> hiddenFields;
+    std::set<std::string, std::less<>> readOnlyFields;
+    std::set<std::string, std::less<>> madeRecords;
 };
