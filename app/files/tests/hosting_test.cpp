@@ -19,6 +19,7 @@
 #include "engine/file_layer.h"
 #include "loopback_support.h"
 #include "plat/control.h"
+#include "reference_script.h"
 #include "toolbox/intl_text.h"
 
 namespace {
@@ -137,6 +138,20 @@ TEST_F(HostingTest, AHostedFileIsNamedInItsHeaderUntilItCloses) {
     EXPECT_EQ(Text(address), "*");
     EXPECT_EQ(OnDisk("Share.QZ3"), BuildSharingHeader(name, address, net::ProtocolByte()));
     EXPECT_EQ(Published(), std::vector<std::string>{"Share.QZ3"});
+    // An outside reader written from the format's description, and xxd.
+    const auto outside = [&] {
+        std::string out;
+        EXPECT_TRUE(RunCommand(
+            "python3 " QX_TEST_SCRIPTS "/sharing_header_check.py '" + host("Share.QZ3") + "'",
+            &out))
+            << out;
+        std::string xxd;
+        if (RunCommand("xxd -p -s 1024 -l 460 '" + host("Share.QZ3") + "' | tr -d '\\n'", &xxd)) {
+            EXPECT_NE(out.find("bytes " + xxd + "\n"), std::string::npos) << "xxd shows the same";
+        }
+        return out.substr(out.find('\n') + 1);
+    };
+    EXPECT_EQ(outside(), "name Share.QZ3\nentry * 2\n");
     // No guests: no dialog, the header cleared, the file to itself.
     EXPECT_TRUE(WaitForGuestsToClose(d));
     EXPECT_EQ(OnDisk("Share.QZ3"), Header{});
@@ -147,6 +162,7 @@ TEST_F(HostingTest, AHostedFileIsNamedInItsHeaderUntilItCloses) {
     EXPECT_FALSE(OnDisk("Share.QZ3") == Header{});
     ASSERT_TRUE(CloseDocumentFile(d, false));
     EXPECT_EQ(OnDisk("Share.QZ3"), Header{});
+    EXPECT_EQ(outside(), "none\n");
     EXPECT_FALSE(ReadSharingHeader(&spec, address, name));
     EXPECT_TRUE(g_reported.empty());
 }
