@@ -253,6 +253,16 @@ bool IsDuplicatePassword(uint32_t fileKey, slots::Slot passwordsLevel, const uin
 bool FindCurrentPasswordEntry(slots::Slot file, slots::Slot groupSlot,
                               const AccessPrivilegeSet& set, bool* found) {
     *found = false;
+    // A guest finds its entry by the key its host admitted it with: the
+    // host lets a limited guest read no password's record.
+    if (SlotEntry(file).kind == slots::SlotKind::kGuest && set.entryKey[0] != 0) {
+        KeyPath entry = kPasswordsLevel;
+        entry.Add(std::span<const uint8_t>(set.entryKey.data() + 1, set.entryKey[0]));
+        WorkSlot level;
+        *found = entry.ok() && SlotFindLevel(file, entry.data(), level.slot);
+        if (!*found || groupSlot == slots::kNoSlot) return *found;
+        return SlotFindLevel(level.slot, KeyPath{pv::kGroupList}.data(), groupSlot);
+    }
     const std::optional<StoredPassword> mine =
         ParsePasswordRecord(std::span(set.stored.data(), set.stored.size()));
     WorkSlot level;

@@ -1,10 +1,10 @@
 // Closing database files and quitting.
 #include "app/files/close_files.h"
 
-#include "app/files/definition_access.h"
 #include "app/files/document_services.h"
 #include "app/files/file_counters.h"
 #include "app/files/files_state.h"
+#include "app/files/hosting.h"
 #include "app/files/open_files.h"
 #include "app/support/call_log.h"
 #include "app/support/errors.h"
@@ -47,7 +47,7 @@ bool CloseDocumentFile(DocumentRecord* d, bool quitting) {
         return WindowGone(d, window);
     }
     // A hosted file waits for its guests to close it.
-    if (own && !ConfirmExclusiveDefinitionAccess(d)) {
+    if (own && d->hosted && !WaitForGuestsToClose(d)) {
         d->statusFlags &= uint8_t(~kStatusClosingScript);
         FilesState().pendingQuit = false;
         return false;

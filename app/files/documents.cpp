@@ -7,6 +7,7 @@
 
 #include "app/files/file_fonts.h"
 #include "app/files/format_services.h"
+#include "app/files/hosting.h"
 #include "app/files/net_module.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
@@ -117,8 +118,7 @@ void CloseDocumentRecord(DocumentRecord* record, HostParticipantRecord* guest) {
     Unlink(record);
     if (g_lastOpenedHead == record) g_lastOpenedHead = g_head;
     --g_openCount;
-    if (sharing::NetworkLoaded() && wasHosted && g_closeHooks.publishHostedFiles)
-        g_closeHooks.publishHostedFiles();
+    if (sharing::NetworkLoaded() && wasHosted) PublishHostedFiles();
     record->workingFile = slots::kNoSlot;
 }
 

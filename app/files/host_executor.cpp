@@ -9,6 +9,7 @@
 #include "app/files/field_indexes.h"
 #include "app/files/file_counters.h"
 #include "app/files/files_state.h"
+#include "app/files/host_checks.h"
 #include "app/files/host_facts.h"
 #include "app/files/host_locks.h"
 #include "app/files/index_matches.h"
@@ -22,6 +23,7 @@
 #include "app/slots/host_call.h"
 #include "app/slots/slot_requests.h"
 #include "engine/field_defs.h"
+#include "engine/key_path.h"
 #include "slots/slot_internal.h"
 
 namespace sharing {
@@ -139,11 +141,15 @@ void EndLink(HostParticipantRecord** links, Buffer, Slot, uint16_t* length) {
     *length = 0;
 }
 
+// Request 32: the guest's user name, shown in the host's lock messages and
+// dialogs: cut to 31 characters, each below 0x20 or 0x7F made a blank.
 void Hello(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
+    constexpr uint8_t kNameMost = 31;
     if (FilesState().sharing.currentGuestName && StringFits(b, 4, *length)) {
         uint8_t* name = FilesState().sharing.currentGuestName;
-        name[0] = std::min<uint8_t>(b[4], 32);
-        std::memcpy(name + 1, &b[5], name[0]);
+        name[0] = std::min<uint8_t>(b[4], kNameMost);
+        for (uint8_t i = 1; i <= name[0]; ++i)
+            name[i] = b[4u + i] < 0x20 || b[4u + i] == 0x7F ? uint8_t(' ') : b[4u + i];
     }
     *length = 0;
 }
@@ -250,17 +256,76 @@ void LayoutAtPlace(HostParticipantRecord**, Buffer b, Slot, uint16_t* length) {
     *length = uint16_t(9 + key[0]);
 }
 
-// Whether the request holds the fields its code reads (codes whose
-// handlers check their own fields pass).
-bool WellFormed(Buffer b, uint8_t code, uint16_t length) {
-    switch (code) {
-        case 37:
-            return LayoutKeyFits(b, 4, length);
-        case 38:
-            return StringFits(b, 8, length);
-        default:
+// The fields of each code, checked once more before any handler runs
+// (each handler keeps its own checks): the bytes it needs at least, a key
+// path (segments of at most 63 bytes lying whole within it) or a string at
+// up to two places, a second slot at 4-5 (0x8080 or a slot word), and the
+// value of request 9 (its length word at 4, at most 988 bytes, lying
+// within the bytes received).
+enum class Field : uint8_t { kNone, kPath, kString };
+struct Shape {
+    uint8_t least = 4;
+    Field first = Field::kNone;
+    uint8_t firstAt = 0;
+    Field second = Field::kNone;
+    uint8_t secondAt = 0;
+    bool slotWord = false;
+};
+constexpr size_t kShapeCodes = 58;
+constexpr std::array<Shape, kShapeCodes> kShapes = [] {
+    std::array<Shape, kShapeCodes> t{};
+    const Shape path4{5, Field::kPath, 4}, path6{7, Field::kPath, 6}, string4{5, Field::kString, 4};
+    t[0] = string4;
+    t[4] = {7, Field::kString, 6};
+    t[5] = t[6] = t[7] = {6, Field::kNone, 0, Field::kNone, 0, true};
+    t[8] = t[10] = t[16] = t[17] = t[24] = t[26] = t[43] = path4;
+    t[9] = path6;
+    t[13] = t[14] = {7, Field::kPath, 6, Field::kNone, 0, true};
+    t[28] = t[29] = t[30] = t[31] = t[33] = t[34] = t[35] = t[45] = t[46] = path6;
+    t[32] = t[53] = string4;
+    t[37] = string4;
+    t[38] = {9, Field::kString, 8};
+    return t;
+}();
+
+// A key path at `at`: within the bytes received, each segment of at most
+// 63 bytes and within the path.
+bool PathFits(Buffer b, size_t at, uint16_t length) {
+    if (!StringFits(b, at, length)) return false;
+    const size_t end = at + 1u + b[at];
+    for (size_t i = at + 1; i < end; i += 1u + b[i])
+        if (b[i] > kKeyMaxBytes || i + 1u + b[i] > end) return false;
+    return true;
+}
+
+bool FieldFits(Buffer b, Field field, size_t at, uint16_t length) {
+    switch (field) {
+        case Field::kNone:
             return true;
+        case Field::kPath:
+            return PathFits(b, at, length);
+        case Field::kString:
+            return StringFits(b, at, length);
     }
+    return false;
+}
+
+// Whether the request holds the fields its code reads. A request that does
+// not is answered empty, as its handler would; the layout requests (37,
+// 38), whose handlers trust their fields, end the connection, and so does
+// a malformed admission (57, its decoder's own check).
+bool WellFormed(Buffer b, uint8_t code, uint16_t length) {
+    if (code >= kShapeCodes) return false;
+    const Shape& s = kShapes[code];
+    if (length < s.least && s.least > 4) return false;
+    if (!FieldFits(b, s.first, s.firstAt, length) || !FieldFits(b, s.second, s.secondAt, length))
+        return false;
+    if (s.slotWord && Word(b, 4) != slots::kNoCursor && b[5] != ((b[4] & 0x80) ? 0xFF : 0x00))
+        return false;
+    if (code == 9 && (Word(b, 4) > slots::kPutValueMax || 7u + b[6] + Word(b, 4) > length))
+        return false;
+    if (code == 37) return LayoutKeyFits(b, 4, length);
+    return true;
 }
 
 // Request 42: a field's serial value.
@@ -338,10 +403,46 @@ bool Admit(HostParticipantRecord* links, Buffer b, Slot slot, uint8_t code, uint
     // A guest not admitted yet may only ask for its admission and let go.
     if (!link->admitted && code != 1 && code != 2 && code != 21 && code != kAdmissionRequest)
         return false;
-    if (!WellFormed(b, code, length)) return false;
+    if ((code == 37 || code == 38) && !WellFormed(b, code, length)) return false;
     FilesState().sharing.currentLink = link;
     FilesState().sharing.currentFile = link->file;
     return true;
+}
+
+// Steps (11, 12, 18, 19) over the keys hidden from a limited link: the
+// step is taken again from the hidden one, with the request as it came.
+bool IsStep(uint8_t code) {
+    return code == 11 || code == 12 || code == 18 || code == 19;
+}
+
+// Carries out an admitted request: refused by the link's privileges, it
+// answers its refusal; otherwise the handler runs, and what the link's
+// later checks need is noted.
+void Carry(HostParticipantRecord** list, Buffer b, Slot slot, uint8_t code, uint16_t* length) {
+    HostParticipantRecord* link = FilesState().sharing.currentLink;
+    if (link && !WellFormed(b, code, *length)) {
+        *length = 0;
+        return;
+    }
+    if (link && CheckGuestRequest(*link, b, slot, code, *length) == HostVerdict::kRefuse) {
+        AnswerRefusal(code, b, length);
+        return;
+    }
+    const bool newRecord = code == 30 && *length > 6 && b[6] == 0;
+    std::array<uint8_t, 8> request{};
+    const uint16_t received = *length;
+    const bool stepsOver =
+        link && IsStep(code) && !link->hiddenFields.empty() && received <= request.size();
+    if (stepsOver) std::copy_n(b.begin(), received, request.begin());
+    kDispatch[code](list, b, slot, length);
+    while (stepsOver && SteppedOntoHidden(*link, slot, code, b, *length)) {
+        std::copy_n(request.begin(), received, b.begin());
+        *length = received;
+        kDispatch[code](list, b, slot, length);
+    }
+    if (!link) return;
+    if (newRecord && *length > 0) NoteRecordMade(link, b.data());
+    if (code == kAdmissionRequest && link->admitted) LoadLinkAccess(link);
 }
 
 }  // namespace
@@ -388,7 +489,7 @@ bool ExecuteHostRequest(HostParticipantRecord** links, std::span<uint8_t> buffer
     if (accepted) {
         FilesState().sharing.endRequester = false;
         slots::SetExecutingConnection(requester);
-        sharing::kDispatch[code](list, buffer, slot, length);
+        sharing::Carry(list, buffer, slot, code, length);
         slots::SetExecutingConnection(outer);
         accepted = !FilesState().sharing.endRequester;
         FilesState().sharing.endRequester = false;

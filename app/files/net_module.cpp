@@ -17,6 +17,7 @@ namespace {
 
 ModuleEntries g_module;
 uint8_t g_station[33] = {1, '*'};
+uint8_t g_protocol = 0;  // the low byte of the start entry's answer
 uint8_t g_displayName[64] = {};
 
 constexpr const char* kPrefSection = "4.0 Preferences";
@@ -87,6 +88,9 @@ const uint8_t* StationText() {
 const uint8_t* ProtocolDisplayName() {
     return g_displayName;
 }
+uint8_t ProtocolByte() {
+    return g_protocol;
+}
 
 }  // namespace net
 
@@ -94,6 +98,7 @@ using namespace net;
 
 bool LoadNetworkModule(uint8_t* nameBuffer) {
     g_station[0] = 1, g_station[1] = '*';
+    g_protocol = 0;
     g_module = ModuleEntries{};
     const std::string fileName = ChosenFileName();
     SetPascal(g_displayName, fileName.c_str(), 63);
@@ -102,9 +107,11 @@ bool LoadNetworkModule(uint8_t* nameBuffer) {
     if (error != 0) {
         GetIndexedString(nameBuffer, kMessageList, int16_t(error + 9109));
     } else {
-        started = Bound<StartEntry>(1)(FrameWindow, nameBuffer, g_station) & 0xFF;
+        g_protocol = uint8_t(Bound<StartEntry>(1)(FrameWindow, nameBuffer, g_station) & 0xFF);
+        started = g_protocol != 0;
     }
     if (!started) {
+        g_protocol = 0;
         if (Loaded()) FreeLibrary(g_module.library);
         g_module.library = nullptr;
     }
@@ -117,6 +124,7 @@ void UnloadNetworkModule() {
         FreeLibrary(g_module.library);
     }
     g_module.library = nullptr;
+    g_protocol = 0;
 }
 
 bool SameNetworkAddress(const uint8_t* a, const uint8_t* b) {

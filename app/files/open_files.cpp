@@ -16,6 +16,7 @@
 #include "app/files/file_fonts.h"
 #include "app/files/files_state.h"
 #include "app/files/format_services.h"
+#include "app/files/hosting.h"
 #include "app/files/level_transfer.h"
 #include "app/files/net_module.h"
 #include "app/files/open_commands.h"
@@ -519,10 +520,8 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
         for (const uint8_t level : {top::kFields, top::kRecordChecks, top::kDependencies})
             CopyLevelAcrossSlots(working, d->scratchFile, KeyPath{level}.data());
     if (const int16_t error = SetUpDocument(d, options, mode); error != 0) return error;
-    if (mode != kOpenToPrint && !guest && !d->singleUser && !d->hosted) {
-        d->hosted = 1;
-        WriteSharingHeader(working, FileSpecName(&d->spec));
-    }
+    // A multi-user file is offered to the other copies from here on.
+    if (mode != kOpenToPrint) AcquireDefinitionAccess(d, d->singleUser != 0);
     notices->HoldAndClose();
     if (!DocumentLayer().ShowDocumentWindow(d, mode))
         return d->readOnly ? kReadOnlySetUpError : kOpenNoRecord;

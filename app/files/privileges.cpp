@@ -38,14 +38,51 @@ PrivilegeAnswer LookupPrivilegeRecord(DocumentRecord* d, std::vector<PrivilegeKe
     if (d->privileges & kPrivilegeFullAccess) return PrivilegeAnswer::kEverything;
     WorkSlot list;
     bool found = false;
-    const bool listed =
-        FindCurrentPasswordEntry(d->databaseFile, list.slot, CurrentPrivilegeSet(d), &found);
+    // A guest reads its entry on its host; a local file's second slot holds
+    // the privileges copied from the file.
+    const slots::Slot file = SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest
+                                 ? d->workingFile
+                                 : d->databaseFile;
+    const bool listed = FindCurrentPasswordEntry(file, list.slot, CurrentPrivilegeSet(d), &found);
     if (!found) return PrivilegeAnswer::kNotFound;
     // A password without a group list is in every group.
     if (!listed) return PrivilegeAnswer::kEverything;
     for (PrivilegeKey& group : LevelKeys(list.slot))
         if (group != PrivilegeKey{pv::kListPlaceholder}) keys->push_back(std::move(group));
     return PrivilegeAnswer::kRestricted;
+}
+
+PrivilegeAnswer LookupEntryGroups(slots::Slot file, const uint8_t* entryKey,
+                                  std::vector<PrivilegeKey>* keys) {
+    keys->clear();
+    KeyPath entry{catalog::top::kPrivileges, pv::kPasswords, pv::kEntries};
+    entry.Add(std::span<const uint8_t>(entryKey + 1, entryKey[0]));
+    KeyPath record = entry;
+    record.Add(pv::kPasswordRecord);
+    if (entryKey[0] == 0 || !record.ok() || !SlotKeyExists(file, record.data()))
+        return PrivilegeAnswer::kNotFound;
+    entry.Add(pv::kGroupList);
+    WorkSlot list;
+    if (!SlotFindLevel(file, entry.data(), list.slot)) return PrivilegeAnswer::kEverything;
+    for (PrivilegeKey& group : LevelKeys(list.slot))
+        if (group != PrivilegeKey{pv::kListPlaceholder}) keys->push_back(std::move(group));
+    return PrivilegeAnswer::kRestricted;
+}
+
+uint8_t GroupListAccess(slots::Slot list, const std::vector<PrivilegeKey>& groups) {
+    constexpr uint8_t kNone = 0, kAllowed = 1, kReadOnly = 2;
+    uint8_t access = kNone;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    uint8_t value[2] = {};
+    uint16_t length = 0;
+    while (SlotNextSized(list, key, value, &length)) {
+        const PrivilegeKey entry(key + 2, key + 2 + key[1]);
+        if (std::find(groups.begin(), groups.end(), entry) == groups.end()) continue;
+        if (length == 0 || (length == 1 && value[0] == kAllowed)) return kAllowed;
+        if (length != 1 || value[0] != kReadOnly) return kNone;
+        access = value[0];
+    }
+    return access;
 }
 
 Handle CurrentGroupNames(DocumentRecord* d) {

@@ -40,26 +40,6 @@ KeyPath FieldPath(const uint8_t* field) {
     return path;
 }
 
-// The access a group list (the slot stands in it) gives the current
-// privileges' keys, from 0: an entry of one of them that grants access
-// ends the walk with 1, one that restricts gives its byte and a later one
-// may override it.
-uint8_t EvaluateAccessList(slots::Slot list, const std::vector<PrivilegeKey>& mine) {
-    uint8_t access = kAccessNone;
-    uint8_t key[kReturnedKeyRoom + 1] = {};
-    uint8_t value[2] = {};
-    uint16_t length = 0;
-    while (SlotNextSized(list, key, value, &length)) {
-        const PrivilegeKey entry(key + 2, key + 2 + key[1]);
-        if (std::find(mine.begin(), mine.end(), entry) == mine.end()) continue;
-        if (length == 0 || (length == 1 && value[0] == kAccessAllowed)) return kAccessAllowed;
-        // Any other value than read only is damage: no access.
-        if (length != 1 || value[0] != kAccessReadOnly) return kAccessNone;
-        access = value[0];
-    }
-    return access;
-}
-
 // The access of the item whose level the path names under the answer:
 // everything and an item without a list give 1, a missing record 0.
 uint8_t ItemAccess(slots::Slot file, KeyPath path, PrivilegeAnswer answer,
@@ -69,7 +49,7 @@ uint8_t ItemAccess(slots::Slot file, KeyPath path, PrivilegeAnswer answer,
     WorkSlot list;
     path.Add(pv::kGroupList);
     if (!path.ok() || !SlotFindLevel(file, path.data(), list.slot)) return kAccessAllowed;
-    return EvaluateAccessList(list.slot, mine);
+    return GroupListAccess(list.slot, mine);
 }
 
 }  // namespace
@@ -108,7 +88,11 @@ bool FieldLanguageSupported(const FieldDefSummary& summary) {
 }
 
 int16_t UpdateFieldAccessFlags(DocumentRecord* d) {
-    const KeyPath privileges{catalog::top::kPrivileges};
+    // A guest copies only the group names: its host keeps the passwords'
+    // records from it, and its own entry is read there.
+    const bool guest = SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest;
+    const KeyPath privileges = guest ? KeyPath{catalog::top::kPrivileges, pv::kGroups, pv::kEntries}
+                                     : KeyPath{catalog::top::kPrivileges};
     CopyLevelAcrossSlots(d->workingFile, d->databaseFile, privileges.data());
     std::vector<PrivilegeKey> mine;
     const PrivilegeAnswer answer = LookupPrivilegeRecord(d, &mine);

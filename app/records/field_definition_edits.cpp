@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/files/definition_access.h"
 #include "app/files/file_flushes.h"
+#include "app/files/hosting.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"
@@ -212,7 +212,6 @@ constexpr uint8_t kSorted = 1, kSemiSorted = 2;
 
 // What one Define Fields run remembers from its start.
 struct RunState {
-    bool access = false;
     std::array<uint8_t, kReturnedKeyRoom + 1> highest{};
 };
 RunState g_run;
@@ -237,8 +236,7 @@ void RefreshCurrentLayout(DocumentRecord* d) {
 }  // namespace
 
 bool BeginFieldDefinitionEdit(DocumentRecord* d) {
-    g_run.access = HasDefinitionAccess(d);
-    if (!ConfirmExclusiveDefinitionAccess(d)) return false;
+    if (!TakeFileToItself(d)) return false;
     {
         WorkSlot level;
         SlotOpenLevel(d->scratchFile, kDefinitionLevel.data(), level.slot);
@@ -376,5 +374,5 @@ void FinishFieldDefinitionEdit(DocumentRecord* d) {
     RefreshCurrentLayout(d);
     FlushAllFiles();
     PopCursor();
-    AcquireDefinitionAccess(d, g_run.access);
+    GiveFileBack(d);
 }

@@ -73,6 +73,11 @@ bool SlotEqPtr(Slot a, Slot b) {
     return false;
 }
 
+bool SlotLevelPath(Slot slot, uint8_t* path) {
+    const FileSlot& s = Entry(slot);
+    return IsLocal(s) && LocalLevelPath(s.handle, path);
+}
+
 bool SlotFindLevel(Slot a, const uint8_t* key, Slot b) {
     return internal::Yielding<FindLevel>(a, key, b);
 }

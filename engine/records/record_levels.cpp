@@ -127,3 +127,14 @@ QX_EXPORT uint8_t WINAPI LocalEqPtr(uint16_t a, uint16_t b) {
     if (!sa || !sb || !sa->file || sa->file != sb->file) return 0;
     return PlaceOf(a).level == PlaceOf(b).level ? 1 : 0;
 }
+
+QX_EXPORT uint8_t WINAPI LocalLevelPath(uint16_t handle, uint8_t* path) {
+    using namespace engine;
+    const HandleSlot* s = SlotOf(handle);
+    if (!s || !s->file || !path) return 0;
+    const std::string& level = PlaceOf(handle).level;
+    if (level.size() > 255) return 0;
+    path[0] = uint8_t(level.size());
+    std::memcpy(path + 1, level.data(), level.size());
+    return 1;
+}

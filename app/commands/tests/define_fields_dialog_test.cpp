@@ -179,8 +179,9 @@ TEST_F(DefineFieldsTest, SharedFileWaitsForItsGuestsAndCancelChangesNothing) {
     HostParticipantRecord guest{};
     df_->hosted = 1;
     df_->guestSlots[3] = &guest;
-    responder.ExpectAlert(530, 2);
+    driver_.Expect(530, [](shell::Dialog&) { return int16_t(2); });  // Cancel
     DefineFieldsCommand(df_);
+    EXPECT_TRUE(df_->hosted) << "cancelled: still hosted";
     df_->guestSlots[3] = nullptr;
     df_->hosted = 0;
     EXPECT_EQ(FieldCount(df_), 0);

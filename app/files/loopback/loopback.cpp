@@ -52,6 +52,7 @@ uint16_t g_stalled = 0;
 void(WINAPI* g_stallStep)() = nullptr;
 constexpr int kStallCalls = 100000;
 std::vector<uint8_t> g_published;  // the last list handed to NetPublishFiles
+int16_t g_publishError = 0;        // what NetPublishFiles answers
 
 // Bytes of the list entries.
 constexpr size_t kZoneEntry = 34;
@@ -92,13 +93,15 @@ void WINAPI NetIdentity(uint8_t* out) {
     std::memcpy(out + 1, kIdentity, sizeof kIdentity - 1);
 }
 
+// Its protocol byte: 2 (TCPIP.NET answers 1).
 BOOL WINAPI NetStart(HWND, uint8_t*, uint8_t*) {
-    return TRUE;
+    return 2;
 }
 
 void WINAPI NetShutdown() {
     g_connections.clear();
     g_published.clear();
+    g_publishError = 0;
 }
 
 void WINAPI NetService() {}
@@ -242,7 +245,7 @@ uint8_t* WINAPI NetListHosts(const uint8_t* zone, net::BrowseProc, int32_t) {
 
 int16_t WINAPI NetPublishFiles(const uint8_t* list, uint32_t length, net::BrowseProc, int32_t) {
     g_published.assign(list, list + length);
-    return 0;
+    return g_publishError;
 }
 
 uint8_t* WINAPI NetListHostFiles(const uint8_t* address, uint16_t* length, net::BrowseProc,
@@ -286,6 +289,10 @@ QX_EXPORT void WINAPI LoopbackStallGuest(uint16_t connection, void(WINAPI* step)
 // The window messages (0x419 to 0x432) handed to the module so far.
 QX_EXPORT uint32_t WINAPI LoopbackWindowMessages() {
     return g_windowMessages;
+}
+// What publishing the shared files answers from now (0: done).
+QX_EXPORT void WINAPI LoopbackFailPublish(int16_t error) {
+    g_publishError = error;
 }
 // Starts (and empties) or stops the record.
 QX_EXPORT void WINAPI LoopbackRecordHex(BOOL on) {

@@ -1,6 +1,4 @@
 // FileSpec records, scratch names and the scratch databases of open files.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/files/documents.h"
 
 #include <cstring>
@@ -8,6 +6,8 @@
 #include <iterator>
 #include <string>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app_fixture.h"
 #include "loopback_support.h"
 #include "win/files.h"

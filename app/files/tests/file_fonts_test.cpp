@@ -1,8 +1,6 @@
 // The per-file font table: the table a writable file gets at opening, fonts
 // added under their indexes, substitutes for missing fonts, and fonts that
 // another copy sharing the file adds.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/files/file_fonts.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/support/fonts.h"
 #include "loopback_support.h"
 #include "toolbox/font_table.h"
@@ -68,7 +68,9 @@ TEST_F(FileFontTest, AWritableFileGetsATableAndItsFirstFontIndexZero) {
     // Opened again, the stored table is read back.
     FileSpec spec = d->spec;
     CloseDocumentFile(d);
-    ASSERT_EQ(OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr), 0);
+    ASSERT_EQ(
+        OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr, nullptr),
+        0);
     EXPECT_EQ(d->highestFontIndex, 1);
     EXPECT_EQ(LoadFileFontTable(d, 0), arial);
 }

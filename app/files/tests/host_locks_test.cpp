@@ -1,7 +1,6 @@
 // Host locks between the host's own user (local requests) and guests over
 // the loopback module: conflicts, the table past five locks, retries,
 // notices, the nested whole-file lock and lost connections.
-#include "app/support/error_state.h"
 #include "app/files/host_locks.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "app/slots/catalog_keys.h"
 #include "app/slots/host_call.h"
 #include "app/support/cursors.h"
+#include "app/support/error_state.h"
 #include "loopback_support.h"
 #include "plat/control.h"
 
@@ -31,8 +31,9 @@ const Bytes kRecordA = {4, 1, 5, 1, 'a'};
 const Bytes kRecordB = {4, 1, 5, 1, 'b'};
 
 std::string Holder() {
-    return std::string(ReporterState().lockHolderName.begin() + 1,
-                       ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]);
+    return std::string(
+        ReporterState().lockHolderName.begin() + 1,
+        ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]);
 }
 
 void SetName(const std::string& name) {
@@ -227,15 +228,15 @@ TEST_F(HostLocksTest, ReleasesOfExclusiveLocksNotifyTheOthers) {
                                            {visitorConnection, {9, 0, 1, 'L'}}}));
 
     // The visitor's: notice 4 with the flag appended, 6 after a delete, and
-    // its own notice request (kind 7 ends with a zero byte), to the owner
-    // only.
+    // its own notice request, to the owner only; a close request (kind 7)
+    // is the host's to send, not a guest's.
     ASSERT_TRUE(RequestHostLock(visitor_, kRecordA.data(), 2));
     ReleaseHostLockFlagged(visitor_, kRecordA.data(), 1);
     RequestDeleteEndNotice(visitor_);
     RequestGuestNotice(visitor_, 7, kRecordB.data());
-    EXPECT_EQ(seen(),
-              (std::vector<Notice>{
-                  {0, {4, 0, 2, 'a', 1}}, {0, {6, 0, 0}}, {0, {7, 0, 4, 1, 5, 1, 'b', 0}}}));
+    RequestGuestNotice(visitor_, 12, kRecordB.data());
+    EXPECT_EQ(seen(), (std::vector<Notice>{
+                          {0, {4, 0, 2, 'a', 1}}, {0, {6, 0, 0}}, {0, {12, 0, 4, 1, 5, 1, 'b'}}}));
 }
 
 TEST_F(HostLocksTest, HolderNamesAreCutAndALostConnectionRefuses) {

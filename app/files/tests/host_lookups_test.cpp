@@ -1,8 +1,6 @@
 // Looking for files on the hosts of the network: the loopback module's one
 // zone and host, the files it advertises, and a file reference resolved
 // through them.
-#include "app/files/close_files.h"
-#include "app/files/open_files.h"
 #include "app/files/host_lookups.h"
 
 #include <cstring>
@@ -10,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/records/file_references.h"
 #include "app/records/named_objects.h"
 #include "loopback_support.h"

@@ -12,8 +12,8 @@ namespace {
 using loopbacktest::LoopbackTest;
 
 TEST_F(LoopbackTest, AProgressPollHandsTheModuleItsMessagesAndGuestsAreServed) {
-    const auto handed = Control<uint32_t(WINAPI*)()>(net::Entries().library,
-                                                     "LoopbackWindowMessages");
+    const auto handed =
+        Control<uint32_t(WINAPI*)()>(net::Entries().library, "LoopbackWindowMessages");
     ASSERT_TRUE(handed);
     DocumentRecord* host = HostFile("SHARED.QZ3");
     ASSERT_NE(host, nullptr);

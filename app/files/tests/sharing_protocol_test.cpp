@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/support/error_state.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/files_state.h"
 #include "app/files/host_locks.h"
@@ -18,6 +17,7 @@
 #include "app/slots/host_call.h"
 #include "app/support/call_log.h"
 #include "app/support/dialog_manager.h"
+#include "app/support/error_state.h"
 #include "app/support/memory_calls.h"
 #include "loopback_support.h"
 #include "plat/control.h"
@@ -207,9 +207,10 @@ TEST_F(SharingProtocolTest, ALockHeldForGoodIsGivenUpAtTheQuestion) {
     SetLockRetryPollForTest(nullptr);
     ASSERT_EQ(responder.shown().size(), 2u);
     EXPECT_NE(responder.shown()[0].text.find("Owner is using this item"), std::string::npos);
-    EXPECT_EQ(std::string(ReporterState().lockHolderName.begin() + 1,
-                          ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]),
-              "Owner");
+    EXPECT_EQ(
+        std::string(ReporterState().lockHolderName.begin() + 1,
+                    ReporterState().lockHolderName.begin() + 1 + ReporterState().lockHolderName[0]),
+        "Owner");
     EXPECT_GE(ticks, 1800u);
     EXPECT_LT(ticks, 1800u + 2 * 300u);
     EXPECT_FALSE(RequestHostLock(guest_->workingFile, record.data(), 2)) << "still the owner's";
@@ -319,8 +320,8 @@ TEST_F(SharingProtocolTest, MessagesAndScriptNoticesReachTheOthersOnly) {
     message.insert(message.end(), 243, 't');
     EXPECT_EQ(got[1], message);
 
-    // A peer's notices: a message to one guest ends with a zero byte; one to
-    // all longer than 250 bytes is not sent.
+    // A peer's notices in the host's kinds (a message to one guest, a
+    // message to all) are not sent: a guest cannot speak as the host.
     Bytes toOne = request(slot, 53, {2, 'h', 'i'});
     toOne[3] = 14;
     EXPECT_EQ(Raw(peer, toOne).value_or(Bytes{1}), Bytes{});
@@ -328,7 +329,7 @@ TEST_F(SharingProtocolTest, MessagesAndScriptNoticesReachTheOthersOnly) {
     tooLong[3] = 13;
     tooLong.insert(tooLong.end(), 250, 'x');
     EXPECT_EQ(Raw(peer, tooLong).value_or(Bytes{1}), Bytes{});
-    EXPECT_EQ(guestHears(), (std::vector<Bytes>{{14, 0, 2, 'h', 'i', 0}}));
+    EXPECT_TRUE(guestHears().empty());
 }
 
 TEST_F(SharingProtocolTest, AGuestsCommitIsOnDiskWhenItIsAnswered) {

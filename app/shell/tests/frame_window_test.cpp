@@ -401,7 +401,7 @@ TEST_F(FrameTest, ADocumentThatStaysOpenStopsTheQuit) {
             ASSERT_NE(d, nullptr);
             d->hosted = 1;
             ASSERT_TRUE(AddGuestSlot(d, &guest));
-            responder.ExpectAlert(530, 2);
+            responder.ExpectDialog(530, {}, 2);  // Cancel the wait
             Send(WM_CLOSE);
             EXPECT_TRUE(Logged("QuitApplication"));
             EXPECT_TRUE(IsWindow(FrameWindow));

@@ -108,6 +108,10 @@ QX_EXPORT int16_t WINAPI LocalPutPtr(uint16_t a, const uint8_t* key, uint16_t b)
 QX_EXPORT int16_t WINAPI LocalSetPtr(uint16_t a, uint16_t b);
 QX_EXPORT void WINAPI LocalCopyPtr(uint16_t a, uint16_t b);
 QX_EXPORT uint8_t WINAPI LocalEqPtr(uint16_t a, uint16_t b);
+// The path of the handle's level from the file's top level (a length
+// byte, then segments; 256 bytes; length 0 for the top level). False for a
+// handle that is not bound, or a path of more than 255 bytes.
+QX_EXPORT uint8_t WINAPI LocalLevelPath(uint16_t handle, uint8_t* path);
 
 // Joins neighbouring leaves that fit into one block (progress dialog 289);
 // the number of blocks freed.

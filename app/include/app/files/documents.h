@@ -71,9 +71,6 @@ struct DocumentRecord {
     uint8_t fieldListOrder = 0;
     // The relationship last chosen in a relationship pop-up (length-prefixed).
     std::array<uint8_t, 6> lastRelationshipKey{};
-    // Definitions were given up for a while: the next taking of the
-    // definition access asks the guests to close first.
-    uint8_t definitionConfirmPending = 0;
     // A guest file whose host connection broke (reported once).
     uint8_t connectionLost = 0;
     // The nested whole-file lock: entries counted, and the count at which
@@ -298,10 +295,9 @@ void NoteSuccessfulOpen();
 // guest (host side) only that guest's entry is cleared.
 void CloseDocumentRecord(DocumentRecord* record, HostParticipantRecord* guest);
 // What the sharing layers install: telling a guest file's host of the
-// close, publishing the hosted files.
+// close.
 struct DocumentCloseHooks {
     void (*closeGuestFile)(DocumentRecord*) = nullptr;
-    void (*publishHostedFiles)() = nullptr;
 };
 void SetDocumentCloseHooks(const DocumentCloseHooks& hooks);
 

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/slots/slots.h"
@@ -41,4 +44,10 @@ struct HostParticipantRecord {
     uint16_t privilegeBits = 0;
     std::array<uint8_t, 16> entryKey{};
     uint8_t failedTries = 0;
+    // What its password's groups keep from it (field keys' bytes), and the
+    // records it made since it opened the file (record ids' bytes): the
+    // host's check of each of its requests reads them.
+    std::set<std::string, std::less<>> hiddenFields;
+    std::set<std::string, std::less<>> readOnlyFields;
+    std::set<std::string, std::less<>> madeRecords;
 };

@@ -45,6 +45,11 @@ enum : int16_t {
 const uint8_t* StationText();
 // The display name of the chosen protocol (length-prefixed).
 const uint8_t* ProtocolDisplayName();
+// The protocol byte of the started module (the low byte of its start
+// entry's answer, which each module keeps its own): the sharing headers it
+// writes carry it, and a header of another protocol is not read. 0 while
+// no module is started.
+uint8_t ProtocolByte();
 
 }  // namespace net
 

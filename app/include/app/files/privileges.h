@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/slots/slots.h"
 #include "toolbox/types.h"
 
 // The answer of the current password's privilege record.
@@ -26,6 +27,15 @@ using PrivilegeKey = std::vector<uint8_t>;
 // kRestricted, *keys holds the keys of the password's groups; otherwise it
 // is left empty.
 PrivilegeAnswer LookupPrivilegeRecord(DocumentRecord* document, std::vector<PrivilegeKey>* keys);
+// The same for a password entry named by its key (length-prefixed) in a
+// file: kNotFound when the entry has no password record.
+PrivilegeAnswer LookupEntryGroups(slots::Slot file, const uint8_t* entryKey,
+                                  std::vector<PrivilegeKey>* keys);
+// The access (0 none, 1 allowed, 2 read only) a group list (the slot
+// stands in it) gives the groups named: an entry of one of them that
+// grants access decides; one that restricts gives its byte unless a later
+// one grants; any other value is damage and gives none.
+uint8_t GroupListAccess(slots::Slot list, const std::vector<PrivilegeKey>& groups);
 
 // A new handle with the names of the current password's groups, each
 // followed by a return (every group of the file with kEverything, none

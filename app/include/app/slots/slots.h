@@ -134,6 +134,9 @@ int16_t CheckFileVersion(FileSpec* spec, uint8_t* versionText);
 void SlotSetPtr(slots::Slot a, slots::Slot b);
 void SlotCopyPtr(slots::Slot a, slots::Slot b);
 bool SlotEqPtr(slots::Slot a, slots::Slot b);
+// The path of a local slot's level from its file's top level (length byte,
+// then segments; 256 bytes). False for a slot of a guest or none.
+bool SlotLevelPath(slots::Slot slot, uint8_t* path);
 bool SlotFindLevel(slots::Slot a, const uint8_t* key, slots::Slot b);
 // As SlotFindLevel; a missing level shows the damaged-file alert.
 void SlotEnterLevel(slots::Slot a, const uint8_t* key, slots::Slot b);
