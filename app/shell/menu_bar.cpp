@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/shell/menu_state.h"
+#include "app/shell/swatch_menus.h"
 #include "app/support/menu_calls.h"
 #include "shell/steps.h"
 #include "toolbox/font_menu.h"
@@ -71,8 +72,8 @@ void LoadMenuBar() {
         }
     }
     ResetMenuBarState();
-    Named("MakePatternMenu");
-    Named("MakeColorMenu");
+    MakePatternMenu(MenuHandles(kPatternMenu));
+    MakeColorMenu(MenuHandles(kColorMenu));
     ReadFontSizeTable();
     bar.scriptFixedItems = 2;
 }
