@@ -18,45 +18,14 @@
 #include "app_fixture.h"
 #include "plat/ui.h"
 #include "qxtest/images.h"
+#include "test_port.h"
 #include "toolbox/port_coords.h"
 #include "toolbox/ports.h"
 #include "win/windows.h"
 
 namespace {
 
-// A port drawing into a white bitmap of its own, current while it lives.
-class BitmapPort {
-  public:
-    BitmapPort(int16_t width, int16_t height) {
-        HDC screen = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen);
-        bitmap_ = CreateCompatibleBitmap(screen, width, height);
-        ReleaseDC(nullptr, screen);
-        old_ = SelectObject(dc_, bitmap_);
-        port_.dc = dc_;
-        port_.portRect = Rect{0, 0, width, height};
-        CurrentPort = ML_OpenPort(&port_);
-        const Rect all{0, 0, width, height};
-        ML_EraseRect(CurrentPort, &all);
-    }
-    ~BitmapPort() {
-        ClosePort(&port_);
-        CurrentPort = saved_;
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    BitmapPort(const BitmapPort&) = delete;
-    BitmapPort& operator=(const BitmapPort&) = delete;
-    plat::Image Image() const { return plat::ImageOfBitmap(bitmap_).value_or(plat::Image{}); }
-
-  private:
-    GrafPtr saved_ = CurrentPort;
-    HDC dc_ = nullptr;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
-    GrafPort port_{};
-};
+using BitmapPort = BitmapTestPort;
 
 class ToolIconsTest : public apptest::AppTest {
   protected:
