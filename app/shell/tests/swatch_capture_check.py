@@ -10,6 +10,9 @@ the sunken edge's inner line).
   colours PNG RC TABLE COLUMNS COUNT SIDE PITCH
       the centre pixel of each swatch is entry n-1 of the colour table
       TABLE ("CLUT500" or "CLUT501") of the resource script RC;
+  colours-at PNG RC TABLE X,Y X,Y ...
+      the same with each swatch's centre given, item n the nth point (a
+      capture of the open menu);
   patterns PNG HEX COLUMNS COUNT SIDE PITCH
       HEX is the compiled "PAT#128" (a little-endian count, then 8 bytes a
       pattern, the high bit of a row its left pixel); every pixel of swatch
@@ -58,6 +61,20 @@ def check_colours(fields):
     return bad
 
 
+def check_colours_at(fields):
+    png, rc, table = fields[:3]
+    image = Image.open(png).convert("RGB")
+    entries = colour_table(rc, table)
+    points = [tuple(int(v) for v in p.split(",")) for p in fields[3:]]
+    bad = 0
+    for n, point in enumerate(points, 1):
+        got = image.getpixel(point)
+        if got != entries[n - 1]:
+            bad += 1
+            print(f"{table} item {n} at {point}: {got}, expected {entries[n - 1]}")
+    return bad
+
+
 def check_patterns(fields):
     png, hex_text, columns, count, side, pitch = fields
     columns, count, side, pitch = int(columns), int(count), int(side), int(pitch)
@@ -87,7 +104,9 @@ def main():
         if not fields:
             continue
         lines += 1
-        bad += check_colours(fields[1:]) if fields[0] == "colours" else check_patterns(fields[1:])
+        check = {"colours": check_colours, "colours-at": check_colours_at}.get(fields[0],
+                                                                              check_patterns)
+        bad += check(fields[1:])
     print(f"{lines} captures, {bad} cells differ")
     return 1 if bad or not lines else 0
 

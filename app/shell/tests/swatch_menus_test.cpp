@@ -1,6 +1,7 @@
 // The swatch menus over the loaded menus: their grids as the window system
-// holds them, their swatches drawn as the frame draws them and checked by
-// a Python reader against the colour tables and the compiled pattern list,
+// holds them, the open colour menu and the pattern swatches as the frame
+// draws them, checked by a Python reader against the colour tables and the
+// compiled pattern list,
 // the selected frame, and the empty swatch of an item past its table.
 #include "app/shell/swatch_menus.h"
 
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/commands/line_width_menu.h"
 #include "app/docwindow/popup_list_measure.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
@@ -21,6 +24,7 @@
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
 #include "plat/ui.h"
+#include "plat/ui_input.h"
 #include "reference_script.h"
 #include "toolbox/memory.h"
 #include "win/menus.h"
@@ -88,6 +92,57 @@ std::string SavedPng(const plat::Image& image, const std::string& name) {
     const std::string png = ::testing::TempDir() + name + "_" + std::to_string(::getpid()) + ".png";
     EXPECT_TRUE(image.WritePng(png));
     return png;
+}
+
+// The menu opened from the frame (which draws its items as the program's
+// frame does) and captured: the image, and where each item's swatch has
+// its centre in it.
+struct OpenMenuCapture {
+    plat::Image image;
+    std::vector<POINT> centres;  // item n at n - 1
+};
+
+WNDPROC g_frameProc = nullptr;
+LRESULT CALLBACK DrawingFrame(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MEASUREITEM) {
+        MeasureOwnerMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    if (message == WM_DRAWITEM) {
+        DrawSwatchMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return CallWindowProcA(g_frameProc, w, message, wParam, lParam);
+}
+
+OpenMenuCapture CaptureOpenMenu(MenuHandle menu, int16_t count, int16_t columns, int16_t rows) {
+    HMENU win = ML_GetWinMenuHandle(menu);
+    g_frameProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(FrameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DrawingFrame)));
+    OpenMenuCapture out;
+    const int half = SwatchCellSize() / 2;
+    plat::SetIdleHook([&](const plat::IdleState&) {
+        HWND shown = FindWindowA("#32768", nullptr);
+        if (!shown || !out.image.pixels.empty()) return false;
+        RECT box{};
+        GetWindowRect(shown, &box);
+        for (int16_t i = 1; i <= count; ++i) {
+            RECT item{};
+            EXPECT_TRUE(GetMenuItemRect(FrameWindow, win, PositionOf(i, columns, rows), &item));
+            out.centres.push_back(
+                POINT{item.left - box.left + 2 + half, item.top - box.top + 2 + half});
+        }
+        out.image = plat::CaptureWindow(shown).value_or(plat::Image{});
+        plat::PressKey(VK_ESCAPE);
+        return true;
+    });
+    // What an earlier menu left in the queue (the Escape key's release).
+    for (MSG m; PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&m);
+    TrackPopupMenuEx(win, TPM_LEFTALIGN | TPM_RETURNCMD, 20, 20, FrameWindow, nullptr);
+    plat::SetIdleHook(nullptr);
+    SetWindowLongPtrA(FrameWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frameProc));
+    EXPECT_FALSE(out.image.pixels.empty()) << "the menu did not open";
+    return out;
 }
 
 uint32_t Pixel(const plat::Image& image, int x, int y) {
@@ -160,12 +215,12 @@ TEST_F(SwatchMenusTest, TheColourMenuFollowsTheDisplay) {
             }
         }
         if (c.table) {
-            const int16_t side = SwatchCellSize();
-            const std::string png =
-                SavedPng(Render(kColorMenu, c.items, c.columns, side + 5), c.table);
-            captures += "colours " + png + " " + kColoursRc + " " + c.table + " " +
-                        std::to_string(c.columns) + " " + std::to_string(c.items) + " " +
-                        std::to_string(side) + " " + std::to_string(side + 5) + "\n";
+            const OpenMenuCapture open = CaptureOpenMenu(menu, c.items, c.columns, c.rows);
+            captures +=
+                "colours-at " + SavedPng(open.image, c.table) + " " + kColoursRc + " " + c.table;
+            for (const POINT& p : open.centres)
+                captures += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+            captures += "\n";
         }
         DeleteMenu(kColorMenu);
         M_DisposeMenu(menu);
