@@ -23,6 +23,7 @@
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "menu_frame.h"
 #include "plat/ui.h"
 #include "plat/ui_input.h"
 #include "reference_script.h"
@@ -37,17 +38,12 @@ class SwatchMenusTest : public apptest::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        FrameWindow = CreateWindowExA(0, "STATIC", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
-                                      nullptr, CreateMenu(), nullptr, nullptr);
-        ASSERT_NE(FrameWindow, nullptr);
-        ASSERT_EQ(InitShellMenus(nullptr, FrameWindow), noErr);
+        apptest::OpenMenuFrame();
         InitColors(true);
     }
     void TearDown() override {
-        DisposeMenuBar();
         DisposeColors();
-        DestroyWindow(FrameWindow);
-        FrameWindow = nullptr;
+        apptest::CloseMenuFrame();
         plat::SetScreenSettings(plat::ScreenSettings{});
         AppTest::TearDown();
     }

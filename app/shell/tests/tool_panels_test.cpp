@@ -21,6 +21,7 @@
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "menu_frame.h"
 #include "plat/ui_input.h"
 #include "qxtest/images.h"
 #include "test_port.h"
@@ -38,10 +39,7 @@ class ToolPanelsTest : public apptest::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        FrameWindow = CreateWindowExA(0, "STATIC", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
-                                      nullptr, CreateMenu(), nullptr, nullptr);
-        ASSERT_NE(FrameWindow, nullptr);
-        ASSERT_EQ(InitShellMenus(nullptr, FrameWindow), noErr);
+        apptest::OpenMenuFrame();
         InitColors(true);
         QDrawCacheInit();
         InitDefaultTextsAndFonts();
@@ -50,13 +48,14 @@ class ToolPanelsTest : public apptest::AppTest {
     }
     void TearDown() override {
         plat::SetIdleHook(nullptr);
-        if (dialog_) DisposeDialog(&dialog_);
-        DisposeMenuBar();
+        if (dialog_) {
+            ResetToolPanel(dialog_, ToolPanelOf(dialog_));  // as the dialog closes
+            DisposeDialog(&dialog_);
+        }
         CloseToolIcons();
         QDrawCacheClose();
         DisposeColors();
-        DestroyWindow(FrameWindow);
-        FrameWindow = nullptr;
+        apptest::CloseMenuFrame();
         AppTest::TearDown();
     }
     // The tests' dialog, shown, with a panel on its four items.

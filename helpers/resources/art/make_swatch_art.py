@@ -10,8 +10,12 @@ helpers/resources:
     python3 art/make_swatch_art.py
 '#' is black, '.' white, 'm' magenta (the strips' mask: drawn transparent),
 and 'r', 'g', 'b', 'y', '+' red, green, blue, yellow and grey."""
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_list_bitmaps  # noqa: E402  (its 24-bit writer)
 
 
 def rows(*values):
@@ -177,18 +181,9 @@ COLOURS = {"#": (0, 0, 0), ".": (255, 255, 255), "m": (255, 0, 255), "r": (255, 
 
 
 def bmp24(picture):
-    height, width = len(picture), len(picture[0])
-    stride = (width * 3 + 3) & ~3
-    pixels = bytearray()
-    for row in reversed(picture):  # bottom-up
-        line = bytearray()
-        for ch in row:
-            r, g, b = COLOURS[ch]
-            line += bytes((b, g, r))
-        pixels += line + bytes(stride - len(line))
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    file_header = struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(pixels), 0, 0, 14 + len(header))
-    return file_header + header + pixels
+    """24 bits a pixel, through the list bitmaps' writer with these colours."""
+    make_list_bitmaps.COLOURS.update(COLOURS)
+    return make_list_bitmaps.bmp(picture)
 
 
 def bmp1(picture):
