@@ -13,10 +13,14 @@
 #include "app/docwindow/three_d_drawing.h"
 #include "app/layout/image_strips.h"
 #include "app/support/fonts.h"
+#include "app/support/menu_calls.h"
 #include "app/support/text_operations.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "menu_frame.h"
 #include "plat/ui.h"
+#include "plat/control.h"
+#include "plat/ui_input.h"
 #include "qxtest/images.h"
 #include "test_port.h"
 #include "toolbox/port_coords.h"
@@ -213,6 +217,64 @@ TEST_F(ToolIconsTest, APressOutsideDrawsNothingAndNothingButKindZeroEtches) {
     EXPECT_TRUE(port.Image() == blank);
     DrawEtchedSeparator(&line, 0);
     EXPECT_FALSE(port.Image() == blank);
+}
+
+TEST_F(ToolIconsTest, MonochromeLinesAreBlackAndWhite) {
+    // A grey background shows both of the etched line's colours.
+    BitmapPort port(40, 10);
+    RGBColor grey{0x8080, 0x8080, 0x8080};
+    const Rect all{0, 0, 40, 10}, line{0, 4, 40, 8};
+    FillRectSolid(&all, &grey);
+    ColorScreen() = false;
+    DrawEtchedSeparator(&line, 0);
+    ColorScreen() = true;
+    const plat::Image image = port.Image();
+    EXPECT_EQ(image.pixels[4 * 40 + 20] & 0xFFFFFF, 0x000000u);  // the top: black
+    EXPECT_EQ(image.pixels[5 * 40 + 20] & 0xFFFFFF, 0xFFFFFFu);  // below it: white
+    EXPECT_EQ(image.pixels[6 * 40 + 20] & 0xFFFFFF, 0x808080u);
+}
+
+// The click that closed a pop-up menu is taken from the window's queue
+// only when it fell on the button, so that it does not press it again. (The
+// library's own pop-up of older systems posts such a click again.)
+TEST_F(ToolIconsTest, TheClickClosingAPopUpIsTakenOverTheButtonOnly) {
+    plat::SetWindowsKind(plat::WindowsKind::Win32s);
+    apptest::OpenMenuFrame();
+    HWND window = CreateWindowExA(0, "STATIC", "Tools", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    MenuHandle menu = NewMenu(100, P("Tools"));  // popped up by the library
+    M_AppendMenu(menu, P("One;Two"));
+    const Rect button{10, 10, 60, 30};
+    struct Case {
+        POINT click;  // screen
+        bool taken;
+    } const cases[] = {{{120, 120}, true}, {{250, 170}, false}};
+    for (const Case& c : cases) {
+        bool clicked = false;
+        plat::SetIdleHook([&](const plat::IdleState&) {
+            if (clicked || !FindWindowA("QXPRO3POPUP", nullptr)) return false;
+            clicked = true;
+            plat::Click(c.click);
+            return true;
+        });
+        int16_t item = 0;
+        EXPECT_FALSE(
+            TrackPopUpMenu(0, &button, menu, MakePoint(350, 350), &item, 2, 0, window, true));
+        plat::SetIdleHook(nullptr);
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(item, 0);
+        MSG m{};
+        EXPECT_EQ(PeekMessageA(&m, window, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE) != 0,
+                  !c.taken)
+            << c.click.x;
+        for (; PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessageA(&m);
+    }
+    DeleteMenu(100);
+    M_DisposeMenu(menu);
+    DestroyWindow(window);
+    apptest::CloseMenuFrame();
+    plat::SetWindowsKind(plat::WindowsKind::NT4);
 }
 
 TEST_F(ToolIconsTest, RectanglesArePlacedWithTheirSizesKept) {
