@@ -347,7 +347,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             if (measure->CtlType == ODT_COMBOBOX) {
                 MeasurePopupEntry(dialog, measure);
             } else {
-                if (!OwnerMenuItems().measure) return FALSE;
+                if (!IsOwnerMenuItem(measure->CtlType) || !OwnerMenuItems().measure) return FALSE;
                 OwnerMenuItems().measure(measure);
             }
             return handled(TRUE);
@@ -357,7 +357,7 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
             if (draw->CtlType == ODT_COMBOBOX) {
                 DrawPopupEntry(dialog, draw);
             } else {
-                if (!OwnerMenuItems().draw) return FALSE;
+                if (!IsOwnerMenuItem(draw->CtlType) || !OwnerMenuItems().draw) return FALSE;
                 OwnerMenuItems().draw(draw);
             }
             return handled(TRUE);

@@ -19,6 +19,7 @@
 #include "app/support/dialog_manager.h"
 #include "app/support/fonts.h"
 #include "app/support/menu_calls.h"
+#include "app/support/owner_menu_items.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
 #include "menu_frame.h"
@@ -203,6 +204,23 @@ TEST_F(ToolPanelsTest, ChoicesAreWrittenIntoTheSettings) {
     EXPECT_FALSE(Click(panel, kPanelFill, kOtherItem, second));
     EXPECT_EQ(first_.fillPattern, 3);
     EXPECT_EQ(first_.fillColor, kRed);
+}
+
+// The panel's menus pop up over the dialog: it hands their items' drawing
+// to the installed handler, and nothing else.
+TEST_F(ToolPanelsTest, ADialogHandsMenuItemsOn) {
+    static int drawn;
+    drawn = 0;
+    const OwnerMenuItemHandlers saved = OwnerMenuItems();
+    InstallOwnerMenuItemHandlers({nullptr, [](const DRAWITEMSTRUCT*) { ++drawn; }});
+    OpenPanel();
+    for (const UINT type : {UINT(ODT_MENU), UINT(0x8001), UINT(ODT_BUTTON)}) {
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = type;
+        SendMessageA(dialog_, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+    }
+    InstallOwnerMenuItemHandlers(saved);
+    EXPECT_EQ(drawn, 2);
 }
 
 TEST_F(ToolPanelsTest, HowSamplesLook) {
