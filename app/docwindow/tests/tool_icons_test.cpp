@@ -209,7 +209,9 @@ TEST_F(ToolIconsTest, APressOutsideDrawsNothingAndNothingButKindZeroEtches) {
     const plat::Image blank = port.Image();
     const int16_t icon = NewToolIcon(kToolIconButton);
     const Rect r{50, 30, 90, 50};
-    // The mouse button is up: one round, at a point outside.
+    // The mouse button is up: one round, at a point outside, and the mouse
+    // read again outside too.
+    SetCursorPos(0, 0);
     EXPECT_FALSE(TrackToolIcon(icon, MakePoint(10, 10), &r));
     EXPECT_TRUE(port.Image() == blank);
     const Rect line{0, 5, 100, 10};
