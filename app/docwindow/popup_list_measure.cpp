@@ -1,4 +1,4 @@
-// The pop-up lists' measure-item calls, recorded.
+// The pop-up lists' measure-item and draw-item calls, recorded.
 #include "app/docwindow/popup_list_measure.h"
 
 namespace {
@@ -8,6 +8,11 @@ PopupListMeasures g_measures;
 void MeasurePopupListItem(MEASUREITEMSTRUCT* measure) {
     ++g_measures.calls;
     g_measures.lastItem = measure->itemID;
+}
+
+void DrawPopupListItem(const DRAWITEMSTRUCT* draw) {
+    ++g_measures.draws;
+    g_measures.lastDrawn = draw->itemID;
 }
 
 const PopupListMeasures& RecordedPopupListMeasures() {

@@ -1,6 +1,7 @@
 #include "app/docwindow/window_startup.h"
 
 #include "app/docwindow/document_lifecycle.h"
+#include "app/docwindow/tool_icons.h"
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/file_flushes.h"
@@ -11,6 +12,7 @@ void InitClipboardCommands() {
 }
 void InitDocumentFrames() {
     LogCall(__func__);
+    InitToolIcons();
 }
 void BeginMovies() {
     LogCall(__func__);
@@ -38,6 +40,7 @@ void EndDragManager() {
 }
 void DisposeDocumentFrames() {
     LogCall(__func__);
+    CloseToolIcons();
 }
 void DisposeFieldEditor() {
     LogCall(__func__);

@@ -6,7 +6,9 @@
 
 #include "app/commands/line_width_menu.h"
 #include "app/docwindow/in_place_frame.h"
+#include "app/docwindow/three_d_drawing.h"
 #include "app/shell/application.h"
+#include "app/shell/swatch_menus.h"
 #include "app/support/cursors.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/toolbox_context.h"
@@ -49,11 +51,6 @@ bool SectionIs(LPARAM lParam, const char* prefix) {
     for (size_t i = 0; prefix[i]; ++i)
         if (std::toupper(static_cast<unsigned char>(section[i])) != prefix[i]) return false;
     return true;
-}
-
-void RefreshFonts() {
-    Named("RefreshFonts");
-    Shell().pendingRefresh |= kRefreshFonts;
 }
 
 }  // namespace
@@ -137,7 +134,7 @@ LRESULT OnPaletteChanged(const FrameMessage&) {
 
 LRESULT OnSysColorChange(const FrameMessage& m) {
     WinUiSysColorChanged();
-    Named("Load3DColors");
+    Load3DColors();
     return m.filtered;
 }
 
@@ -176,7 +173,7 @@ LRESULT OnMeasureItem(const FrameMessage& m) {
 }
 
 LRESULT OnDrawItem(const FrameMessage& m) {
-    Named("DrawSwatchMenuItem");
+    DrawSwatchMenuItem(reinterpret_cast<const DRAWITEMSTRUCT*>(m.lParam));
     return m.filtered;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/calc/calc_layer.h"
 #include "app/commands/commands_layer.h"
+#include "app/commands/line_width_menu.h"
 #include "app/docwindow/docwindow_layer.h"
 #include "app/exchange/exchange_layer.h"
 #include "app/files/files_layer.h"
@@ -10,8 +11,10 @@
 #include "app/records/records_layer.h"
 #include "app/scripts/scripts_layer.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/swatch_menus.h"
 #include "app/support/alert_reporter.h"
 #include "app/support/errors.h"
+#include "app/support/owner_menu_items.h"
 
 namespace {
 
@@ -39,4 +42,5 @@ void InstallLayerServices() {
     InstallDocWindowLayer();
     InstallCommandsLayer();
     InstallMenuStateLayer();
+    InstallOwnerMenuItemHandlers({MeasureOwnerMenuItem, DrawSwatchMenuItem});
 }

@@ -4,6 +4,7 @@
 
 #include "app/docwindow/script_menu.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/swatch_menus.h"
 #include "app/support/menu_calls.h"
 #include "shell/steps.h"
 #include "toolbox/font_menu.h"
@@ -73,8 +74,8 @@ void LoadMenuBar() {
     }
     SetBarScriptMenu(MenuHandles(kScriptMenu));
     ResetMenuBarState();
-    Named("MakePatternMenu");
-    Named("MakeColorMenu");
+    MakePatternMenu(MenuHandles(kPatternMenu));
+    MakeColorMenu(MenuHandles(kColorMenu));
     ReadFontSizeTable();
     bar.scriptFixedItems = 2;
 }

@@ -28,11 +28,21 @@ uint16_t Word(const uint8_t* p) {
     return uint16_t(p[0] | (p[1] << 8));
 }
 
+// The entries of a colour table that its handle holds whole.
+int16_t TableCountOf(Handle table) {
+    if (!table || GetHandleSize(table) < kTableHead) return 0;
+    const uint32_t room = (GetHandleSize(table) - kTableHead) / kEntryBytes;
+    return int16_t(std::min<uint32_t>(Word(reinterpret_cast<uint8_t*>(*table) + 2), room));
+}
+
 int16_t TableCount() {
-    ColourState& c = Colours();
-    if (!c.colorTable || GetHandleSize(c.colorTable) < kTableHead) return 0;
-    const uint32_t room = (GetHandleSize(c.colorTable) - kTableHead) / kEntryBytes;
-    return int16_t(std::min<uint32_t>(Word(reinterpret_cast<uint8_t*>(*c.colorTable) + 2), room));
+    return TableCountOf(Colours().colorTable);
+}
+
+uint32_t EntryColor(Handle table, int16_t index) {
+    const uint8_t* e =
+        reinterpret_cast<uint8_t*>(*table) + kTableHead + kEntryBytes * uint16_t(index);
+    return uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16;
 }
 
 RGBColor Grey(uint16_t v) {
@@ -111,9 +121,19 @@ uint32_t ColorRefFromRGB(const RGBColor* rgb) {
 
 uint32_t PaletteColor(int16_t index) {
     if (uint16_t(index) >= uint16_t(TableCount())) return kDefaultPaletteColor;
-    const uint8_t* e = reinterpret_cast<uint8_t*>(*Colours().colorTable) + kTableHead +
-                       kEntryBytes * uint16_t(index);
-    return uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16;
+    return EntryColor(Colours().colorTable, index);
+}
+
+int16_t PaletteColorCount() {
+    return TableCount();
+}
+
+bool NamedTableColor(const char* name, int16_t index, uint32_t* packed) {
+    Handle table = GetNamedAppResource(name);
+    const bool present = index >= 0 && index < TableCountOf(table);
+    if (present) *packed = EntryColor(table, index);
+    if (table) ReleaseAppResource(table);
+    return present;
 }
 
 int16_t PaletteIndexOf(uint32_t packed) {

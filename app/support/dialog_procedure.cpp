@@ -6,6 +6,7 @@
 
 #include "app/support/dialog_manager.h"
 #include "app/support/item_drawing.h"
+#include "app/support/owner_menu_items.h"
 #include "app/support/toolbox_context.h"
 #include "support/dialog_records.h"
 #include "support/item_classes.h"
@@ -341,14 +342,26 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
                 EndPaint(dialog, &ps);
             }
             return handled(0);
-        case WM_MEASUREITEM:
-            if (reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlType != ODT_COMBOBOX) return FALSE;
-            MeasurePopupEntry(dialog, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        case WM_MEASUREITEM: {
+            auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+            if (measure->CtlType == ODT_COMBOBOX) {
+                MeasurePopupEntry(dialog, measure);
+            } else {
+                if (!IsOwnerMenuItem(measure->CtlType) || !OwnerMenuItems().measure) return FALSE;
+                OwnerMenuItems().measure(measure);
+            }
             return handled(TRUE);
-        case WM_DRAWITEM:
-            if (reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->CtlType != ODT_COMBOBOX) return FALSE;
-            DrawPopupEntry(dialog, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        }
+        case WM_DRAWITEM: {
+            const auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            if (draw->CtlType == ODT_COMBOBOX) {
+                DrawPopupEntry(dialog, draw);
+            } else {
+                if (!IsOwnerMenuItem(draw->CtlType) || !OwnerMenuItems().draw) return FALSE;
+                OwnerMenuItems().draw(draw);
+            }
             return handled(TRUE);
+        }
         case WM_MOUSEMOVE:
             if (!(r->flags & kDialogKeepCursor)) SetCursor(LoadCursorA(nullptr, IDC_ARROW));
             return FALSE;

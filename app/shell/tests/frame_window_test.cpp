@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/support/app_busy.h"
 #include "app/support/call_log.h"
 #include "app/support/dialog_manager.h"
+#include "app/support/menu_calls.h"
 #include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
@@ -174,6 +176,35 @@ TEST_F(FrameTest, FrameMessagesAsAUserMeetsThem) {
                  EXPECT_EQ(Shell().pendingRefresh, s.bits) << (s.name ? s.name : "null");
              }
              Shell().pendingRefresh = 0;
+         },
+         false},
+        {"WM_FONTCHANGE rebuilds the Font menu with a font added to the fonts folder",
+         [this] {
+             const auto fontItems = [] {
+                 std::vector<std::string> names;
+                 MenuHandle font = BarMenu(kFontMenu);
+                 for (int16_t i = 1; i <= CountMItems(font); ++i) {
+                     uint8_t text[256] = {};
+                     GetItem(font, i, text);
+                     names.emplace_back(reinterpret_cast<char*>(text + 1), text[0]);
+                 }
+                 return names;
+             };
+             const auto has = [](const std::vector<std::string>& names, const char* name) {
+                 return std::find(names.begin(), names.end(), name) != names.end();
+             };
+             ASSERT_FALSE(has(fontItems(), "Liberation Sans"));
+             CreateDirectoryA("C:\\WINDOWS\\FONTS", nullptr);
+             std::ifstream in("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                              std::ios::binary);
+             ASSERT_TRUE(in.good());
+             std::ofstream(host("WINDOWS\\FONTS\\sans.ttf"), std::ios::binary) << in.rdbuf();
+             Shell().pendingRefresh = 0;
+             Send(WM_FONTCHANGE);
+             EXPECT_TRUE(has(fontItems(), "Liberation Sans"));
+             EXPECT_TRUE(Shell().pendingRefresh & kRefreshFonts);
+             // Still a submenu the bar's items reach.
+             EXPECT_NE(GetMenuHandle(kFontMenu), nullptr);
          },
          false},
         {"WM_COMPACTING compacts memory", [] { EXPECT_EQ(Send(WM_COMPACTING), 0); }, false},

@@ -11,6 +11,8 @@
 struct DocumentRecord;
 
 void InitClipboardCommands();
+// The document frames' resources: the tool icon table (CloseToolIcons at
+// DisposeDocumentFrames).
 void InitDocumentFrames();
 void BeginMovies();
 void ResetPictureImport();

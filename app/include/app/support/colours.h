@@ -66,6 +66,11 @@ void RGBFromColorRef(uint32_t packed, RGBColor* rgb);
 uint32_t ColorRefFromRGB(const RGBColor* rgb);
 // Entry index of the palette; kDefaultPaletteColor outside it.
 uint32_t PaletteColor(int16_t index);
+// The entries of the palette ("CLUT500").
+int16_t PaletteColorCount();
+// Entry index of the colour table resource of that name (as "CLUT500");
+// false, *packed untouched, when the table is missing or has no such entry.
+bool NamedTableColor(const char* name, int16_t index, uint32_t* packed);
 // The last entry equal to the colour; 1 (black) when none is.
 int16_t PaletteIndexOf(uint32_t packed);
 // 88, 16 or 8: how many colours the frame window's display shows.
