@@ -239,6 +239,33 @@ TEST_F(GuestEditsTest, AContainerUseThatCannotBeCountedIsRefused) {
     EXPECT_EQ(d_->recordCount, records + 1);
     EXPECT_EQ(Uses(d_, second.data()), secondUses + 1);
     CloseRelationInstance(&i);
+
+    // A guest's copy of a global container value counts a use at its
+    // set-up; refused, it counts none, and its close releases none.
+    constexpr uint8_t kGlobalPicture = 7;
+    Define(a_, kGlobalPicture, kFieldGlobal, kFieldContainer);
+    const Key global = {6, 1, 3, 1, 8, 1, kGlobalPicture};
+    const Key listed = {8, 1, 3, 1, 2, 1, 8, 1, kGlobalPicture};
+    SlotPut(a_->databaseFile, global.data(), second.data());
+    SlotPutKey(a_->databaseFile, listed.data());
+    // The copy's list of container fields (the document's flag follows it).
+    SlotPutKey(a_->databaseFile,
+               KeyPath{catalog::top::kFields, catalog::fields::kContainers, kGlobalPicture}.data());
+    const uint32_t uses = Uses(d_, second.data());
+    EXPECT_EQ(SetDocumentRecordState(a_, 0), 0);
+    SetLockRetryPollForTest([] { plat::AdvanceClock(17); });
+    ASSERT_TRUE(RequestHostLock(b_->workingFile, containers.data(), kLockExclusive));
+    responder.ExpectAlert(8202, 2);
+    EXPECT_EQ(SetDocumentRecordState(a_, 1), kRecordInUse);
+    ReleaseHostLock(b_->workingFile, containers.data());
+    SetLockRetryPollForTest(nullptr);
+    EXPECT_EQ(SetDocumentRecordState(a_, 0), 0);
+    EXPECT_EQ(Uses(d_, second.data()), uses);
+    EXPECT_EQ(SetDocumentRecordState(a_, 1), 0);
+    EXPECT_EQ(Uses(d_, second.data()), uses + 1);
+    EXPECT_EQ(SetDocumentRecordState(a_, 0), 0);
+    EXPECT_EQ(Uses(d_, second.data()), uses);
+    EXPECT_EQ(SetDocumentRecordState(a_, 1), 0);
 }
 
 // Random reads, writes, edits held over several steps, commits, reverts and
