@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/docwindow/document_state.h"
 #include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/document_services.h"
@@ -76,19 +77,16 @@ void Open(benchmark::State& state) {
         NewSlot(&file);
         if (!CreateFileSlot(file, &spec, &record)) std::exit(1);
         GiveEmptyPasswords(file);
+        // The document state holds the file key (its creation time). A file
+        // without one is given "now" at each open, so it is stored here as
+        // a new database stores it; the passwords go in under that key.
+        DocumentState stored;
+        ReadDocumentState(file, &stored);
+        WriteDocumentState(file, stored);
         CloseFileSlot(file);
         SlotFreeId(file);
     }
     {
-        // Opened and closed without passwords: the document state that holds
-        // the file key is written. The passwords go in under the key stored.
-        for (int i = 0; i < 2; ++i) {
-            DocumentRecord* d = nullptr;
-            if (OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
-                             nullptr) != 0)
-                std::exit(1);
-            CloseDocumentFile(d);
-        }
         FileRecord record{};
         slots::Slot file = slots::kNoSlot;
         NewSlot(&file);
@@ -132,13 +130,9 @@ int main(int argc, char** argv) {
     if (g_dir.empty()) return 1;
     benchmark::RegisterBenchmark("match_vs_libargon2", Run)
         ->Iterations(std::getenv("QX_BENCH_QUICK") ? 1 : 10);
-    // The open is measured in full runs only: beside other copies of the
-    // program (ctest's quick runs side by side) it was cancelled, though the
-    // same match admits on the file's slot.
-    if (!std::getenv("QX_BENCH_QUICK"))
-        benchmark::RegisterBenchmark("open_twenty_passwords", Open)
-            ->Iterations(1)
-            ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("open_twenty_passwords", Open)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     DisposeVEZE();

@@ -17,6 +17,7 @@
 #include "app/records/sort_orders.h"
 #include "app/slots/catalog_ids.h"
 #include "app/support/dialog_items.h"
+#include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/shell_strings.h"
 #include "engine/key_path.h"
@@ -32,6 +33,7 @@ constexpr KeyPath kSortLevel{scratch::kSortWork, sort_work::kRelationshipOrder};
 // The dependency level: catalogue key 14.
 constexpr KeyPath kDependencies{top::kDependencies};
 constexpr int16_t kEditButton = 3, kNewButton = 2;
+constexpr int16_t kLockRefused = 305;  // the reporter names the lock's holder
 
 int FlavorIndex(const FlavorList& values, OSType type) {
     for (uint16_t i = 0; i < values.count; ++i)
@@ -195,7 +197,11 @@ bool RelationshipItemHandler(int16_t message, NamedItemsDialogState* s) {
             return EditRelationship(s, c);
         case kNamedDuplicate:
             LoadRelationshipForEdit(d, s->currentValues, &c->record);
-            AddRelatedFileUse(d, c->record.fileReference);
+            // The copy's file use not counted: no copy is made.
+            if (!AddRelatedFileUse(d, c->record.fileReference)) {
+                ReportError(kLockRefused);
+                return false;
+            }
             c->somethingChanged = 1;
             return true;
         case kNamedDelete:

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int16_t kDialog = 8200;
+constexpr int16_t kLockRefused = 305;  // the reporter names the lock's holder
 constexpr OSType kDefinitionFlavor = FourChars("VDEF");
 constexpr OSType kValuesFlavor = FourChars("LIST");
 
@@ -317,7 +318,10 @@ bool SpecifyFields(NamedItemsDialogState* s, DefinitionCopy& copy) {
     const bool first = !k->usesPending;
     if (first) {
         k->storedSource = SourceOf(copy.bytes);
-        AddFileReferenceUse(s->document, k->storedSource.data());
+        if (!AddFileReferenceUse(s->document, k->storedSource.data())) {
+            ReportError(kLockRefused);
+            return false;
+        }
     }
     if (!SpecifyValueListFields(s->document, copy.bytes.data())) {
         if (first) ReleaseFileReferenceUse(s->document, k->storedSource.data());
@@ -469,8 +473,11 @@ bool ValueListItemHandler(int16_t message, NamedItemsDialogState* s) {
             KeepUseChanges(d, k);
             return true;
         case kNamedDuplicate:
-            // The copy holds a use of its own.
-            if (copy.present) AddFileReferenceUse(d, SourceOf(copy.bytes).data());
+            // The copy holds a use of its own; not counted, no copy is made.
+            if (copy.present && !AddFileReferenceUse(d, SourceOf(copy.bytes).data())) {
+                ReportError(kLockRefused);
+                return false;
+            }
             NameTaken(s);
             return true;
         case kNamedDelete: {

@@ -81,8 +81,9 @@ void FillRelationshipMenu(DocumentRecord* d, int16_t item, DialogPtr, MenuHandle
 void SetRelationshipMenuValue(DocumentRecord* d, int16_t item, MenuHandle, bool currentFile,
                               const uint8_t* key) {
     int16_t value = currentFile ? 1 : 0;
-    if (key && key[0]) {
-        LockObjectKind(d, objects::kRelationship);
+    // Given up at the lock question, the relationship is not placed: the
+    // pop-up shows none.
+    if (key && key[0] && LockObjectKind(d, objects::kRelationship)) {
         const int32_t at = ObjectOrderIndex(d, objects::kRelationship, key, false);
         UnlockObjectKind(d, objects::kRelationship);
         value = at < 0 ? 0 : int16_t(at + 1 + (currentFile ? 2 : 0));

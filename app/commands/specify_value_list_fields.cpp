@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int16_t kDialog = 8210;
+constexpr int16_t kLockRefused = 305;  // the reporter names the lock's holder
 constexpr uint16_t kDialogFlags = 0x400;
 enum : int16_t {
     kOk = 1,
@@ -116,8 +117,13 @@ bool SpecifyValueListFields(DocumentRecord* d, uint8_t* definition) {
     std::memcpy(c.copy.data(), definition, c.copy.size());
     DialogPtr dialog = OpenDialog(kDialog, kDialogFlags);
     if (!dialog) return false;
-    // The copy holds a use of its own while the dialog runs.
-    AddFileReferenceUse(d, c.Source());
+    // The copy holds a use of its own while the dialog runs; not counted,
+    // the dialog does not run.
+    if (!AddFileReferenceUse(d, c.Source())) {
+        DisposeDialog(&dialog);
+        ReportError(kLockRefused);
+        return false;
+    }
     if (!OpenValueListSource(d, c.copy.data(), false, true, &c.shown) || !c.shown) c.shown = d;
     if (!SetupFieldChooser(c.shown, dialog, kValuesList, nullptr, c.copy.data() + kValuesFieldAt,
                            &c.values) ||

@@ -55,10 +55,7 @@ int16_t ValidateRecordFields(RelationInstance* r, uint8_t*,
         if (held) continue;
         int16_t error = kValueEmpty;
         if (callBack) callBack(&ref, &error);
-        if (error == 1) {
-            RevertFieldValue(r, &ref);
-            error = 0;
-        }
+        if (error == 1) error = RevertFieldValue(r, &ref);
         if (error != 0) return error;
     }
     return 0;

@@ -386,6 +386,40 @@ bool UpgradePasswordRecords(slots::Slot file, uint32_t fileKey, AccessPrivilegeS
     return upgraded;
 }
 
+int16_t ChangeEntryPassword(slots::Slot file, uint32_t fileKey, const uint8_t* entryKey,
+                            const uint8_t* oldText, const uint8_t* newText) {
+    WorkSlot level;
+    if (!SlotFindLevel(file, kPasswordsLevel.data(), level.slot)) return kPrivilegesDamaged;
+    if (entryKey[0] == 0 || newText[0] == 0) return kPasswordsNotCorrect;
+    // The entry's key as a walk returns it.
+    std::array<uint8_t, kReturnedKeyRoom + 1> key{};
+    key[0] = uint8_t(entryKey[0] + 1), key[1] = entryKey[0];
+    std::copy_n(entryKey + 1, entryKey[0], key.begin() + 2);
+    std::array<uint8_t, kRecordRoom> record{};
+    uint16_t length = 0;
+    if (!ReadRecord(level.slot, key, &record, &length)) return kPasswordsNotCorrect;
+    const std::optional<StoredPassword> stored =
+        ParsePasswordRecord(std::span(record.data(), length));
+    if (!stored) return kPrivilegesDamaged;
+    if (!PasswordMatches(fileKey, oldText, *stored)) return kPasswordsNotCorrect;
+    switch (FindByText(fileKey, level.slot, newText, nullptr, entryKey)) {
+        case Walk::kDamaged:
+            return kPrivilegesDamaged;
+        case Walk::kFound:
+            return kPasswordsNotCorrect;
+        case Walk::kNotFound:
+            break;
+    }
+    std::array<uint8_t, kHashedRecordBytes> fresh{};
+    if (!BuildPasswordRecord(newText, stored->privilegeBits, &fresh, fileKey))
+        return kPrivilegesDamaged;
+    KeyPath path = kPasswordsLevel;
+    path.Add(std::span<const uint8_t>(entryKey + 1, entryKey[0])).Add(pv::kPasswordRecord);
+    if (!SlotPutSized(file, path.data(), fresh)) return kPrivilegesDamaged;
+    StorePasswordCheck(file);
+    return 0;
+}
+
 int16_t AdmitByPassword(slots::Slot file, uint32_t fileKey, const uint8_t* candidate,
                         uint8_t privilegeIndex, AccessPrivilegeSet* set, bool* blankExists) {
     *set = AccessPrivilegeSet{};

@@ -144,6 +144,8 @@ ObjectPath SplitObject(const uint8_t* path) {
     return o;
 }
 
+}  // namespace
+
 // A guest's commit is answered only once it is on disk: an edit or a
 // deletion that its host has merely cached would be lost with the host,
 // after the guest was told that it was saved. The host's own user's
@@ -155,7 +157,13 @@ void MakeDurableFor(const HostParticipantRecord* link) {
         LocalFlushFile(file.handle);
 }
 
-}  // namespace
+bool HeldByAnother(HostParticipantRecord* link, const uint8_t* path, uint8_t mode) {
+    return AnyParticipant(link->file, [&](HostParticipantRecord* l) {
+        return l != link && std::any_of(l->locks.begin(), l->locks.end(), [&](const auto& e) {
+                   return LockModesConflict(e.mode, mode) && LockPathsOverlap(e.path.data(), path);
+               });
+    });
+}
 
 bool LockModesConflict(uint8_t a, uint8_t b) {
     return a == kLockExclusive || b == kLockExclusive || (a == kLockUpdate && b == kLockUpdate);

@@ -201,7 +201,10 @@ void WINAPI ServeGuestRequest(uint8_t* buffer, uint16_t* length) {
     SwapRequestFields(code, b, *length);
     FilesState().sharing.accepted =
         ExecuteHostRequest(&c->links, b, slots::Slot(b[0]), code, length);
-    if (FilesState().sharing.accepted) SwapReplyFields(code, b, *length);
+    if (FilesState().sharing.accepted)
+        SwapReplyFields(code, b, *length);
+    else
+        *length = 0;  // refused: an empty reply, never the request's bytes or a half answer
     ++FilesState().sharing.served;
 }
 

@@ -7,10 +7,17 @@
 
 #include "app/files/sharing.h"
 #include "toolbox/datetime.h"
+#include "win/messages.h"
+#include "win/synch.h"
 
 namespace {
 
 void (*g_waitStep)() = nullptr;
+
+// Between two polls the thread sleeps until something arrives for it (the
+// sockets post their events) or a tick passes, so that the hosts are
+// served at least once a tick while the notice is held.
+constexpr DWORD kPollEveryMs = 17;
 
 std::vector<std::string>& Log() {
     static std::vector<std::string> log;
@@ -41,7 +48,10 @@ void OpenNotices::HoldAndClose() {
     if (progress_)
         while (TickCount() - progressShownAt_ < kNoticeMinimumTicks) {
             PollHostsNow();
-            if (g_waitStep) g_waitStep();
+            if (g_waitStep)
+                g_waitStep();
+            else
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, kPollEveryMs, QS_ALLINPUT);
         }
     CloseAll();
 }

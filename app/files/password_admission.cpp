@@ -17,6 +17,25 @@ bool IsGuest(const DocumentRecord* d) {
     return SlotEntry(d->workingFile).kind == slots::SlotKind::kGuest;
 }
 
+// The record the host admitted with, so that the entry is found again in
+// the guest's copy of the privileges.
+void ReadAdmittedRecord(DocumentRecord* d, AccessPrivilegeSet* set) {
+    if (set->entryKey[0] == 0) return;
+    KeyPath path{catalog::top::kPrivileges, catalog::privileges::kPasswords,
+                 catalog::privileges::kEntries};
+    path.Add(std::span<const uint8_t>(set->entryKey.data() + 1, set->entryKey[0]));
+    path.Add(catalog::privileges::kPasswordRecord);
+    uint16_t stored = 0;
+    if (SlotGetSized(d->workingFile, path.data(), set->stored, &stored))
+        set->recordLength = set->stored[0];
+}
+
+void KeepText(const uint8_t* text, AccessPrivilegeSet* set) {
+    set->password.fill(0);
+    set->password[0] = std::min(text[0], kPasswordMaxLength);
+    std::memcpy(set->password.data() + 1, text + 1, set->password[0]);
+}
+
 // The host's answer to one admission request of the guest.
 int16_t AskHost(DocumentRecord* d, const uint8_t* candidate, uint8_t privilegeIndex,
                 AccessPrivilegeSet* set, bool* blankExists) {
@@ -30,21 +49,8 @@ int16_t AskHost(DocumentRecord* d, const uint8_t* candidate, uint8_t privilegeIn
     if (reply.result != 0) return reply.result;
     set->privilegeBits = reply.privilegeBits;
     set->entryKey = reply.entryKey;
-    if (candidate) {
-        set->password[0] = std::min(candidate[0], kPasswordMaxLength);
-        std::memcpy(set->password.data() + 1, candidate + 1, set->password[0]);
-    }
-    // The record the host admitted with, so that the entry is found again
-    // in the guest's copy of the privileges.
-    if (reply.entryKey[0] != 0) {
-        KeyPath path{catalog::top::kPrivileges, catalog::privileges::kPasswords,
-                     catalog::privileges::kEntries};
-        path.Add(std::span<const uint8_t>(reply.entryKey.data() + 1, reply.entryKey[0]));
-        path.Add(catalog::privileges::kPasswordRecord);
-        uint16_t stored = 0;
-        if (SlotGetSized(d->workingFile, path.data(), set->stored, &stored))
-            set->recordLength = set->stored[0];
-    }
+    if (candidate) KeepText(candidate, set);
+    ReadAdmittedRecord(d, set);
     return 0;
 }
 
@@ -105,6 +111,22 @@ bool EvaluatePassword(DocumentRecord* d, AccessPrivilegeSet* set, uint8_t privil
     }
     std::fill(candidate.begin(), candidate.end(), uint8_t(0));
     return admitted;
+}
+
+int16_t ChangeGuestPassword(DocumentRecord* d, const uint8_t* oldText, const uint8_t* newText) {
+    std::array<uint8_t, hostcall::kTransferBufferSize> b{};
+    uint16_t length = EncodeChangePasswordRequest(oldText, newText, b);
+    HostCall(b, d->workingFile, kAdmissionRequest, &length);
+    AdmissionReply reply;
+    if (!DecodeAdmissionReply(std::span(b.data(), length), &reply)) return kPrivilegesDamaged;
+    if (reply.result != 0) return reply.result;
+    // The bits and the entry stay; the text and the record are new.
+    AccessPrivilegeSet set = CurrentPrivilegeSet(d);
+    KeepText(newText, &set);
+    ReadAdmittedRecord(d, &set);
+    ApplyPrivilegeSet(d, set);
+    set.password.fill(0);
+    return 0;
 }
 
 void UpgradeStoredPasswords(DocumentRecord* d) {

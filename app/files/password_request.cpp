@@ -6,6 +6,9 @@
 
 #include "app/files/access_privileges.h"
 #include "app/files/files_state.h"
+#include "app/files/host_locks.h"
+#include "app/files/level_transfer.h"
+#include "engine/key_path.h"
 
 namespace {
 
@@ -41,6 +44,19 @@ uint16_t EncodeAdmissionRequest(const uint8_t* candidate, uint8_t privilegeIndex
     b[kAtText] = n;
     if (n) std::memcpy(&b[kAtText + 1], candidate + 1, n);
     return uint16_t(kAtText + 1 + n);
+}
+
+uint16_t EncodeChangePasswordRequest(const uint8_t* oldText, const uint8_t* newText,
+                                     std::span<uint8_t> b) {
+    b[kAtOperation] = kAdmissionChangePassword;
+    size_t at = kAtIndex;
+    for (const uint8_t* text : {oldText, newText}) {
+        const uint8_t n = std::min(text[0], kPasswordMaxLength);
+        b[at] = n;
+        std::memcpy(&b[at + 1], text + 1, n);
+        at += 1u + n;
+    }
+    return uint16_t(at);
 }
 
 std::optional<AdmissionRequest> DecodeAdmissionRequest(std::span<const uint8_t> b) {
@@ -99,13 +115,39 @@ void HostAdmission(HostParticipantRecord* link, std::span<uint8_t> b, slots::Slo
                    uint16_t* length) {
     const std::optional<AdmissionRequest> request =
         DecodeAdmissionRequest(std::span<const uint8_t>(b.data(), *length));
-    // Changing a password over the network waits for the dialog that asks it.
-    if (!request || request->operation != kAdmissionAdmit) {
+    // A change of password is asked only by a user who was admitted.
+    if (!request || (request->operation == kAdmissionChangePassword && !link->admitted)) {
         FilesState().sharing.endRequester = true;
         *length = 0;
         return;
     }
     DocumentRecord* file = link->file;
+    if (request->operation == kAdmissionChangePassword) {
+        AdmissionReply reply;
+        const KeyPath passwords{catalog::top::kPrivileges};
+        if (HeldByAnother(link, passwords.data(), kLockExclusive)) {
+            reply.result = kPasswordsInUse;
+        } else {
+            reply.result =
+                ChangeEntryPassword(file->workingFile, file->fileKey, link->entryKey.data(),
+                                    request->text.data(), request->newText.data());
+        }
+        if (reply.result == 0) {
+            if (file->databaseFile != file->workingFile)
+                CopyLevelAcrossSlots(
+                    file->workingFile, file->databaseFile,
+                    KeyPath{catalog::top::kPrivileges, catalog::privileges::kPasswords}.data());
+            MakeDurableFor(link);
+            reply.privilegeBits = link->privilegeBits;
+            reply.entryKey = link->entryKey;
+        } else if (reply.result == kPasswordsNotCorrect &&
+                   ++link->failedTries >= kAdmissionTriesMax) {
+            // Each try tells whether a text is another user's password.
+            FilesState().sharing.endRequester = true;
+        }
+        *length = EncodeAdmissionReply(reply, b);
+        return;
+    }
     AccessPrivilegeSet set;
     bool blank = false;
     const uint8_t* candidate =

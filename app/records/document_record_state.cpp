@@ -7,6 +7,7 @@
 #include "app/files/level_transfer.h"
 #include "app/records/field_names.h"
 #include "app/records/named_objects.h"
+#include "app/records/record_edits.h"
 #include "app/records/record_notices.h"
 #include "app/slots/catalog_ids.h"
 #include "records/object_store.h"
@@ -19,14 +20,14 @@ constexpr uint8_t kGlobalCategory = field_category::kGlobal;
 
 }  // namespace
 
-void SetDocumentRecordState(DocumentRecord* d, uint8_t opening) {
+int16_t SetDocumentRecordState(DocumentRecord* d, uint8_t opening) {
     d->noticesTaken = 0;
     d->changesApplied = 0;
     if (!opening) {
         d->windowSetUp = 0;
         CopyGlobalsNode(d, 0);
         ReleaseDocumentFieldState(d);
-        return;
+        return 0;
     }
     d->recordsAddedElsewhere = 0;
     d->recordsDeletedElsewhere = 0;
@@ -34,21 +35,29 @@ void SetDocumentRecordState(DocumentRecord* d, uint8_t opening) {
     // A fresh start has nothing pending.
     SlotDelete(d->scratchFile, KeyPath{scratch::kRecordStates}.data());
     d->recordChangesWaiting = 0;
-    CopyGlobalsNode(d, 1);
+    const bool counted = CopyGlobalsNode(d, 1);
     ReserveWorkingLevel(d);
     d->windowSetUp = 1;
+    return counted ? 0 : kRecordInUse;
 }
 
-void CopyGlobalsNode(DocumentRecord* d, uint8_t copy) {
+bool CopyGlobalsNode(DocumentRecord* d, uint8_t copy) {
     const KeyPath values = KeyPath{top::kFields, fields::kGlobalValues};
     if (copy) CopyLevelAcrossSlots(d->databaseFile, d->writableFile, values.data());
-    if (!IsCachedDoc(d) || !d->hasContainerFields) return;
+    // Only what was counted is released.
+    const bool release = !copy && d->globalUsesCounted;
+    d->globalUsesCounted = 0;
+    if (!IsCachedDoc(d) || !d->hasContainerFields || (!copy && !release)) return true;
     // The copy's container values count as uses while it lives.
     const KeyPath fields = KeyPath{top::kFields, fields::kCategories, kGlobalCategory};
     WorkSlot valueLevel, fieldLevel;
-    if (SlotFindLevel(d->writableFile, values.data(), valueLevel.slot) &&
-        SlotFindLevel(d->databaseFile, fields.data(), fieldLevel.slot))
+    if (!SlotFindLevel(d->writableFile, values.data(), valueLevel.slot) ||
+        !SlotFindLevel(d->databaseFile, fields.data(), fieldLevel.slot))
+        return true;
+    const bool counted =
         AdjustRecordContainerUses(d, fieldLevel.slot, valueLevel.slot, copy != 0, true);
+    if (copy) d->globalUsesCounted = counted ? 1 : 0;
+    return counted;
 }
 
 void ReserveWorkingLevel(DocumentRecord* d) {

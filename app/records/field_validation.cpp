@@ -265,10 +265,7 @@ int16_t ValidateRecordFields(RelationInstance* r, const uint8_t*, ErrorCallBack 
                 if (!held) failed = kEmptyValue;
             }
             CallErrorCallBack(&ref, &failed, callBack);
-            if (failed == 1) {
-                RevertFieldValue(r, &ref);
-                failed = 0;
-            }
+            if (failed == 1) failed = RevertFieldValue(r, &ref);
             error = failed;
         }
     }

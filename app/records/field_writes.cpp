@@ -107,7 +107,9 @@ int16_t CheckAndConvertValue(RelationInstance* r, FieldRefRecord* ref, FieldValu
                                r->requestMode && ref->summary.type == kFieldDate, a);
         error = ValidateFieldValue(r, ref, a, callBack);
     }
-    if (error == 1) RevertFieldValue(r, ref);
+    // 1 asks for the old value back; a revert that could not count the old
+    // value's use answers the record-in-use refusal instead.
+    if (error == 1 && RevertFieldValue(r, ref) != 0) return kRecordInUse;
     return error;
 }
 
@@ -241,9 +243,10 @@ void FieldChanged(RelationInstance* r, FieldRefRecord* ref, int16_t* error, uint
     if (d->redrawRelatedRows) Windows().DrawRelationRecord(r, 0, -1);
 }
 
-void RevertFieldValue(RelationInstance* r, FieldRefRecord* ref) {
+int16_t RevertFieldValue(RelationInstance* r, FieldRefRecord* ref) {
     RelationInstance* j = nullptr;
-    if (RelatedInstanceFor(r, ref, &j) != 0) return;
+    if (RelatedInstanceFor(r, ref, &j) != 0) return 0;
+    int16_t refused = 0;
     uint8_t key[256];
     ValueKey(j, ref, key);
     Slot revert = kNoSlot;
@@ -251,7 +254,7 @@ void RevertFieldValue(RelationInstance* r, FieldRefRecord* ref) {
     if (SlotKeyExists(revert, key)) {
         Slot node = kNoSlot;
         if (OpenRecordNode(j, IsGlobal(ref) ? 1 : 0, &node)) {
-            RestoreFieldValue(j, revert, node, kNoSlot, key);
+            if (!RestoreFieldValue(j, revert, node, kNoSlot, key)) refused = kRecordInUse;
             CloseRecordNode(j, &node);
         }
         SlotDelete(revert, key);
@@ -264,9 +267,10 @@ void RevertFieldValue(RelationInstance* r, FieldRefRecord* ref) {
     FieldChanged(j, ref, &error, 0);
     d->readHook = hook;
     if (j != r) CloseRelationInstance(&j);
+    return refused;
 }
 
-void RestoreFieldValue(RelationInstance* r, Slot revert, Slot node, Slot, const uint8_t* key) {
+bool RestoreFieldValue(RelationInstance* r, Slot revert, Slot node, Slot, const uint8_t* key) {
     DocumentRecord* d = r->document;
     uint8_t fieldClass = 0, type = 0;
     GetFieldClassType(d, key, &fieldClass, &type);
@@ -276,16 +280,20 @@ void RestoreFieldValue(RelationInstance* r, Slot revert, Slot node, Slot, const 
         ReadObjectKey(node, key, current);
         ReadObjectKey(revert, key, restored);
         // The object the field held before its change gave up this use when
-        // the field changed: the restored reference takes it back.
+        // the field changed: the restored reference takes it back. Not
+        // counted (the count lock given up at the question), the field
+        // keeps its current value and use: an uncounted reference could
+        // outlive its object.
         if (!SameKey(current, restored)) {
+            if (restored[0] && !AddObjectUse(d, objects::kContainer, restored)) return false;
             if (current[0]) ReleaseObjectUse(d, objects::kContainer, current);
-            if (restored[0]) AddObjectUse(d, objects::kContainer, restored);
         }
     }
     if (IsEmptyEntry(revert, key))
         SlotDelete(node, key);
     else
         static_cast<void>(SlotMakeCopyKey(revert, key, node, key, true));
+    return true;
 }
 
 // ---- Containers -------------------------------------------------------------------------

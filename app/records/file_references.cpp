@@ -199,8 +199,8 @@ void ReplaceFileReference(DocumentRecord* doc, const FileSpec* spec, const uint8
     StoreReference(doc, spec, copy, false, false);
 }
 
-void AddFileReferenceUse(DocumentRecord* doc, const uint8_t* name) {
-    if (name[0] != 0) AddObjectUse(doc, kFileReference, name);
+bool AddFileReferenceUse(DocumentRecord* doc, const uint8_t* name) {
+    return name[0] == 0 || AddObjectUse(doc, kFileReference, name);
 }
 
 void ReleaseFileReferenceUse(DocumentRecord* doc, const uint8_t* name) {

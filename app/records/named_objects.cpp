@@ -224,9 +224,9 @@ KeyPath GetNameIndexPrefix(uint8_t kind) {
     return KeyPath{kPrefixIds[kind < 6 ? kind : 0]};
 }
 
-void LockObjectKind(DocumentRecord* d, uint8_t kind) {
-    if (HasAltSlot(d) && IsSingleSlotDoc(d))
-        LockHostKey(First(d), Prefix(kind).data(), kLockShared);
+bool LockObjectKind(DocumentRecord* d, uint8_t kind) {
+    return !(HasAltSlot(d) && IsSingleSlotDoc(d)) ||
+           LockHostKey(First(d), Prefix(kind).data(), kLockShared);
 }
 
 void UnlockObjectKind(DocumentRecord* d, uint8_t kind) {
@@ -443,6 +443,7 @@ bool ReadFlavorHere(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType
 bool ReadObjectFlavorInto(DocumentRecord* d, uint8_t kind, const uint8_t* name, OSType type,
                           int32_t* length, Handle* handle, bool lock) {
     const KindLock held(d, kind, lock);
+    if (!held.granted()) return false;
     return ReadFlavorHere(d, kind, name, type, handle, length) ||
            (RefreshCachedObject(d, kind, name) &&
             ReadFlavorHere(d, kind, name, type, handle, length));
@@ -476,7 +477,7 @@ bool LoadObjectFlavors(Slot slot, uint8_t kind, const uint8_t* name, FlavorList*
 
 bool LoadObjectData(DocumentRecord* d, uint8_t kind, const uint8_t* name, FlavorList* entry) {
     const KindLock held(d, kind);
-    return LoadObjectFlavors(Second(d), kind, name, entry);
+    return held.granted() && LoadObjectFlavors(Second(d), kind, name, entry);
 }
 
 bool CopyNamedObject(DocumentRecord* source, DocumentRecord* target, uint8_t kind,

@@ -30,7 +30,7 @@ void RefreshLevel(DocumentRecord* d, uint8_t kind, uint8_t id) {
     PushCursor(kBusyCursor);
     {
         const KindLock held(d, kind);
-        CopyLevelAcrossSlots(First(d), Second(d), Under(kind, id).data());
+        if (held.granted()) CopyLevelAcrossSlots(First(d), Second(d), Under(kind, id).data());
     }
     PopCursor();
 }
@@ -67,12 +67,13 @@ bool ReadOrRefresh(DocumentRecord* d, uint8_t kind, bool lock,
                    void (*refresh)(DocumentRecord*, uint8_t), Read read) {
     {
         const KindLock held(d, kind, lock);
+        if (!held.granted()) return false;  // given up waiting: not read
         if (read()) return true;
     }
     if (!IsCachedDoc(d)) return false;
     refresh(d, kind);
     const KindLock held(d, kind, lock);
-    return read();
+    return held.granted() && read();
 }
 
 }  // namespace

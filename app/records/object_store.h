@@ -64,20 +64,26 @@ inline Slot Fourth(const DocumentRecord* d) {
     return d->perUserFile;
 }
 
-// The shared lock of a kind, held while one of its reads runs.
+// The shared lock of a kind, held while one of its reads runs. Given up
+// at the lock question, it is not granted and the read must not run.
 class KindLock {
   public:
     KindLock(DocumentRecord* d, uint8_t kind, bool take = true)
         : d_(take ? d : nullptr), kind_(kind) {
-        if (d_) LockObjectKind(d_, kind_);
+        if (d_ && !LockObjectKind(d_, kind_)) {
+            d_ = nullptr;
+            granted_ = false;
+        }
     }
     ~KindLock() {
         if (d_) UnlockObjectKind(d_, kind_);
     }
     KindLock(const KindLock&) = delete;
     KindLock& operator=(const KindLock&) = delete;
+    bool granted() const { return granted_; }
 
   private:
+    bool granted_ = true;
     DocumentRecord* d_;
     uint8_t kind_;
 };

@@ -53,6 +53,20 @@ void KeyFromComponent(const uint8_t* id, uint8_t* key) {
     CopyKey(PathRoom(key), AddCountedKey(path, id).data());
 }
 
+// A duplicate's container references are counted before its record is
+// made: a user who gives up at the count lock's question gets no record
+// rather than one whose references are uncounted (such a reference could
+// outlive its object). True when there was nothing to count.
+bool CountCopiedUses(RelationInstance* source) {
+    DocumentRecord* d = source->document;
+    if (!d->hasContainerFields) return true;
+    Slot from = kNoSlot;
+    if (!OpenRecordNode(source, 0, &from)) return true;
+    const bool counted = AdjustRecordContainerUses(d, from, from, true, true);
+    CloseRecordNode(source, &from);
+    return counted;
+}
+
 // The instance's state of a new record in edit that became current.
 void EnterNewRecord(RelationInstance* r, const uint8_t* key) {
     ReleaseRecordNodeSlots(r, 1);
@@ -124,7 +138,10 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
     KeyFromComponent(id, key);
     const KeyPath path = RecordPath(top::kRecords, key);
     RelationInstance* clone = nullptr;
-    if (id[0] == 0 || (duplicate && !CloneRelationInstance(r, 1, &clone))) {
+    bool uncounted = false;
+    if (id[0] == 0 || (duplicate && !CloneRelationInstance(r, 1, &clone)) ||
+        (clone && (uncounted = !CountCopiedUses(clone)))) {
+        if (clone) CloseRelationInstance(&clone);
         // Nothing of the unused key stays: the host deletes it again.
         if (id[0] != 0) {
             // Refused (the user gave up waiting): the empty record stays.
@@ -136,7 +153,7 @@ int16_t CreateStoredRecord(RelationInstance** instance, uint8_t duplicate) {
         d->recordCount = countBefore;
         LeaveFileLock(d);
         PopCursor();
-        return -1;
+        return uncounted ? kRecordInUse : -1;
     }
     if (d->recordCount == countBefore) ++d->recordCount;
 
@@ -208,6 +225,10 @@ int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate) {
     }
     RelationInstance* clone = nullptr;
     if (duplicate && !CloneRelationInstance(r, 1, &clone)) return -1;
+    if (clone && !CountCopiedUses(clone)) {
+        CloseRelationInstance(&clone);
+        return kRecordInUse;
+    }
     uint8_t previous[256];
     CopyKey(previous, r->recordKey.data());
     EnterNewRecord(r, key);
@@ -279,9 +300,6 @@ void CopyRecordContents(RelationInstance* source, RelationInstance* copy) {
     if (OpenRecordNode(source, 0, &from)) {
         if (OpenRecordNode(copy, 0, &to)) {
             SlotCopyNode(from, to);
-            // Each copied container reference is one more use of its object.
-            DocumentRecord* d = copy->document;
-            if (d->hasContainerFields) AdjustRecordContainerUses(d, to, to, true, true);
             copy->modified = 1;
             CloseRecordNode(copy, &to);
         }

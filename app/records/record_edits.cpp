@@ -218,6 +218,7 @@ int16_t RevertRecordEdit(RelationInstance* r) {
         peer->modified = 0;
     }
     DocumentRecord* d = r->document;
+    int16_t refused = 0;
     if (r->modified && !r->isNew) {
         // A walk of its own over the saved values: the cached slots are
         // left where the writes put them.
@@ -227,7 +228,8 @@ int16_t RevertRecordEdit(RelationInstance* r) {
             KeyPathView::At(r->recordKey.data()));
         if (SlotFindLevel(RevertFile(r), saved.data(), revert) && OpenRecordNode(r, 0, &node)) {
             uint8_t key[kReturnedKeyRoom + 1] = {};
-            while (SlotNextKey(revert, key)) RestoreFieldValue(r, revert, node, kNoSlot, key);
+            while (SlotNextKey(revert, key))
+                if (!RestoreFieldValue(r, revert, node, kNoSlot, key)) refused = kRecordInUse;
             CloseRecordNode(r, &node);
         }
         SlotFreeId(revert);
@@ -237,7 +239,7 @@ int16_t RevertRecordEdit(RelationInstance* r) {
     ForgetRecordNodeSlots(d, r->recordKey.data());
     Windows().DrawRelationRecord(r, 0, -1);
     Calc().NotifyRelatedFieldChange(d, r, nullptr, 0, 0);
-    return 0;
+    return refused;
 }
 
 void SetRecordModified(RelationInstance* r) {

@@ -28,7 +28,8 @@ void LoadRelationshipTable(DocumentRecord* doc) {
     // The relationships are read through the second slot: a guest's local
     // copy takes them from the host first.
     const slots::Slot read = doc->databaseFile;
-    LockObjectKind(doc, objects::kRelationship);
+    // Given up at the lock question: nothing is read into the table.
+    if (!LockObjectKind(doc, objects::kRelationship)) return;
     const KeyPath prefix = GetNameIndexPrefix(objects::kRelationship);
     CopyLevelAcrossSlots(doc->workingFile, read, prefix.data());
     const KeyPath objectsPath = KeyPath(prefix).Add(kind::kItems);

@@ -327,8 +327,8 @@ bool ChooseRelatedFileReference(DocumentRecord* doc, FileSpec* spec, uint8_t* re
     return true;
 }
 
-void AddRelatedFileUse(DocumentRecord* doc, const uint8_t* reference) {
-    if (!Empty(reference)) AddFileReferenceUse(doc, reference);
+bool AddRelatedFileUse(DocumentRecord* doc, const uint8_t* reference) {
+    return Empty(reference) || AddFileReferenceUse(doc, reference);
 }
 
 void ReleaseRelatedFileUse(DocumentRecord* doc, const uint8_t* reference) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "plat/control.h"
@@ -10,6 +11,8 @@
 #include "win/errors.h"
 #include "win/input.h"
 #include "win/process.h"
+#include "win/synch.h"
+#include "win/systime.h"
 #include "window_log.h"
 
 namespace {
@@ -161,6 +164,45 @@ TEST_F(Queue, AWorkerThreadWaitsForItsPostsUnderTheTestClock) {
     t.join();
     EXPECT_EQ(got, static_cast<UINT>(WM_USER + 5));
     EXPECT_EQ(rounds, 0);  // the hook is not the worker's
+}
+
+// The message wait with a time-out ends for what is new since the thread
+// last looked (a post from another thread, input of the kinds asked, a due
+// timer), else at its time; a message left in the queue is no longer new.
+TEST_F(Queue, AMessageWaitEndsForWhatIsNewOrAtItsTime) {
+    plat::UseMachineClock();
+    HWND w = Make("W", WS_POPUP, {0, 0, 10, 10});
+    Take();
+    using Clock = std::chrono::steady_clock;
+    const auto waited = [](DWORD ms, DWORD mask, DWORD expected) {
+        const auto start = Clock::now();
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, mask), expected);
+        return Clock::now() - start;
+    };
+    EXPECT_GE(waited(30, QS_ALLINPUT, WAIT_TIMEOUT), std::chrono::milliseconds(30));
+    std::thread poster([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        PostMessageA(w, WM_USER, 0, 0);
+    });
+    EXPECT_LT(waited(60000, QS_ALLINPUT, WAIT_OBJECT_0), std::chrono::seconds(30));
+    poster.join();
+    waited(0, QS_ALLINPUT, WAIT_TIMEOUT);  // still queued, but seen
+    plat::QueueInputMessage(w, WM_KEYDOWN, 'A');
+    waited(0, QS_POSTMESSAGE | QS_MOUSE, WAIT_TIMEOUT);  // not a kind asked for
+    waited(0, QS_KEY, WAIT_OBJECT_0);
+    SetTimer(w, 9, 20, nullptr);
+    EXPECT_LT(waited(60000, QS_TIMER, WAIT_OBJECT_0), std::chrono::seconds(30));
+    KillTimer(w, 9);
+    EXPECT_EQ(Taken(), (std::vector<UINT>{WM_USER, WM_KEYDOWN}));
+    HANDLE handle = nullptr;
+    SetLastError(0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &handle, FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    // Under the test clock the machine's time passes and the clock stands.
+    plat::UseTestClock(0);
+    const DWORD ticks = GetTickCount();
+    waited(10, QS_ALLINPUT, WAIT_TIMEOUT);
+    EXPECT_EQ(GetTickCount(), ticks);
 }
 
 TEST_F(Queue, AWaitingGetMessageWakesForATimerUnderTheMachineClock) {

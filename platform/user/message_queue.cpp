@@ -20,6 +20,7 @@
 #include "user/remote_windows.h"
 #include "user/window_table.h"
 #include "win/errors.h"
+#include "win/synch.h"
 #include "win/systime.h"
 #include "winmm/wave_devices.h"
 
@@ -354,6 +355,53 @@ BOOL WINAPI WaitMessage(void) {
     QueueDueRepeats();
     if (!Waiting(Mine()) && !AnyTimerPending()) WaitForMore();
     return TRUE;
+}
+
+DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE*, BOOL, DWORD dwMilliseconds,
+                                       DWORD dwWakeMask) {
+    if (nCount != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(dwMilliseconds);
+    const bool testClock = plat::UsingTestClock();
+    ThreadQueue& q = Mine();
+    // New since the last look, and taken as looked at by this answer.
+    const auto arrived = [&] {
+        std::lock_guard lock(q.mu);
+        if (!(q.arrived & dwWakeMask) && !(q.quit && (dwWakeMask & QS_POSTMESSAGE))) return false;
+        q.arrived &= ~dwWakeMask;
+        return true;
+    };
+    for (;;) {
+        QueueDueRepeats();
+        RunSent(q);
+        if (testClock) plat::net::DeliverDueEvents();
+        if (arrived() || ((dwWakeMask & QS_TIMER) && AnyTimerPending())) return WAIT_OBJECT_0;
+        std::optional<DWORD> ms;
+        if (dwMilliseconds != INFINITE) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+            if (left.count() <= 0) return WAIT_TIMEOUT;
+            ms = DWORD(left.count());
+        }
+        if (auto timer = TicksToNextTimer(); timer && !testClock && (!ms || *timer < *ms))
+            ms = timer;
+        if (testClock) ms = ms ? std::min(*ms, kTestClockPollMs) : kTestClockPollMs;
+        if (!testClock && plat::display::Serves()) {
+            plat::display::Wait(ms);
+            continue;
+        }
+        std::unique_lock lock(q.mu);
+        const auto ready = [&] {
+            return (q.arrived & dwWakeMask) != 0 || (q.quit && (dwWakeMask & QS_POSTMESSAGE)) ||
+                   !q.sent.empty();
+        };
+        if (ms)
+            q.cv.wait_for(lock, std::chrono::milliseconds(*ms), ready);
+        else
+            q.cv.wait(lock, ready);
+    }
 }
 
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {

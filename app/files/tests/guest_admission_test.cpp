@@ -9,6 +9,7 @@
 
 #include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
+#include "app/files/host_locks.h"
 #include "app/files/password_request.h"
 #include "engine/key_path.h"
 #include "loopback_support.h"
@@ -54,6 +55,21 @@ class GuestAdmissionTest : public loopbacktest::LoopbackTest {
                    uint8_t(text.size())};
         r.insert(r.end(), text.begin(), text.end());
         return r;
+    }
+
+    static Bytes Change(std::pair<uint8_t, uint8_t> slot, const std::string& old,
+                        const std::string& now) {
+        Bytes r = {slot.first, slot.second, 57, 1, uint8_t(old.size())};
+        r.insert(r.end(), old.begin(), old.end());
+        r.push_back(uint8_t(now.size()));
+        r.insert(r.end(), now.begin(), now.end());
+        return r;
+    }
+    static std::array<uint8_t, 32> Text(const std::string& s) {
+        std::array<uint8_t, 32> t{};
+        t[0] = uint8_t(s.size());
+        std::memcpy(t.data() + 1, s.data(), s.size());
+        return t;
     }
 
     DocumentRecord* host_ = nullptr;
@@ -120,6 +136,57 @@ TEST_F(GuestAdmissionTest, AGuestsOpenIsAdmittedWithItsPasswordsBits) {
     CloseDocumentFile(guest);
 }
 
+// Change Password of a guest: the host checks the old text against the
+// entry the guest was admitted with, refuses an empty or taken new one,
+// and answers 304 while another user holds the passwords.
+TEST_F(GuestAdmissionTest, AGuestChangesItsPasswordAtItsHost) {
+    FileSpec spec = GuestSpec("G.QZ3");
+    const auto clerk = Text("clerk");
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenDocument(&guest, nullptr, &spec, kOpenHidden, clerk.data(), kOpenIsDatabase,
+                           nullptr, nullptr),
+              0);
+    const KeyPath passwords{23};
+    struct Case {
+        const char* old;
+        const char* now;
+        int16_t result;
+    } cases[] = {
+        {"boss", "Teller", kPasswordsNotCorrect},  // another entry's text
+        {"clerk", "", kPasswordsNotCorrect},       // empty
+        {"clerk", "bOSS", kPasswordsNotCorrect},   // another entry's password
+        {"clerk", "Teller", kPasswordsInUse},      // the host's user holds key 23
+        {"CLERK", "Teller", 0},                    // another letter case
+        {"teller", "TELLER", 0},                   // the same text in another case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.old) + " -> " + c.now);
+        const bool held = c.result == kPasswordsInUse;
+        if (held) {
+            ASSERT_TRUE(RequestHostLock(host_->workingFile, passwords.data(), kLockExclusive));
+        }
+        EXPECT_EQ(ChangeGuestPassword(guest, Text(c.old).data(), Text(c.now).data()), c.result);
+        if (held) ReleaseHostLock(host_->workingFile, passwords.data());
+    }
+    EXPECT_EQ(guest->password, Text("TELLER"));
+    EXPECT_EQ(guest->privileges, 0x0003);
+    bool found = false;
+    FindCurrentPasswordEntry(guest->workingFile, slots::kNoSlot, CurrentPrivilegeSet(guest),
+                             &found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(VerifyAccessPrivileges(host_->workingFile), 0);
+    CloseDocumentFile(guest);
+    // The old password no longer admits; the new one admits with the same bits.
+    const uint16_t peer = RawConnect();
+    const auto slot = PeerOpen(peer);
+    EXPECT_EQ(Raw(peer, Admission(slot, "clerk")), (Bytes{0x0C, 0xEA, 0, 0}));
+    EXPECT_EQ(Raw(peer, Admission(slot, "teller")), (Bytes{0, 0, 0, 0x03, 1, 2}));
+    // Each wrong old text is a failed try: the fifth ends the connection.
+    for (int i = 0; i < kAdmissionTriesMax - 2; ++i)
+        EXPECT_EQ(Raw(peer, Change(slot, "guess", "x")), (Bytes{0x0F, 0x0B, 0, 0}));
+    EXPECT_FALSE(Raw(peer, Change(slot, "guess", "x")).has_value());
+}
+
 TEST_F(GuestAdmissionTest, MalformedAdmissionsEndTheConnection) {
     const std::vector<Bytes> malformed = {
         {0, 0, 57, 0},                            // no privilege index
@@ -129,6 +196,7 @@ TEST_F(GuestAdmissionTest, MalformedAdmissionsEndTheConnection) {
         {0, 0, 57, 0, 13, 0},                     // no such privilege
         {0, 0, 57, 2, 0, 0},                      // no such sub-operation
         {0, 0, 57, 1, 3, 'o', 'l', 'd', 3, 'n'},  // a new password cut short
+        {0, 0, 57, 1, 1, 'a', 1, 'b'},            // a change before admission
     };
     for (const Bytes& bytes : malformed) {
         SCOPED_TRACE(testing::PrintToString(bytes));

@@ -76,6 +76,16 @@ def start_peer(program, root):
     return child, Lines(child.stdout)
 
 
+def stop_peer(child):
+    """Closes the peer's input (it then ends) and waits for it, bounded."""
+    child.stdin.close()
+    try:
+        child.wait(WAIT)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        child.wait()
+
+
 def ask(child, lines, command, prefix):
     child.stdin.write((command + "\n").encode())
     child.stdin.flush()
@@ -223,12 +233,7 @@ def main():
         finally:
             stop_capture(tshark, probe_seen)
     finally:
-        peer.stdin.close()
-        try:
-            peer.wait(WAIT)
-        except subprocess.TimeoutExpired:
-            peer.kill()
-            peer.wait()
+        stop_peer(peer)
 
     fields = ["tcp.stream", "tcp.srcport", "qxnet.type", "qxnet.length", "qxnet.identity",
               "qxnet.payload", "qxnet.format"]

@@ -13,6 +13,7 @@
 #include "app/files/index_matches.h"
 #include "app/files/level_transfer.h"
 #include "app/records/find_requests.h"
+#include "app/records/record_creation.h"
 #include "app/records/record_notices.h"
 #include "app/shell/idle_work.h"
 #include "edit_support.h"
@@ -122,6 +123,32 @@ TEST_F(GuestEditsTest, EveryLockGivenUpAtTheQuestionIsARefusal) {
     SlotPut(d_->workingFile, entry.data(), Key{1, 'v'}.data());
     slots::Slot found = slots::kNoSlot;
     NewSlot(&found);
+    // A value list of the host's file, read by its own user under the
+    // kind's shared lock.
+    const KeyPath listPrefix = GetNameIndexPrefix(objects::kValueList);
+    const Key lists(listPrefix.data(), listPrefix.data() + 1 + listPrefix.data()[0]);
+    constexpr OSType kListFlavor = FourChars("LIST");
+    uint8_t list[objects::kNameRoom] = {};
+    {
+        FlavorList stored = Picture("a\rb");
+        stored.items[0].type = kListFlavor;
+        PrepareFlavorList(&stored);
+        FlavorList memory = stored;
+        ASSERT_EQ(SaveNamedObject(d_, objects::kValueList, list, &stored, true, true), 0);
+        DisposeFlavorList(&memory);
+    }
+    FlavorList listEntry;
+    ASSERT_TRUE(ReadObjectEntry(d_, objects::kValueList, list, &listEntry));
+    const auto readList = [&] {
+        Handle h = nullptr;
+        int32_t length = 0;
+        const bool read = ReadObjectFlavor(d_, objects::kValueList, list, kListFlavor, &h, &length);
+        if (h) DisposeHandle(h);
+        FlavorList loaded = listEntry;
+        const bool loadedAll = LoadObjectData(d_, objects::kValueList, list, &loaded);
+        DisposeFlavorList(&loaded);
+        return std::make_pair(read, loadedAll);
+    };
     struct Row {
         const char* name;
         Key held;
@@ -146,6 +173,8 @@ TEST_F(GuestEditsTest, EveryLockGivenUpAtTheQuestionIsARefusal) {
              return !AddObjectUse(a_, objects::kContainer, name.data()) &&
                     !ReleaseObjectUse(a_, objects::kContainer, name.data());
          }},
+        {"the host user's reads of a value list waiting for the kind", lists, 2,
+         [&] { return readList() == std::make_pair(false, false); }},
         {"a level copied under a shared lock", copied, 1,
          [&] {
              return !CopyLevelLocked(d_->workingFile, d_->scratchFile, copied.data()) &&
@@ -170,6 +199,73 @@ TEST_F(GuestEditsTest, EveryLockGivenUpAtTheQuestionIsARefusal) {
     // Granted, the same calls go on.
     ASSERT_EQ(StoreOnce(d_, 1, kName, "by the host"), 0);
     EXPECT_EQ(Stored(d_, 1, kName), "by the host");
+    EXPECT_EQ(readList(), std::make_pair(true, true));
+}
+
+// A container reference whose use cannot be counted (the count lock given
+// up at the question) is never left behind: a revert keeps the field's
+// current picture and answers 301, a duplicate makes no record.
+TEST_F(GuestEditsTest, AContainerUseThatCannotBeCountedIsRefused) {
+    d_->hasContainerFields = a_->hasContainerFields = 1;
+    SetRecordCounter(d_, 2);  // new records follow the two made by hand
+    const KeyPath prefix = GetNameIndexPrefix(objects::kContainer);
+    const Key containers(prefix.data(), prefix.data() + 1 + prefix.data()[0]);
+    RelationInstance* i = Open(a_, 1);
+    const std::vector<uint8_t> first = StorePicture(i, Ref(a_, kPicture), "one");
+    ASSERT_EQ(BeginRecordEdit(i, 0), 0);
+    const std::vector<uint8_t> second = StorePicture(i, Ref(a_, kPicture), "two");
+    ASSERT_NE(first, second);
+    const uint32_t firstUses = Uses(d_, first.data()), secondUses = Uses(d_, second.data());
+    const int32_t records = d_->recordCount;
+
+    SetLockRetryPollForTest([] { plat::AdvanceClock(17); });
+    ASSERT_TRUE(RequestHostLock(b_->workingFile, containers.data(), kLockExclusive));
+    responder.ExpectAlert(8202, 2);  // Cancel
+    EXPECT_EQ(RevertRecordEdit(i), kRecordInUse);
+    EXPECT_EQ(ObjectKey(i, Ref(a_, kPicture)), second);
+    EXPECT_EQ(EndRecordEdit(i), 0);
+    responder.ExpectAlert(8202, 2);
+    EXPECT_EQ(CreateRecord(&i, 1, 1), kRecordInUse);
+    EXPECT_EQ(d_->recordCount, records);
+    EXPECT_EQ(Current(i), RecordKey(1));
+    ReleaseHostLock(b_->workingFile, containers.data());
+    SetLockRetryPollForTest(nullptr);
+    EXPECT_EQ(Uses(d_, first.data()), firstUses);
+    EXPECT_EQ(Uses(d_, second.data()), secondUses);
+    EXPECT_EQ(Stored(d_, 1, kName), "n0");
+
+    // Granted, the duplicate counts its picture once more.
+    ASSERT_EQ(CreateRecord(&i, 1, 1), 0);
+    EXPECT_EQ(d_->recordCount, records + 1);
+    EXPECT_EQ(Uses(d_, second.data()), secondUses + 1);
+    CloseRelationInstance(&i);
+
+    // A guest's copy of a global container value counts a use at its
+    // set-up; refused, it counts none, and its close releases none.
+    constexpr uint8_t kGlobalPicture = 7;
+    Define(a_, kGlobalPicture, kFieldGlobal, kFieldContainer);
+    const Key global = {6, 1, 3, 1, 8, 1, kGlobalPicture};
+    const Key listed = {8, 1, 3, 1, 2, 1, 8, 1, kGlobalPicture};
+    SlotPut(a_->databaseFile, global.data(), second.data());
+    SlotPutKey(a_->databaseFile, listed.data());
+    // The copy's list of container fields (the document's flag follows it).
+    SlotPutKey(a_->databaseFile,
+               KeyPath{catalog::top::kFields, catalog::fields::kContainers, kGlobalPicture}.data());
+    const uint32_t uses = Uses(d_, second.data());
+    EXPECT_EQ(SetDocumentRecordState(a_, 0), 0);
+    SetLockRetryPollForTest([] { plat::AdvanceClock(17); });
+    ASSERT_TRUE(RequestHostLock(b_->workingFile, containers.data(), kLockExclusive));
+    responder.ExpectAlert(8202, 2);
+    EXPECT_EQ(SetDocumentRecordState(a_, 1), kRecordInUse);
+    ReleaseHostLock(b_->workingFile, containers.data());
+    SetLockRetryPollForTest(nullptr);
+    EXPECT_EQ(SetDocumentRecordState(a_, 0), 0);
+    EXPECT_EQ(Uses(d_, second.data()), uses);
+    EXPECT_EQ(SetDocumentRecordState(a_, 1), 0);
+    EXPECT_EQ(Uses(d_, second.data()), uses + 1);
+    EXPECT_EQ(SetDocumentRecordState(a_, 0), 0);
+    EXPECT_EQ(Uses(d_, second.data()), uses);
+    EXPECT_EQ(SetDocumentRecordState(a_, 1), 0);
 }
 
 // Random reads, writes, edits held over several steps, commits, reverts and

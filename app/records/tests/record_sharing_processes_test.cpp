@@ -142,6 +142,29 @@ TEST_F(RecordSharingProcessesTest, AGuestsEditReachesAnotherGuestOfAPeersFile) {
     EXPECT_EQ(a->recordsAddedElsewhere, 0) << "never told of its own record";
 }
 
+// A guest's password is decided by the peer that hosts the file: a wrong
+// one is told (3306) and the dialog asks again; the right one, in another
+// letter case, admits with its password's bits.
+TEST_F(RecordSharingProcessesTest, AWrongPasswordAsksAgainAndTheRightOneAdmits) {
+    Peer host("host");
+    const auto address = host.Host();
+    ASSERT_EQ(host.Ask("open LOCKED.QZ3", ""), "opened");
+    ASSERT_EQ(host.Ask("password Boss 7ff", ""), "passworded 1");
+    ASSERT_EQ(host.Ask("password Clerk 3", ""), "passworded 2");
+    constexpr int16_t kPasswordDialog = 523, kEntry = 3, kOk = 1, kIncorrectAlert = 10001;
+    // Typing is a hit of the entry (OK is enabled by the text), then OK.
+    responder.ExpectDialog(kPasswordDialog, {{kEntry, "boss1"}}, kEntry);
+    responder.ExpectDialog(kPasswordDialog, {}, kOk);
+    responder.ExpectAlert(kIncorrectAlert, kOk);
+    responder.ExpectDialog(kPasswordDialog, {{kEntry, "cLERK"}}, kEntry);
+    responder.ExpectDialog(kPasswordDialog, {}, kOk);
+    DocumentRecord* d = nullptr;
+    ASSERT_EQ(OpenAt(address, "LOCKED.QZ3", nullptr, &d), 0);
+    EXPECT_EQ(d->privileges, 0x0003);
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_EQ(responder.shown()[0].id, kIncorrectAlert);
+}
+
 // A host and four guest peers: each guest makes 300 records and edits
 // them, and raises one counter 100 times under its lock. Every loop is
 // bounded (each peer ends at its own deadline of 60 seconds).

@@ -162,6 +162,18 @@ WINBASEAPI BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, 
 WINBASEAPI BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 // Waits as GetMessageA does until a message is waiting.
 WINBASEAPI BOOL WINAPI WaitMessage(void);
+// Waits until a message of the wake mask's kinds (QS_) arrives that the
+// thread has not looked at (since its last GetMessageA, PeekMessageA,
+// GetQueueStatus or this wait's return), a timer falls due (QS_TIMER), or
+// dwMilliseconds pass (INFINITE: no limit): WAIT_OBJECT_0 + nCount for a
+// message, WAIT_TIMEOUT for the time. Sent messages of other processes run
+// meanwhile. Only the message wait is kept: nCount must be 0 (WAIT_FAILED
+// with ERROR_INVALID_PARAMETER else). Under the test clock the time waited
+// is the machine's and the clock does not move; posts from other threads
+// and the sockets' due events end the wait.
+WINBASEAPI DWORD WINAPI MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles,
+                                                  BOOL fWaitAll, DWORD dwMilliseconds,
+                                                  DWORD dwWakeMask);
 
 // Thread-safe. FALSE with ERROR_INVALID_WINDOW_HANDLE for no window; a NULL
 // window posts to the calling thread. PostThreadMessageA: FALSE with

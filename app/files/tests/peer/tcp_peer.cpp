@@ -23,6 +23,10 @@
 //                           {5, i as 4 bytes big-endian}, field f under
 //                           {5, i, f}, a value of 8 to 40 letters fixed by
 //                           i and f), then flushed to disk
+//   password TEXT BITS   -> "passworded N": a password with the privilege
+//                           bits (hexadecimal) added to that file as entry
+//                           N (1, 2, ...), its check stored anew; guests
+//                           admitted from then on need one
 //   spin                 -> "spinning": from then on the peer serves
 //                           without pausing for its input between steps
 //                           (a timed guest then waits for the network and
@@ -63,6 +67,7 @@
 #include <string>
 #include <vector>
 
+#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
@@ -290,6 +295,20 @@ std::string Fill(uint32_t records) {
     return "filled " + std::to_string(records);
 }
 
+std::string AddPassword(const std::string& text, uint16_t bits) {
+    if (!g_hosted || text.size() > kPasswordMaxLength) return "error no file";
+    static uint8_t entries = 0;
+    std::array<uint8_t, 32> typed{uint8_t(text.size())};
+    std::memcpy(typed.data() + 1, text.data(), text.size());
+    std::array<uint8_t, kHashedRecordBytes> record{};
+    if (!BuildPasswordRecord(typed.data(), bits, &record, g_hosted->fileKey)) return "error hash";
+    const slots::Slot slot = g_hosted->workingFile;
+    SlotPutSized(slot, KeyPath{23, 5, 5}.Add(++entries).Add(1).data(), record);
+    StorePasswordCheck(slot);
+    LocalFlushFile(SlotEntry(slot).handle);
+    return "passworded " + std::to_string(entries);
+}
+
 std::string Load(const std::string& tag, int records, int increments) {
     if (!g_joined) return "error no file";
     const slots::Slot slot = g_joined->workingFile;
@@ -400,6 +419,11 @@ void Run(const std::string& line) {
         uint32_t records = 0;
         in >> records;
         Say(Fill(records));
+    } else if (command == "password") {
+        std::string text;
+        unsigned bits = 0;
+        in >> text >> std::hex >> bits >> std::dec;
+        Say(AddPassword(text, uint16_t(bits)));
     } else if (command == "spin") {
         g_spinning = true;
         Say("spinning");

@@ -129,6 +129,15 @@ void GiveEmptyPasswords(slots::Slot file);
 // record is hashed already.
 bool UpgradePasswordRecords(slots::Slot file, uint32_t fileKey, AccessPrivilegeSet* current);
 
+// Change Password of one entry (entryKey length-prefixed): the old text
+// must match its record, the new one must not be empty nor match another
+// entry. Then a fresh hashed record with the entry's bits replaces the
+// old one (its group list untouched) and the check is stored anew. 0,
+// 3851 (nothing written), or 808 when the privileges are damaged (or no
+// fresh record could be made).
+int16_t ChangeEntryPassword(slots::Slot file, uint32_t fileKey, const uint8_t* entryKey,
+                            const uint8_t* oldText, const uint8_t* newText);
+
 // The automatic admission and one try of a text, in the file whose top
 // level is the slot: 0 admitted (set filled), 1 a password is needed
 // (*blankExists: a blank password exists), 3306 no match, 3307 a match

@@ -158,6 +158,10 @@ struct DocumentRecord {
     // over, a found set exists, records changed since the summaries were
     // computed, and the working level was reserved once.
     uint8_t windowSetUp = 0;
+    // A guest's copy of the global values counts as uses of the containers
+    // it names; given up at the count lock's question, it does not, and
+    // its close releases none.
+    uint8_t globalUsesCounted = 0;
     uint8_t recordChangesWaiting = 0;
     uint8_t foundSetExists = 0;
     uint8_t recordsChangedSinceSummary = 0;

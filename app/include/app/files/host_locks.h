@@ -97,6 +97,12 @@ bool HasAltSlot(const DocumentRecord* document);
 // (an empty path overlaps nothing).
 bool LockPathsOverlap(const uint8_t* a, const uint8_t* b);
 bool LockModesConflict(uint8_t a, uint8_t b);
+// Whether a participant on the link's file other than the link holds a
+// lock on the path (or above or below it) that conflicts with the mode.
+bool HeldByAnother(HostParticipantRecord* link, const uint8_t* path, uint8_t mode);
+// A guest's change is answered only once it is on disk (the host's own
+// user's changes reach the disk in idle time).
+void MakeDurableFor(const HostParticipantRecord* link);
 
 // Handlers of requests 28, 29, 33, 34, 35, 44 and 45 for the requester's
 // link on its file.

@@ -51,9 +51,13 @@ void WriteStoredValue(DocumentRecord* document, slots::Slot node, const uint8_t*
                       FieldValueAccessor* value);
 void FieldChanged(RelationInstance* instance, FieldRefRecord* ref, int16_t* error, uint8_t flag);
 
-void RevertFieldValue(RelationInstance* instance, FieldRefRecord* ref);
+// 0, or 301 when a container's old reference could not be counted again
+// (the field keeps its current value).
+int16_t RevertFieldValue(RelationInstance* instance, FieldRefRecord* ref);
 // One saved value copied back into the node; fieldList is unused (-128).
-void RestoreFieldValue(RelationInstance* instance, slots::Slot revert, slots::Slot node,
+// False, the field left as it is, when the restored container reference's
+// use could not be counted (the count lock given up at the question).
+bool RestoreFieldValue(RelationInstance* instance, slots::Slot revert, slots::Slot node,
                        slots::Slot fieldList, const uint8_t* key);
 
 // key: none or empty clears the field.

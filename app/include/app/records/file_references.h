@@ -58,8 +58,10 @@ void AddFileReference(DocumentRecord* doc, const FileSpec* spec, uint8_t* name);
 // Replaces the data of the reference name (counts kept); nothing for an
 // empty name.
 void ReplaceFileReference(DocumentRecord* doc, const FileSpec* spec, const uint8_t* name);
-// One use more or less; the last release removes the reference.
-void AddFileReferenceUse(DocumentRecord* doc, const uint8_t* name);
+// One use more or less; the last release removes the reference. The add
+// answers false, nothing counted, when the user gave up waiting for the
+// count lock (an empty name has nothing to count: true).
+bool AddFileReferenceUse(DocumentRecord* doc, const uint8_t* name);
 void ReleaseFileReferenceUse(DocumentRecord* doc, const uint8_t* name);
 
 // ---- Reading ------------------------------------------------------------------------------

@@ -39,8 +39,10 @@ constexpr size_t kNameRoom = 16;
 KeyPath GetNameIndexPrefix(uint8_t kind);
 
 // The kind's shared host lock, taken only by a host's own document that
-// keeps a separate per-user file (guests read their local copy).
-void LockObjectKind(DocumentRecord* doc, uint8_t kind);
+// keeps a separate per-user file (guests read their local copy). False
+// when the user gave up waiting for it: nothing may be read then, and
+// there is nothing to unlock.
+bool LockObjectKind(DocumentRecord* doc, uint8_t kind);
 void UnlockObjectKind(DocumentRecord* doc, uint8_t kind);
 
 // Reads the entry into entry (cleared first) from the second file (fourth
@@ -89,7 +91,8 @@ bool RefreshCachedObject(DocumentRecord* doc, uint8_t kind, const uint8_t* name)
 // Reads every flavour of the entry from the slot into new handles (kind
 // kFlavorHandle). False when one is missing.
 bool LoadObjectFlavors(slots::Slot slot, uint8_t kind, const uint8_t* name, FlavorList* entry);
-// LoadObjectFlavors through the second file, under the kind's lock.
+// LoadObjectFlavors through the second file, under the kind's lock (false,
+// nothing loaded, when it was given up).
 bool LoadObjectData(DocumentRecord* doc, uint8_t kind, const uint8_t* name, FlavorList* entry);
 // P of the kind into prefix; the slot stands in P/K5 (the objects level) of
 // the second file, or of the fourth with alt (free when there is none).

@@ -29,6 +29,8 @@ int16_t CreateInlineRecord(RelationInstance** instance, uint8_t duplicate);
 // 0, 407 (the relationship's match fields do not resolve), 510, or the
 // error of the creation.
 int16_t CreateRelatedRecord(RelationInstance* instance);
+// The source record's values into the copy; the copied container
+// references' uses were counted before the copy's record was made.
 void CopyRecordContents(RelationInstance* source, RelationInstance* copy);
 
 // K202/n of the third slot, n its level's next serial; slot stands in it.

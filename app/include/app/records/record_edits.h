@@ -41,6 +41,8 @@ int16_t BeginRecordEdit(RelationInstance* instance, uint8_t nest);
 // the edit was written; ReporterState().lockHolderName names the holder).
 int16_t EndRecordEdit(RelationInstance* instance);
 int16_t CommitRecordChanges(RelationInstance* instance);
+// 0, or 301 when a container field's old reference could not be counted
+// again (that field keeps its current value; the others are restored).
 int16_t RevertRecordEdit(RelationInstance* instance);
 
 void SetRecordModified(RelationInstance* instance);

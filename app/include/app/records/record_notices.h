@@ -39,10 +39,14 @@ void ApplyRecordDeleted(DocumentRecord* document, const uint8_t* recordKey);
 // Called by the window code when it sets a document up (opening 1) and when
 // it lets it go (0). Setting up starts with nothing pending, copies the
 // global values into the fifth slot and reserves the working level once.
-void SetDocumentRecordState(DocumentRecord* document, uint8_t opening);
+// 0, or 301 when the user gave up waiting for the lock under which the
+// copy's container values are counted (the document is set up; its copy
+// holds no uses then).
+int16_t SetDocumentRecordState(DocumentRecord* document, uint8_t opening);
 // With copy, the global values (K3/K8) go from the second slot into the
-// fifth; the container objects they name gain a use (copy) or lose one.
-void CopyGlobalsNode(DocumentRecord* document, uint8_t copy);
+// fifth; the container objects they name gain a use (copy) or lose the
+// uses the copy gained. False when the count lock was given up.
+bool CopyGlobalsNode(DocumentRecord* document, uint8_t copy);
 // Once per writable one-slot document: the working level K2/K3 is grown by
 // two records of kWorkingRecordBytes zero bytes and emptied again, so that
 // the file holds room for it, and every file is flushed.

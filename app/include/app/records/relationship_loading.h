@@ -14,7 +14,8 @@ struct RelationshipEntry;
 struct RelationshipRecord;
 
 // Copies the stored relationships into the document's read slot and adds
-// one unresolved entry per relationship that has a record.
+// one unresolved entry per relationship that has a record; nothing when the
+// user gave up waiting for the kind's lock.
 void LoadRelationshipTable(DocumentRecord* doc);
 // The record (zeroed when none), target, state and key (empty when none).
 void SetRelationshipEntryFields(RelationshipEntry* entry, const RelationshipRecord* record,

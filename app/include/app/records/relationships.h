@@ -125,8 +125,9 @@ bool ResolveRelatedFile(DocumentRecord* doc, const RelationshipEntry& entry, Fil
 // Opens the file and gives a reference to it in doc (empty for doc itself).
 // False when the file could not be opened. reference: kKeyRoom bytes.
 bool ChooseRelatedFileReference(DocumentRecord* doc, FileSpec* spec, uint8_t* reference);
-// The use count of a non-empty file reference.
-void AddRelatedFileUse(DocumentRecord* doc, const uint8_t* reference);
+// The use count of a non-empty file reference; false when it could not be
+// counted (AddFileReferenceUse).
+bool AddRelatedFileUse(DocumentRecord* doc, const uint8_t* reference);
 void ReleaseRelatedFileUse(DocumentRecord* doc, const uint8_t* reference);
 
 // With clear the record is zeroed first; the options are always written,
