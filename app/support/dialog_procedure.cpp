@@ -34,6 +34,8 @@ bool IsFocusNotice(HWND item, WORD code, int16_t type) {
     char cls[32] = "";
     GetClassNameA(item, cls, sizeof cls);
     if (strcasecmp(cls, "ListBox") == 0) return code == LBN_SETFOCUS || code == LBN_KILLFOCUS;
+    // A list control's commands carry its item number, never a notice.
+    if (strcasecmp(cls, "QX3List") == 0) return false;
     return code == CBN_SETFOCUS || code == CBN_KILLFOCUS;
 }
 

@@ -77,6 +77,8 @@ struct Compared {
 };
 
 void ComparedText(ListRecord* list, int32_t row, Compared& out) {
+    // Read before the row's text: an owner's link may dispose of the list.
+    const int16_t column = (list->style & shell::kListColumns) ? list->searchColumn : 0;
     const uint8_t* from;
     int length;
     if (Stored(list) && !list->dataLink) {
@@ -89,7 +91,7 @@ void ComparedText(ListRecord* list, int32_t row, Compared& out) {
         from = out.copy + 1;
         length = out.copy[0];
     }
-    if ((list->style & shell::kListColumns) && list->searchColumn > 0) {
+    if (column > 0) {
         const uint8_t* text = from;
         const int total = length;
         int at = 0;
@@ -100,7 +102,7 @@ void ComparedText(ListRecord* list, int32_t row, Compared& out) {
                 continue;
             }
             const int cellLength = std::min<int>(text[at], total - at - 1);
-            if (cell == list->searchColumn) {
+            if (cell == column) {
                 from = text + at + 1;
                 length = cellLength;
                 break;
@@ -117,13 +119,36 @@ bool AsciiLetterOrDigit(uint8_t c) {
     return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }
 
+// Plain letters and digits order as their lower case, digits first, and
+// equal but for case as equal ignoring case: where both texts hold only
+// those up to their first difference, the international compares give
+// the same answers and are spared.
+uint8_t Folded(uint8_t c) {
+    return c >= 'A' && c <= 'Z' ? uint8_t(c | 0x20) : c;
+}
+
 bool BeginsWith(const Compared& row, const uint8_t* text) {
     if (row.length < text[0]) return false;
-    // Two plain letters or digits that differ but for case cannot compare
-    // equal: the international compare is spared.
-    const uint8_t a = row.text[0], b = text[1];
-    if (AsciiLetterOrDigit(a) && AsciiLetterOrDigit(b) && (a | 0x20) != (b | 0x20)) return false;
+    int i = 0;
+    while (i < text[0] && AsciiLetterOrDigit(row.text[i]) && AsciiLetterOrDigit(text[1 + i]) &&
+           Folded(row.text[i]) == Folded(text[1 + i]))
+        ++i;
+    if (i == text[0]) return true;
+    if (AsciiLetterOrDigit(row.text[i]) && AsciiLetterOrDigit(text[1 + i])) return false;
     return IUMagIDString(row.text, text + 1, text[0], text[0]) == 0;
+}
+
+// The order of a row's text and a text: negative, positive, or 0 when
+// the international compare must tell (it is then asked).
+int16_t Order(const Compared& row, const uint8_t* text) {
+    const int most = std::min<int>(row.length, text[0]);
+    int i = 0;
+    while (i < most && row.text[i] == text[1 + i] && AsciiLetterOrDigit(row.text[i])) ++i;
+    if (i == most && row.length != text[0]) return row.length < text[0] ? -1 : 1;
+    if (i < most && AsciiLetterOrDigit(row.text[i]) && AsciiLetterOrDigit(text[1 + i]) &&
+        Folded(row.text[i]) != Folded(text[1 + i]))
+        return Folded(row.text[i]) < Folded(text[1 + i]) ? -1 : 1;
+    return IUMagString(row.text, text + 1, int16_t(row.length), text[0]);
 }
 
 // The key messages of the list window while a long search runs: false
@@ -141,7 +166,10 @@ bool LookAtKeys(ListRecord* list, KeyLook& look, bool first) {
         // The first look goes on while keys keep coming, for 40 ticks at
         // most; later looks take what waits.
         if (first && TickCount() - start >= kFirstLookTicks) return true;
-        if (!PeekMessageA(&m, look.window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) return true;
+        // Looking at the queue runs what other processes sent: the list may
+        // be gone after it.
+        if (!PeekMessageA(&m, look.window, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+            return shell::ListAlive(list);
         if (!shell::ListAlive(list)) return false;
         if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m.wParam == VK_ESCAPE)
             return false;
@@ -154,14 +182,25 @@ bool LookAtKeys(ListRecord* list, KeyLook& look, bool first) {
     }
 }
 
-int32_t HalvingSearch(ListRecord* list, const uint8_t* text, bool* equal) {
-    int32_t low = 0, high = list->rowCount;  // the first row not ordered before text
+// False when the list went while an owner's code ran for a row's text.
+bool StillThere(ListRecord* list, bool ownerText) {
+    return !ownerText || shell::ListAlive(list);
+}
+
+int32_t HalvingSearch(ListRecord* list, const uint8_t* text, bool* equal, bool* gone) {
+    const bool ownerText = list->dataLink != nullptr;
+    const int32_t rows = list->rowCount;
+    int32_t low = 0, high = rows;  // the first row not ordered before text
     Compared row;
     *equal = false;
     while (low < high) {
         const int32_t middle = low + (high - low) / 2;
         ComparedText(list, middle, row);
-        const int16_t order = IUMagString(row.text, text + 1, int16_t(row.length), text[0]);
+        if (!StillThere(list, ownerText)) {
+            *gone = true;
+            return -1;
+        }
+        const int16_t order = Order(row, text);
         if (order == 0) {
             *equal = true;
             return middle;
@@ -171,7 +210,7 @@ int32_t HalvingSearch(ListRecord* list, const uint8_t* text, bool* equal) {
         else
             high = middle;
     }
-    return std::min(low, list->rowCount - 1);
+    return std::min(low, rows - 1);
 }
 
 }  // namespace
@@ -193,13 +232,14 @@ bool FindListText(ListHandle list, const uint8_t* text, int32_t* number, bool sl
     KeyLook look{list->port.window};
     const bool polls = slow && typed && busy && look.window;
     int32_t found = -1;
-    bool equal = false, cancelled = false;
-    if (polls && !LookAtKeys(list, look, true)) cancelled = true;
-    for (bool again = !cancelled; again;) {
+    bool equal = false, cancelled = false, gone = false;
+    const bool ownerText = list->dataLink != nullptr;
+    if (polls && !LookAtKeys(list, look, true)) cancelled = true, gone = !shell::ListAlive(list);
+    for (bool again = !cancelled; again && !gone;) {
         again = false;
         if (typed) std::memcpy(searched, shell::ListTypeAhead, size_t(shell::ListTypeAhead[0]) + 1);
         if (list->sorted && typed) {
-            found = HalvingSearch(list, searched, &equal);
+            found = HalvingSearch(list, searched, &equal, &gone);
             break;
         }
         const int32_t selected =
@@ -212,6 +252,7 @@ bool FindListText(ListHandle list, const uint8_t* text, int32_t* number, bool sl
         for (int32_t n = 0; n < rows; ++n, row = (row + 1) % rows) {
             if (polls && n && !LookAtKeys(list, look, false)) {
                 cancelled = true;
+                gone = !shell::ListAlive(list);
                 break;
             }
             if (look.restart) {
@@ -220,6 +261,10 @@ bool FindListText(ListHandle list, const uint8_t* text, int32_t* number, bool sl
                 break;
             }
             ComparedText(list, row, compared);
+            if (!StillThere(list, ownerText)) {
+                gone = true;
+                break;
+            }
             const bool match = typed ? BeginsWith(compared, searched)
                                      : IUMagString(compared.text, searched + 1,
                                                    int16_t(compared.length), searched[0]) == 0;
@@ -231,8 +276,9 @@ bool FindListText(ListHandle list, const uint8_t* text, int32_t* number, bool sl
         }
     }
     if (busy) PopCursor();
-    // The list may have gone while the keys were read.
-    if (cancelled || !shell::ListAlive(list)) return false;
+    // The list may have gone while the keys were read or an owner's code
+    // ran: nothing is found, and the record is not read again.
+    if (gone || cancelled) return false;
     if (!equal && !typed) return false;
     *number = equal ? found : -1;
     if (found >= 0 && found != list->selectedRow) MoveSelection(list, found);

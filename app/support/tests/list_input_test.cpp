@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/support/list_control.h"
+#include "app/support/list_link_services.h"
 #include "app_fixture.h"
 #include "list_user.h"
 #include "plat/control.h"
@@ -19,6 +20,7 @@
 #include "toolbox/datetime.h"
 #include "toolbox/font_table.h"
 #include "toolbox/port_coords.h"
+#include "win/dialogs.h"
 #include "win/input.h"
 #include "win/messages.h"
 #include "win/user.h"
@@ -259,6 +261,65 @@ TEST_F(ListInputTest, SelectionPastTheRowsIsNone) {
     EXPECT_FALSE(GetListSelection(list_, &row));
     EXPECT_EQ(row, -1);
     DrawListFocus(list_);  // draws no inverted row past the last
+}
+
+// An owner's code that disposes of the list while a search reads its rows.
+class DisposingLink final : public ListLinkServices {
+  public:
+    ListHandle* list = nullptr;
+    int calls = 0;
+    bool RowData(shell::ListRecord&, int32_t, uint8_t* data) override { return data[0] = 0, true; }
+    bool RowText(shell::ListRecord&, int32_t row, uint8_t* text) override {
+        if (++calls == 50) {
+            (*list)->dataLink = nullptr;
+            DisposeListControl(list);
+        }
+        const std::string s = "row " + std::to_string(row);
+        text[0] = uint8_t(s.size());
+        std::memcpy(text + 1, s.data(), s.size());
+        return true;
+    }
+    void Release(shell::ListRecord& l) override { l.dataLink = nullptr; }
+};
+
+TEST_F(ListInputTest, ASearchStopsWhenItsListIsGone) {
+    std::vector<std::string> rows(400, "x");
+    Make(rows);
+    ListHandle list = list_;
+    DisposingLink link;
+    link.list = &list_;
+    ListLinkServices* before = InstalledServices<ListLinkServices>::Install(&link);
+    list->dataLink = reinterpret_cast<shell::ListDataLink*>(&link);
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted);
+        if (!list_) {
+            DestroyWindow(GetDlgItem(parent_, kListItem));
+            Make(rows);
+            list = list_;
+            list->dataLink = reinterpret_cast<shell::ListDataLink*>(&link);
+            link.calls = 45;  // halving reads few rows
+        }
+        list->sorted = sorted;
+        std::memcpy(shell::ListTypeAhead, "\2zz", 3);
+        int32_t found = 7;
+        EXPECT_FALSE(FindListText(list, nullptr, &found, true));
+        EXPECT_EQ(found, -1);
+        EXPECT_EQ(list_, nullptr) << "disposed of by the owner's code";
+    }
+    if (list_) list_->dataLink = nullptr;
+    InstalledServices<ListLinkServices>::Install(before);
+}
+
+TEST_F(ListInputTest, AWindowWithoutAShownListIsAPlainWindow) {
+    Make({"a", "b"});
+    HWND window = list_->port.window;
+    EXPECT_EQ(ListWindowProc(window, WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+    ShowWindow(window, SW_HIDE);
+    EXPECT_EQ(ListWindowProc(window, WM_GETDLGCODE, 0, 0), 0);
+    HWND bare = CreateWindowExA(0, "QX3List", "", WS_CHILD | WS_VISIBLE, 8, 8, 50, 50, parent_,
+                                nullptr, nullptr, nullptr);
+    EXPECT_EQ(ListWindowProc(bare, WM_GETDLGCODE, 0, 0), 0);
+    DestroyWindow(bare);
 }
 
 TEST_F(ListInputTest, KeyTranslation) {
