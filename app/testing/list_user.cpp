@@ -116,7 +116,13 @@ int16_t DragRow(ListHandle list, int32_t from, int32_t to) {
     });
     plat::MouseDown(plat::MouseButton::Left, RowPoint(list, from, x));
     Pump(list);
-    Hand().clear();
+    if (!Hand().empty()) {
+        // Nothing tracked the press (it made a double click): the button
+        // is let go all the same.
+        Hand().clear();
+        plat::MouseUp(plat::MouseButton::Left, RowPoint(list, from, x));
+        Pump(list);
+    }
     return Hit(list->port.window);
 }
 

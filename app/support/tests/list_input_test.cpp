@@ -388,6 +388,10 @@ class ListGestureCheck : public ListInputTest {
         plat::MouseDown(plat::MouseButton::Left, ZonePoint(from, zone));
         Pump();
         plat::SetIdleHook({});
+        if (next <= path.size()) {  // a double click: nothing tracked the press
+            plat::MouseUp(plat::MouseButton::Left, end);
+            Pump();
+        }
     }
     std::string State() {
         std::ostringstream out;
