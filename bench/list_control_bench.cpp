@@ -6,11 +6,19 @@
 // their rows are compared after each phase. Each phase's time is the best
 // of three rounds, printed with the ratio list/vector (target: at most 2).
 //
+// Type-ahead: 10,000 random prefixes of one or two characters searched in
+// a sorted list (FindListText halving) against std::lower_bound, and in an
+// unsorted one (linear from the first row) against std::find_if, both
+// with a case-insensitive compare (target: at most 2). Scrolling: a list
+// of 1,000,000 rows on a window scrolled by pages from the top to the
+// bottom (ListScroll part 23); the time of a page (target: under 1 ms).
+//
 // QX_BENCH_QUICK set: 2,000 rows and one round; QX_BENCH_RECORDS sets
 // another count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +28,11 @@
 #include <vector>
 
 #include "app/support/list_control.h"
+#include "app/support/toolbox_context.h"
 #include "engine_host.h"
+#include "toolbox/ports.h"
+#include "win/modules.h"
+#include "win/windows.h"
 
 namespace {
 
@@ -160,6 +172,137 @@ void Run(benchmark::State& state) {
     }
 }
 
+// ---- Type-ahead ----------------------------------------------------------------------------
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool BeginsIgnoringCase(const std::string& row, const std::string& prefix) {
+    if (row.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(row[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+ListHandle FilledList(const std::vector<std::string>& rows) {
+    ListHandle list = NewListControl(nullptr, nullptr, 0, 0, 9, 0, 0, false);
+    list->style = shell::kListStoredRows;
+    AddListRows(list, -1, int32_t(rows.size()));
+    uint8_t text[256];
+    for (size_t r = 0; r < rows.size(); ++r) {
+        Pascal(rows[r], text);
+        SetListCell(list, int32_t(r), text);
+    }
+    return list;
+}
+
+void TypeAhead(benchmark::State& state) {
+    for (auto _ : state) {
+        std::mt19937 rng(11);
+        const size_t n = g_work.texts.size();
+        std::vector<std::string> rows(g_work.texts.begin(), g_work.texts.end());
+        std::vector<std::string> prefixes;
+        for (int i = 0; i < 10000; ++i) {
+            const std::string& from = rows[rng() % n];
+            prefixes.push_back(from.substr(0, 1 + rng() % 2));
+        }
+        std::vector<std::string> sorted = rows;
+        std::sort(sorted.begin(), sorted.end(), LessIgnoringCase);
+        struct Side {
+            const char* name;
+            std::vector<std::string>* rows;
+            bool sorted;
+        };
+        const Side sides[] = {{"sorted (halving)", &sorted, true},
+                              {"unsorted (linear)", &rows, false}};
+        for (const Side& side : sides) {
+            ListHandle list = FilledList(*side.rows);
+            list->sorted = side.sorted;
+            double ours = 1e9, theirs = 1e9;
+            size_t ourSum = 0, theirSum = 0;
+            const int rounds = std::getenv("QX_BENCH_QUICK") ? 1 : kRounds;
+            for (int round = 0; round < rounds; ++round) {
+                ourSum = theirSum = 0;
+                auto start = Clock::now();
+                for (const std::string& p : prefixes) {
+                    Pascal(p, shell::ListTypeAhead);
+                    list->selectedRow = -1;
+                    int32_t found = 0;
+                    FindListText(list, nullptr, &found, false);
+                    ourSum += size_t(list->selectedRow);
+                }
+                ours = std::min(ours, Seconds(start));
+                const std::vector<std::string>& v = *side.rows;
+                start = Clock::now();
+                for (const std::string& p : prefixes) {
+                    size_t row;
+                    if (side.sorted) {
+                        row = size_t(std::lower_bound(v.begin(), v.end(), p, LessIgnoringCase) -
+                                     v.begin());
+                        row = std::min(row, v.size() - 1);
+                    } else {
+                        const auto at = std::find_if(v.begin(), v.end(), [&](const std::string& r) {
+                            return BeginsIgnoringCase(r, p);
+                        });
+                        row = at == v.end() ? v.size() - 1 : size_t(at - v.begin());
+                    }
+                    theirSum += row;
+                }
+                theirs = std::min(theirs, Seconds(start));
+            }
+            if (ourSum != theirSum)
+                std::fprintf(stderr, "type-ahead rows differ (%s)\n", side.name), std::exit(1);
+            std::printf(
+                "type-ahead %-18s list %.4f s  reference %.4f s  ratio %.2f (target at most 2)\n",
+                side.name, ours, theirs, ours / theirs);
+            state.counters[side.sorted ? "halving_ratio" : "linear_ratio"] = ours / theirs;
+            DisposeListControl(&list);
+        }
+    }
+}
+
+// ---- Scrolling ---------------------------------------------------------------------------
+
+void ScrollByPages(benchmark::State& state) {
+    for (auto _ : state) {
+        const int32_t rows = std::getenv("QX_BENCH_QUICK") ? 20000 : 1000000;
+        HWND parent = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 320, 400,
+                                      nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 8, 8, 240, 360, parent,
+                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, nullptr);
+        ListHandle list =
+            NewListControl(parent, nullptr, 7, 0, 9, 0, shell::kListVerticalBar, false);
+        list->style = shell::kListStoredRows;
+        AddListRows(list, -1, rows);
+        uint8_t text[256];
+        for (int32_t r = 0; r < rows; ++r) {
+            Pascal("Row " + std::to_string(r + 1), text);
+            SetListCell(list, r, text);
+        }
+        SetListRowCount(list, rows);
+        DrawListFocus(list);
+        int32_t pages = 0;
+        const auto start = Clock::now();
+        while (ListTopRow(list) < rows - list->visibleRows) {
+            ListScroll(list, shell::kListPageDown, 0, shell::kListVertical);
+            ++pages;
+        }
+        const double seconds = Seconds(start);
+        std::printf(
+            "scrolling %d rows by %d-row pages: %d pages, %.4f ms a page (target under 1 ms)\n",
+            rows, list->visibleRows, pages, seconds * 1000 / std::max(pages, 1));
+        state.counters["page_ms"] = seconds * 1000 / std::max(pages, 1);
+        DisposeListControl(&list);
+        DestroyWindow(parent);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +310,19 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("list_rows_vs_vector", Run)
         ->Iterations(1)
         ->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark("type_ahead_vs_lower_bound_and_find_if", TypeAhead)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+    // Drawing needs the resource library (the list's bitmaps) and the
+    // port's caches, as in the program.
+    HMODULE resources = LoadLibraryA("QXRSRC.DLL");
+    if (resources && SetQXToolsResourceInstance(resources)) {
+        ResourceInstance = resources;
+        QDrawCacheInit();
+        benchmark::RegisterBenchmark("scroll_by_pages", ScrollByPages)
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -389,7 +389,7 @@ struct DefineFieldsRun {
     }
 
     void ListClicked() {
-        if (ListLastAction(list) == kListRowMoved || rowsMoved) {
+        if (shell::ListLastAction == shell::kListRowMoved || rowsMoved) {
             rowsMoved = true;
             AdjustViewOrder();
         }

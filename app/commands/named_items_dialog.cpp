@@ -155,7 +155,7 @@ struct Engine {
 
     void TakeSelection() {
         // A row dragged elsewhere: the new order is stored at close.
-        if (ListLastAction(s.list) == kListRowMoved) s.stored = 1;
+        if (shell::ListLastAction == shell::kListRowMoved) s.stored = 1;
         int32_t row = -1;
         GetListSelection(s.list, &row);
         std::array<uint8_t, 256> key{};

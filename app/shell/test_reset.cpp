@@ -30,6 +30,7 @@
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"
+#include "app/support/list_control.h"
 #include "app/support/pending_ole_object.h"
 #include "app/support/port_stack.h"
 #include "app/support/progress.h"
@@ -76,6 +77,7 @@ void ResetRecordsLayerForTest() {
     ResetColoursForTest();
     ResetPortsForTest();
     ResetWindowCallsForTest();
+    ResetListInputForTest();
     ClearPendingOleObject();
     SetSoundCaps(0);
     FrameParentFlag = true;

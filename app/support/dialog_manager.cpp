@@ -563,6 +563,14 @@ void FailNextItemRecordForTest() {
     g_state.failNextItemRecord = true;
 }
 
+int16_t PendingItemHitForTest() {
+    return g_state.pendingHit ? g_state.pendingItem : int16_t(0);
+}
+
+void ClearPendingItemHit() {
+    g_state.pendingHit = false;
+}
+
 void DropPendingItemHitForTest() {
     g_state.pendingHit = false;
     g_state.paintEvent = false;

@@ -35,6 +35,8 @@ bool IsFocusNotice(HWND item, WORD code, int16_t type) {
     char cls[32] = "";
     GetClassNameA(item, cls, sizeof cls);
     if (strcasecmp(cls, "ListBox") == 0) return code == LBN_SETFOCUS || code == LBN_KILLFOCUS;
+    // A list control's commands carry its item number, never a notice.
+    if (strcasecmp(cls, "QX3List") == 0) return false;
     return code == CBN_SETFOCUS || code == CBN_KILLFOCUS;
 }
 
@@ -195,13 +197,15 @@ void RenderGroupBoxes(DialogPtr dialog) {
     }
 }
 
-bool FilterItemHit(DialogPtr dialog, int16_t* item, WORD code, HWND) {
+bool FilterItemHit(DialogPtr dialog, int16_t* item, WORD code, HWND sender) {
     DialogState& s = State();
     DialogRecord* r = RecordOf(dialog);
     if (!r || !s.itemHitsEnabled) return false;
     HWND w = GetDlgItem(dialog, *item);
     const int16_t type = ItemTypeOf(w);
-    if (IsFocusNotice(w, code, type)) return false;
+    // A command another window posts for the item (a list pressing its
+    // default button) carries that window's item number, not a notice.
+    if ((!sender || sender == w) && IsFocusNotice(w, code, type)) return false;
     const bool key = s.returnPressed || s.escapePressed;
     if (!key && type == kCheckBoxItemType) {
         const bool on = SendMessageA(w, BM_GETCHECK, 0, 0) != BST_CHECKED;

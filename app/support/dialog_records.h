@@ -68,8 +68,10 @@ struct DialogItemRecord {
     MenuHandle menu = nullptr;
     int16_t popupOption = 0;  // separator mode (kNoSeparatorMode: none)
     int16_t popupStyle = 0;   // non-zero: entries in the dialog's second font
-    // List (kind 1).
+    // List (kind 1), with its drag zone (1) and check zone (2) that choose
+    // the list window's cursor (empty when the list has none).
     shell::ListRecord* list = nullptr;
+    Rect listZones[2]{};
     // Edit options (kind 3).
     int16_t limit = kDefaultTextLimit;
     int32_t minimum = 0, maximum = 0;

@@ -1,10 +1,10 @@
 // The list control's record: creation and disposal, the scroll bars, the
-// geometry of rows and zones, visibility, the list window's procedure, and
-// the least selection calls the dialogs script.
+// geometry of rows and zones, visibility, and the owners' settings.
 #include "app/support/list_control.h"
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 
 #include "app/support/big_ctl.h"
 #include "app/support/dialog_items.h"
@@ -119,8 +119,17 @@ void PlaceBars(ListRecord* list) {
     }
 }
 
+// The lists not disposed of: a routine that lets other code run (an
+// owner's procedure, a message sent from another thread) checks that its
+// list is still there before it reads the record again.
+std::unordered_set<const ListRecord*>& LiveLists() {
+    static std::unordered_set<const ListRecord*> lists;
+    return lists;
+}
+
 // Frees what a list has; the bars go with their window.
 void FreeList(ListRecord* list) {
+    LiveLists().erase(list);
     if (list->dataLink && InstalledServices<ListLinkServices>::Installed())
         InstalledServices<ListLinkServices>::Get().Release(*list);
     if (list->verticalBar) DetachBigCtl(list->verticalBar);
@@ -133,25 +142,13 @@ void FreeList(ListRecord* list) {
     delete list;
 }
 
-bool Selectable(const ListRecord* list, int32_t row) {
-    if (!list || row < 0 || row >= list->rowCount) return false;
-    if (list->style & shell::kListStoredRows) {
-        const int32_t noSelect =
-            GetListRowFlag(const_cast<ListRecord*>(list), row, shell::kRowFilteredHeader);
-        const bool disabled =
-            (list->style & shell::kListDisabledRows) &&
-            GetListRowFlag(const_cast<ListRecord*>(list), row, shell::kRowNotSelectable);
-        if (noSelect || disabled) return false;
-    }
-    return !list->rowFilter || list->rowFilter(*list, row);
-}
-
 }  // namespace
 
 ListHandle NewListControl(HWND parent, Rect* bounds, int16_t itemNumber, int16_t fontId,
                           int16_t fontSize, int16_t fontFace, uint8_t barFlags, bool popup) {
     auto* list = new (std::nothrow) ListRecord;
     if (!list) return nullptr;
+    LiveLists().insert(list);
     HWND window = nullptr;
     if (parent) window = itemNumber ? GetDlgItem(parent, itemNumber) : GetWindow(parent, GW_CHILD);
     list->parent = parent;
@@ -170,6 +167,7 @@ ListHandle NewListControl(HWND parent, Rect* bounds, int16_t itemNumber, int16_t
         list->verticalBar = MakeBar(window, SBS_VERT);
         if (!list->verticalBar || !AttachBigCtl(list->verticalBar)) {
             if (list->verticalBar) DestroyWindow(list->verticalBar);
+            LiveLists().erase(list);
             delete list;
             return nullptr;
         }
@@ -254,6 +252,14 @@ Rect ListTextArea(const ListRecord* list) {
     return r;
 }
 
+bool ListAlive(const ListRecord* list) {
+    return list && LiveLists().count(list);
+}
+
+bool ListHasFocus(const ListRecord* list) {
+    return list && list->port.window && GetFocus() == list->port.window;
+}
+
 bool LeftColumnShown(const ListRecord* list) {
     return (list->style & kListLeftColumn) &&
            (!(list->clickOptions & kClickRowDrags) || (list->style & kListShowsNoMove));
@@ -293,22 +299,6 @@ void SetListVisible(ListHandle list, bool shown) {
         HideDialogItem(list->itemNumber);
 }
 
-LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-    PAINTSTRUCT paint{};
-    BeginPaint(window, &paint);
-    DrawListFocus(static_cast<ListRecord*>(GetPropA(window, kListProperty)));
-    EndPaint(window, &paint);
-    return 0;
-}
-
-// ---- Selection and the user's actions, least form ----------------------------------------
-
-bool GetListSelection(ListHandle list, int32_t* row) {
-    *row = list ? list->selectedRow : -1;
-    return *row >= 0;
-}
-
 bool RowDisplayText(ListHandle list, int32_t row, uint8_t* text) {
     text[0] = 0;
     if (!list) return false;
@@ -330,28 +320,6 @@ bool GetListSelectionData(ListHandle list, uint8_t* key, int16_t* length) {
     return true;
 }
 
-void SelectListRow(ListHandle list, int32_t row, uint8_t select) {
-    if (!list) return;
-    const int32_t before = list->selectedRow;
-    if (!select) {
-        if (list->selectedRow == row || row < 0) list->selectedRow = -1;
-    } else if (Selectable(list, row)) {
-        list->selectedRow = row;
-    }
-    if (before == list->selectedRow) return;
-    InvalListRow(list, before);
-    InvalListRow(list, list->selectedRow);
-}
-
-void ScrollListToSelection(ListHandle list) {
-    if (!list || !list->verticalBar || list->selectedRow < 0) return;
-    const int32_t top = ListTopRow(list);
-    if (list->selectedRow >= top && list->selectedRow < top + list->visibleRows) return;
-    SetBigCtlValue(list->verticalBar,
-                   std::max(0, list->selectedRow - std::max<int32_t>(list->visibleRows - 1, 0)));
-    DrawListFocus(list);
-}
-
 void SetListDrawing(ListHandle list, bool on) {
     if (!list) return;
     list->drawing = on;
@@ -362,7 +330,8 @@ void SetListRowFilter(ListHandle list, shell::ListRowFilter filter, bool headerD
     if (!list) return;
     list->rowFilter = filter;
     list->boldProc = headerDrawing ? BoldRowFace : nullptr;
-    if (list->selectedRow >= 0 && !Selectable(list, list->selectedRow)) list->selectedRow = -1;
+    if (list->selectedRow >= 0 && !shell::ListRowSelectable(list, list->selectedRow))
+        list->selectedRow = -1;
 }
 
 bool RefuseFilteredHeaders(const shell::ListRecord& list, int32_t row) {
@@ -375,43 +344,12 @@ void SetListOptions(ListHandle list, uint8_t a, uint8_t b, uint8_t c) {
     list->listFlags = c;
 }
 
-uint8_t ListLastAction(ListHandle list) {
-    return list ? list->lastAction : 0;
-}
-
 void SetListDoubleClickItem(ListHandle list, int16_t item) {
     if (list) list->defaultButton = item;
 }
 
 void SetListDeleteKeyItem(ListHandle list, int16_t item) {
     if (list) list->deleteButton = item;
-}
-
-int16_t ClickListRow(ListHandle list, int32_t row) {
-    SelectListRow(list, row, 1);
-    list->lastAction = kListSelected;
-    list->lastInputTime = int32_t(TickCount());
-    return list->itemNumber;
-}
-
-int16_t DoubleClickListRow(ListHandle list, int32_t row) {
-    const int16_t item = ClickListRow(list, row);
-    const bool refused =
-        list->rowFilter && row >= 0 && row < list->rowCount && !list->rowFilter(*list, row);
-    return !refused && list->defaultButton > 0 && IsItemEnabled(list->defaultButton)
-               ? list->defaultButton
-               : item;
-}
-
-int16_t PressListKey(ListHandle list, uint8_t key) {
-    // Backspace, Clear (the Macintosh set's escape code) and Delete.
-    constexpr uint8_t kBackspace = 8, kClear = 27, kDelete = 127;
-    const bool deletes = key == kBackspace || key == kClear || key == kDelete;
-    return deletes && list->deleteButton != 0 ? list->deleteButton : list->itemNumber;
-}
-
-void InstallUserItem(int16_t item, ListHandle list) {
-    SetItemListControl(item, list);
 }
 
 ListHandle GetItemList(int16_t item) {

@@ -63,7 +63,7 @@ bool CanDraw(const ListRecord* list) {
 }
 
 bool HasFocus(const ListRecord* list) {
-    return list->port.window && GetFocus() == list->port.window;
+    return shell::ListHasFocus(list);
 }
 
 void WindowTextColour() {
@@ -239,6 +239,9 @@ void DrawRowText(ListHandle list, int32_t row, const Rect* rect) {
 
 void DrawListRows(ListHandle list, int32_t first, int32_t last, int16_t mode) {
     if (!CanDraw(list)) return;
+    // Erased rows take the focus frame with them.
+    if (mode == 0 && list->frameDrawnRow >= first && list->frameDrawnRow <= last)
+        list->frameDrawnRow = -1;
     ListPortScope scope(list);
     const bool stored = list->style & shell::kListStoredRows;
     const bool allGrey = !IsWindowEnabled(list->port.window);
@@ -313,11 +316,17 @@ void DrawListRows(ListHandle list, int32_t first, int32_t last, int16_t mode) {
 }
 
 void FrameListRow(ListHandle list) {
-    if (!CanDraw(list)) return;
+    if (!list) return;
+    if (list->frameDrawnRow != -1 && !IsListRowVisible(list, list->frameDrawnRow)) {
+        list->frameDrawnRow = -1;  // scrolled away with its pixels
+        return;
+    }
+    const int32_t row = list->frameDrawnRow != -1 ? list->frameDrawnRow : list->framedRow;
+    if (!CanDraw(list) || row < 0) return;
     ListPortScope scope(list);
     // The grey exclusive-or frame of the platform's focus rectangle, drawn
     // on the port's context within the rows' area.
-    const Rect rect = ListRowRect(list, list->framedRow);
+    const Rect rect = ListRowRect(list, row);
     Rect clip{};
     SectRect(&rect, &list->bounds, &clip);
     HDC dc = list->port.dc;
@@ -327,26 +336,45 @@ void FrameListRow(ListHandle list) {
     const RECT frame{rect.left, rect.top, rect.right, rect.bottom};
     DrawFocusRect(dc, &frame);
     list->port.clipDirty = 1;
+    list->frameDrawnRow = list->frameDrawnRow != -1 ? -1 : row;
 }
 
+namespace shell {
+
+void ListFrameOff(ListRecord* list) {
+    if (list && list->frameDrawnRow != -1) FrameListRow(list);
+}
+
+void ListFrameOn(ListRecord* list) {
+    if (!list) return;
+    const bool wanted = list->framedRow >= 0 && list->framedRow < std::max(1, list->rowCount) &&
+                        HasFocus(list) && IsListRowVisible(list, list->framedRow);
+    if (list->frameDrawnRow == list->framedRow && wanted) return;
+    ListFrameOff(list);
+    if (wanted) FrameListRow(list);
+}
+
+}  // namespace shell
+
 void HiliteListRow(ListHandle list, int32_t row, bool dragFrame, bool redraw) {
-    if (!CanDraw(list)) return;
+    if (!list) return;
+    // The frame follows the row even while nothing can be drawn.
+    if (list->framedRow != -1) list->framedRow = row;
+    if (!CanDraw(list) || !IsListRowVisible(list, row)) return;
     if (redraw) {
         DrawListRows(list, row, row, 0);
-    } else {
+    } else if (row >= 0 && row < list->rowCount) {
         ListPortScope scope(list);
         const Rect rect = ListRowRect(list, row);
         ClipRect(&list->bounds);
         InvertRect(&rect);
     }
-    if (list->framedRow != -1) {
-        list->framedRow = row;
-        if (HasFocus(list)) FrameListRow(list);
-    }
+    shell::ListFrameOn(list);
     if (dragFrame) {
         ListPortScope scope(list);
         const Rect rect = ListRowRect(list, row);
-        ClipRect(&list->bounds);
+        const Rect area = shell::ListTextArea(list);
+        ClipRect(&area);
         PenSize(2, 2);
         PenPat(&StandardPatterns[kGrayPattern]);
         FrameRect(&rect);
@@ -358,14 +386,14 @@ void HiliteListRow(ListHandle list, int32_t row, bool dragFrame, bool redraw) {
 void InvalListRow(ListHandle list, int32_t row) {
     if (!CanDraw(list) || !IsListRowVisible(list, row)) return;
     DrawListRows(list, row, row, 0);
-    if (row == list->framedRow && HasFocus(list)) FrameListRow(list);
+    shell::ListFrameOn(list);
 }
 
 void DrawListFocus(ListHandle list) {
     if (!CanDraw(list)) return;
     const int32_t top = ListTopRow(list);
     DrawListRows(list, top, top + list->visibleRows - 1, 0);
-    if (HasFocus(list) && IsListRowVisible(list, list->framedRow)) FrameListRow(list);
+    shell::ListFrameOn(list);
     ListPortScope scope(list);
     FrameOnParent(list);
 }

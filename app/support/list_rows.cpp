@@ -6,6 +6,7 @@
 
 #include "app/support/drawing_calls.h"
 #include "app/support/list_control.h"
+#include "support/list_geometry.h"
 
 namespace {
 
@@ -361,36 +362,20 @@ namespace shell {
 const uint8_t* ListRowEntry(ListRecord* list, int32_t row) {
     return Entry(list, row);
 }
+
+std::vector<uint8_t> CopyListEntry(ListRecord* list, int32_t row) {
+    if (!HasStoredRow(list, row)) return {1, 0};
+    const uint8_t* entry = Entry(list, row);
+    return {entry, entry + entry[0] + 1};
+}
+
+bool ReplaceListEntry(ListRecord* list, int32_t row, const std::vector<uint8_t>& entry) {
+    if (!HasStoredRow(list, row) || entry.empty()) return false;
+    const size_t old = size_t(Entry(list, row)[0]);
+    return ReplaceEntryBytes(list, row, 1, old, entry.data() + 1, entry.size() - 1);
+}
 }  // namespace shell
 
 void FailListGrowthForTest(int32_t n) {
     g_failGrowthIn = n;
-}
-
-int16_t DragListRow(ListHandle list, int32_t from, int32_t to) {
-    if (HasStoredRow(list, from) && HasStoredRow(list, to)) {
-        // The row moves, the rows passed over shift by one; the storage is
-        // written again in the new row order.
-        std::vector<int32_t> order(list->rowOffsets.size());
-        for (size_t r = 0; r < order.size(); ++r) order[r] = int32_t(r);
-        order.erase(order.begin() + from);
-        order.insert(order.begin() + to, from);
-        std::vector<uint8_t> storage;
-        storage.reserve(list->rowStorage.size());
-        std::vector<int32_t> offsets;
-        offsets.reserve(order.size());
-        for (const int32_t r : order) {
-            const uint8_t* entry = Entry(list, r);
-            offsets.push_back(int32_t(storage.size()));
-            storage.insert(storage.end(), entry, entry + entry[0] + 1);
-        }
-        list->rowStorage = std::move(storage);
-        list->rowOffsets = std::move(offsets);
-        list->gapStart = list->gapEnd = int32_t(list->rowStorage.size());
-        list->gapRow = int32_t(list->rowOffsets.size());
-        list->selectedRow = to;
-        list->changed = 1;
-    }
-    if (list) list->lastAction = kListRowMoved;
-    return list ? list->itemNumber : 0;
 }

@@ -17,6 +17,7 @@
 #include "engine/block_cache.h"
 #include "engine/file_layer.h"
 #include "engine/records.h"
+#include "list_user.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "toolbox/intl_text.h"
@@ -211,7 +212,7 @@ void AppTest::SetUp() {
     // the manager through their user.
     plat::SetIdleHook(
         [this](const plat::IdleState& state) {
-            return responder.ActOn(state) || AnswerCurrentDialog(state);
+            return MoveHand() || responder.ActOn(state) || AnswerCurrentDialog(state);
         },
         [](const std::string& description) { ADD_FAILURE() << description; });
     SetFatalExitHookForTest(ThrowFatalExit);

@@ -16,6 +16,7 @@
 #include "app/support/dialog_items.h"
 #include "app/support/dialog_view.h"
 #include "app_fixture.h"
+#include "list_user.h"
 
 namespace apptest {
 
@@ -72,13 +73,13 @@ inline std::vector<std::string> ShownRows(ListHandle list) {
     return out;
 }
 
-// Selects the row that shows the text, as a click does.
+// Clicks the row that shows the text.
 inline void PickRow(ListHandle list, const std::string& shown) {
     ASSERT_NE(list, nullptr);
     const std::vector<std::string> rows = ShownRows(list);
     for (size_t row = 0; row < rows.size(); ++row)
         if (rows[row] == shown) {
-            ClickListRow(list, int32_t(row));
+            ClickRow(list, int32_t(row));
             return;
         }
     ADD_FAILURE() << "no row shows " << shown;

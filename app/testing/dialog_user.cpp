@@ -10,6 +10,7 @@
 #include "app/support/dialog_view.h"
 #include "app/support/errors.h"
 #include "app/support/responder.h"
+#include "list_user.h"
 #include "plat/ui_input.h"
 #include "toolbox/intl_text.h"
 #include "win/combo_boxes.h"
@@ -140,6 +141,7 @@ void AnswerAlert(DialogPtr dialog, const shell::Dialog& view) {
 int16_t RunDialogSteps(DialogPtr dialog, const std::vector<std::function<void()>>& steps) {
     size_t next = 0;
     plat::SetIdleHook([&](const plat::IdleState& state) {
+        if (MoveHand()) return true;
         if (GetCurrentDialog() != dialog) return AnswerCurrentDialog(state);
         if (next >= steps.size()) return false;
         steps[next++]();

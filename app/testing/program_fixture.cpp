@@ -11,6 +11,7 @@
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "dialog_user.h"
+#include "list_user.h"
 #include "loopback_support.h"
 #include "plat/control.h"
 #include "toolbox/memory.h"
@@ -76,7 +77,7 @@ int ProgramTest::Run(const std::vector<std::string>& arguments, int showCommand)
     auto exitChosen = std::make_shared<bool>(false);
     plat::SetIdleHook(
         [this, exitChosen](const plat::IdleState& state) {
-            if (user && user(state)) return true;
+            if (MoveHand() || (user && user(state))) return true;
             // Alerts and dialogs of the manager: the test's user.
             if (AnswerCurrentDialog(state)) return true;
             const bool frameWaits = FrameWindow && state.openMenu.empty() &&

@@ -99,9 +99,9 @@ TEST_F(FunctionListViewsTest, HeaderRowsCannotBePicked) {
     EXPECT_TRUE(GetListRowFlag(list, 0, shell::kRowFilteredHeader));
     EXPECT_FALSE(GetListRowFlag(list, 1, shell::kRowHeader));
     int32_t row = -1;
-    ClickListRow(list, 0);
+    SelectListRow(list, 0, 1);
     EXPECT_FALSE(GetListSelection(list, &row));
-    ClickListRow(list, 1);
+    SelectListRow(list, 1, 1);
     EXPECT_TRUE(GetListSelection(list, &row));
     // A view without headers takes the filter away.
     FillFunctionList(list, FunctionListRows(kViewAllByName, ',', {}));

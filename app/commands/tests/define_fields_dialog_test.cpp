@@ -108,7 +108,7 @@ TEST_F(DefineFieldsTest, PendingNameChangeAsksAndCtrlSkipsTheQuestion) {
     Click(0);
     driver_.Expect(kDefineFields, [](shell::Dialog& d) {
         Type(d, kName, "A2");
-        return ClickListRow(ItemList(d, kList), 1);
+        return apptest::ClickRow(ItemList(d, kList), 1);
     });
     responder.ExpectAlert(kSaveChangesAlert, 2);  // Cancel
     driver_.Expect(kDefineFields, [](shell::Dialog& d) {
@@ -288,7 +288,7 @@ TEST_F(DefineFieldsTest, NextLowerLookupAgreesWithSqlite) {
         const auto key = recordsettest::FieldKey(edittest::kName);
         uint8_t cell[256];
         for (int32_t row = 0; GetListCell(list, row, cell); ++row)
-            if (SameKey(cell, key.data())) ClickListRow(list, row);
+            if (SameKey(cell, key.data())) apptest::ClickRow(list, row);
         return kNextLower;
     });
     driver_.Expect(kLookup, [](shell::Dialog&) { return int16_t(1); });

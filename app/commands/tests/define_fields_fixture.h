@@ -60,8 +60,9 @@ class DefineFieldsTest : public edittest::FieldDialogTest {
         });
     }
     void Click(int32_t row) {
-        driver_.Expect(kDefineFields,
-                       [row](shell::Dialog& d) { return ClickListRow(ItemList(d, kList), row); });
+        driver_.Expect(kDefineFields, [row](shell::Dialog& d) {
+            return apptest::ClickRow(ItemList(d, kList), row);
+        });
     }
     void Done() {
         driver_.Expect(kDefineFields, [](shell::Dialog&) { return kDone; });

@@ -57,8 +57,8 @@ class DefineFieldsStructCheck : public DefineFieldsTest {
                 for (const auto& [item, text] : s.typed) Type(d, item, text);
                 if (s.popupValue) d.Item(s.hit)->value = s.popupValue;
                 if (s.row.size() == 2 && s.row[0] == '#')  // by the field id
-                    ClickListRow(ItemList(d, s.hit),
-                                 RowOfKey(ItemList(d, s.hit), uint8_t(s.row[1] - '0')));
+                    apptest::ClickRow(ItemList(d, s.hit),
+                                      RowOfKey(ItemList(d, s.hit), uint8_t(s.row[1] - '0')));
                 else if (!s.row.empty())
                     apptest::PickRow(ItemList(d, s.hit), s.row);
                 return s.hit;
@@ -258,7 +258,7 @@ TEST_F(DefineFieldsStructCheck, StoredDefinitionsHoldWhatTheRunChose) {
     // custom order, stored.
     driver_.Expect(kDefineFields, [](shell::Dialog& d) {
         ListHandle list = ItemList(d, kList);
-        return DragListRow(list, CountListRows(list) - 1, 0);
+        return apptest::DragRow(list, CountListRows(list) - 1, 0);
     });
     Done();
     DefineFieldsCommand(df_);

@@ -22,6 +22,7 @@
 #include "dialog_driver.h"
 #include "field_catalog_support.h"
 #include "field_file_support.h"
+#include "list_user.h"
 #include "loopback_support.h"
 
 namespace {
@@ -291,7 +292,8 @@ TEST_F(DefineValueListsTest, StoredDefinitionsDecodeToTheRun) {
     Step(8200, kCreate, [](shell::Dialog& d) { Type(d, kName, "Gone"); });
     responder.ExpectAlert(6004, 1);
     Hit(8200, kDelete);
-    driver_.Expect(8200, [](shell::Dialog& d) { return DragListRow(ItemList(d, kList), 0, 2); });
+    driver_.Expect(8200,
+                   [](shell::Dialog& d) { return apptest::DragRow(ItemList(d, kList), 0, 2); });
     Step(8200, kName, [](shell::Dialog& d) { Type(d, kName, "Hues"); });
     Hit(8200, kSave);
     Step(8200, kList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, kList), "Refs Copy"); });

@@ -53,7 +53,7 @@ class FieldOptionDialogsTest : public FieldDialogTest {
     static void PickField(ListHandle list, uint8_t id) {
         ASSERT_NE(list, nullptr);
         const int32_t row = RowOf(list, id);
-        if (row >= 0) ClickListRow(list, row);
+        if (row >= 0) apptest::ClickRow(list, row);
     }
     // Selects the row even where the dialog refuses it (what it was: the
     // answer), as no click could.

@@ -17,6 +17,7 @@
 #include "app/records/named_objects.h"
 #include "app/support/memory_calls.h"
 #include "dialog_driver.h"
+#include "list_user.h"
 #include "loopback_support.h"
 #include "plat/control.h"
 #include "win/input.h"
@@ -194,14 +195,15 @@ TEST_F(NamedItemsDialogTest, DragAndDeleteKeyOfTheList) {
     driver_.Expect(8000, [](shell::Dialog&) { return int16_t(1); });
     EXPECT_TRUE(DefineNamedItemsDialog(doc_, 8000, Handler, objects::kValueList, nullptr, &kind));
 
-    driver_.Expect(8000, [](shell::Dialog& d) { return DragListRow(ItemList(d, 7), 2, 0); });
+    driver_.Expect(8000, [](shell::Dialog& d) { return apptest::DragRow(ItemList(d, 7), 2, 0); });
     driver_.Expect(8000, Look(1));
     EXPECT_TRUE(DefineNamedItemsDialog(doc_, 8000, Handler, objects::kValueList, nullptr, &kind));
     EXPECT_EQ(looks_.back().rows, (std::vector<std::string>{"C", "A", "B"}));
     EXPECT_EQ(looks_.back().selected, 0) << "the dragged row stays selected";
 
     responder.ExpectAlert(6004, 1);
-    driver_.Expect(8000, [](shell::Dialog& d) { return PressListKey(ItemList(d, 7), 127); });
+    driver_.Expect(
+        8000, [](shell::Dialog& d) { return apptest::PressInList(ItemList(d, 7), VK_DELETE); });
     driver_.Expect(8000, Look(1));
     uint8_t first[16] = {};
     ASSERT_TRUE(GetNthObjectKey(doc_, objects::kValueList, 1, first));

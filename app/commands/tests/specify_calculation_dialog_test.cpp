@@ -82,7 +82,7 @@ class SpecifyCalculationTest : public FieldDialogTest {
         ListHandle list = apptest::ItemList(d, item);
         apptest::PickRow(list, shown);
         int32_t row = -1;
-        return GetListSelection(list, &row) ? DoubleClickListRow(list, row) : int16_t(kCancel);
+        return GetListSelection(list, &row) ? apptest::DoubleClickRow(list, row) : int16_t(kCancel);
     }
     static std::string Hex(const uint8_t* p, size_t n) {
         std::string out;
@@ -148,7 +148,7 @@ TEST_F(SpecifyCalculationTest, TemplateInsertedAndFailingWordsSelected) {
     driver_.Expect(kDialog, [](shell::Dialog& d) {
         EXPECT_FALSE(d.Item(kOk)->enabled);
         EXPECT_EQ(d.defaultItem, kCancel);
-        return DoubleClickListRow(apptest::ItemList(d, kFunctions), 0);
+        return apptest::DoubleClickRow(apptest::ItemList(d, kFunctions), 0);
     });
     driver_.Expect(kDialog, [](shell::Dialog& d) {
         EXPECT_EQ(d.Item(kFormula)->text, "Abs ( number )");

@@ -50,10 +50,12 @@ TEST(ListSelectionTest, RowsInsertAndDeleteKeepingTheSelection) {
         // The selected row keeps its number; the owner selects again.
         {"insert before", [](ListHandle l) { AddListRows(l, 0, 2); }, "abc", 2},
         {"append", [](ListHandle l) { AddListRows(l, -1, 1); }, "abc", 2},
-        {"delete before", [](ListHandle l) { DeleteListRows(l, 0, 1); }, "bc", 2},
+        // A selection left past the last row is none.
+        {"delete before", [](ListHandle l) { DeleteListRows(l, 0, 1); }, "bc", -1},
         {"delete every row", [](ListHandle l) { DeleteListRows(l, 0, -1); }, "", -1},
         {"deselect", [](ListHandle l) { SelectListRow(l, 2, 0); }, "abc", -1},
-        {"select missing", [](ListHandle l) { SelectListRow(l, 9, 1); }, "abc", 2},
+        // Selecting takes the old selection away, a missing row is none.
+        {"select missing", [](ListHandle l) { SelectListRow(l, 9, 1); }, "abc", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -97,7 +99,7 @@ TEST(ListSelectionTest, HeaderRowsAndTheRowFilter) {
     SelectListRow(r.list, 0, 0);
     SetListRowFlag(r.list, 0, shell::kRowFilteredHeader, 1);
     SelectListRow(r.list, 0, 1);
-    ClickListRow(r.list, 0);
+    SelectListRow(r.list, 0, 1);
     EXPECT_EQ(r.Selected(), -1);
     // An owner's filter drops a refused selection and refuses its rows;
     // header drawing makes the flagged rows bold.

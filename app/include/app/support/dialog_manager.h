@@ -114,4 +114,9 @@ void FailNextDialogRecordForTest();
 void FailNextItemRecordForTest();
 // Tests: an item hit waiting for the next step is dropped.
 void DropPendingItemHitForTest();
+// Tests: the item hit waiting to be reported (0 for none).
+int16_t PendingItemHitForTest();
+// A hit waiting to be reported by the current dialog is dropped (a list
+// clicked reports its own).
+void ClearPendingItemHit();
 void CloseDialogsForTest();

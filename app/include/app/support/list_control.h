@@ -137,17 +137,68 @@ struct ListRecord {
     // The gap [gapStart, gapEnd) of rowStorage lies before row gapRow's
     // entry; rows from gapRow on hold their distance from the end.
     int32_t gapStart = 0, gapEnd = 0, gapRow = 0;
-    // Kept until the list's own selection handling: what the user did last,
-    // an owner's row filter, and whether the list draws at all.
-    uint8_t lastAction = 0;
+    // The owner's row filter and whether the list draws at all.
     ListRowFilter rowFilter = nullptr;
     bool drawing = true;
+    // The row whose focus frame is on the screen (-1 none): the frame is
+    // drawn in exclusive-or, so it is taken off where it is.
+    int32_t frameDrawnRow = -1;
 };
 
 // The list being worked on, and the descent of the list font + 1 (set when
 // rows are drawn).
 extern ListRecord* CurrentList;
 extern int16_t ListBaselineOffset;
+
+// What the last click or key in a list did; set to kListNoAction at the
+// start of every click. Owners read it after a list reported a click.
+enum : uint8_t {
+    kListNoAction = 0,
+    kListScrollBar = 1,
+    kListCheckCycled = 2,
+    kListRowMoved = 3,
+    kListRowClicked = 4,
+};
+extern uint8_t ListLastAction;
+// The text typed ahead so far (length-prefixed, at most 10 characters),
+// shared by all lists; emptied when more than the double-click time
+// passes between two characters.
+constexpr int kTypeAheadMost = 10;
+extern uint8_t ListTypeAhead[kTypeAheadMost + 1];
+
+// A key event as the list reads it: the character in the low byte of
+// message, a key code in the next byte; when in ticks.
+enum : int16_t { kListKeyDown = 3 };
+enum : int16_t { kListCommandModifier = 0x0100 };
+struct ListEvent {
+    int16_t what = kListKeyDown;
+    int32_t message = 0;
+    int32_t when = 0;
+    Point where = 0;
+    int16_t modifiers = 0;
+};
+// Key codes (second byte) and characters (low byte) of ListKey.
+enum : uint8_t {
+    kListKeyPageUp = 0x74,
+    kListKeyPageDown = 0x79,
+    kListKeyHome = 0x73,
+    kListKeyEnd = 0x77,
+    kListKeyControl = 0x11,
+    kListKeyDelete = 0x2E,
+    kListCharLeft = 0x1C,
+    kListCharRight = 0x1D,
+    kListCharUp = 0x1E,
+    kListCharDown = 0x1F,
+};
+// Scroll bar parts of ListScroll, and its bars.
+enum : int16_t {
+    kListLineUp = 20,
+    kListLineDown = 21,
+    kListPageUp = 22,
+    kListPageDown = 23,
+    kListThumb = 129,
+};
+enum : int16_t { kListHorizontal = 1, kListVertical = 2 };
 
 }  // namespace shell
 
@@ -214,25 +265,59 @@ int32_t ListTopRow(ListHandle list);
 // Mode 0 whole rows, 1 check and left columns only, 2 the text area only.
 void DrawListRows(ListHandle list, int32_t first, int32_t last, int16_t mode);
 Rect ListRowRect(ListHandle list, int32_t row);
+// framedRow follows row (unless a drag set it to -1) and the focus frame
+// is drawn there while the list has the focus.
 void HiliteListRow(ListHandle list, int32_t row, bool dragFrame, bool redraw);
+// Toggles the focus frame: off where it is shown, else on framedRow.
 void FrameListRow(ListHandle list);
 // The row's text drawn in the rectangle (columns, indentation, shift).
 void DrawRowText(ListHandle list, int32_t row, const Rect* rect);
 // What a row shows: its stored text, or the text its data link gives.
 bool RowDisplayText(ListHandle list, int32_t row, uint8_t* text);
 
-// The list's window procedure until the list takes clicks and keys: it
-// paints through DrawListFocus and passes the rest on.
+// The procedure of the "QX3List" item windows: clicks, keys, scrolling
+// and painting of the list bound to the item (a window without one, or
+// an invisible one, is a plain window).
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A key-down (keyDown set: key is a virtual key) or character message for
+// the list; false when it pressed the delete button.
+bool ListKeyEvent(int32_t key, bool keyDown, ListHandle list);
 
-// ---- Selection and the user's actions (least form) ----------------------------------------
+// ---- Selection and the user's actions --------------------------------------------------------
+// The selected row: none (-1, false) when there is none, when it lies past
+// the last row, or when it is disabled or not selectable.
 bool GetListSelection(ListHandle list, int32_t* row);
 // The selected row's data (256 bytes: its stored text or its link's entry).
 bool GetListSelectionData(ListHandle list, uint8_t* key, int16_t* length);
-// A row that is not selectable is never selected; selecting a row
-// deselects the one before.
+// Takes the selection away; with select, row becomes the selection (when
+// it exists and may be selected) and is highlighted when visible. Does
+// not scroll: callers follow with ScrollListToSelection.
 void SelectListRow(ListHandle list, int32_t row, uint8_t select);
+// Redraws the list and selects the first row that is not disabled.
+void SelectFirstEnabledRow(ListHandle list);
+// The selected row becomes the top row when above, the last visible row
+// when below the visible rows.
 void ScrollListToSelection(ListHandle list);
+// Scrolls by rows (signed) within 0 .. the bar's maximum.
+void ScrollListBy(ListHandle list, int32_t rows);
+// A scroll bar part (kListLineUp .. kListThumb) on bar kListVertical or
+// kListHorizontal; position is the thumb's for kListThumb.
+void ListScroll(ListHandle list, int16_t part, int16_t position, int16_t bar);
+// A mouse-down at point (the list port's coordinates). A single click is
+// tracked while the button is held; for a double click the result says
+// whether it counts (the default button is then pressed). The point
+// (32767, 32767) stands for the selected row (the Insert key).
+bool ListClick(ListHandle list, Point point, bool doubleClick);
+void ListKey(ListHandle list, const shell::ListEvent* event);
+// Control held: the selected row moves with the arrow keys until Control
+// is released; true when a row moved.
+bool MoveRowsWithKeys(ListHandle list, shell::ListEvent* event);
+// The list window gained or lost the keyboard focus.
+void ListActivate(ListHandle list);
+// Searches a row: text null searches ListTypeAhead; with a text, *number
+// carries its length in. *number comes back as the found row (-1 none).
+bool FindListText(ListHandle list, const uint8_t* text, int32_t* number, bool slow);
+
 void SetListDrawing(ListHandle list, bool on);
 // The owner's row filter (none: the row flags alone) and whether header
 // rows (kind 15) are drawn bold.
@@ -242,27 +327,21 @@ bool RefuseFilteredHeaders(const shell::ListRecord& list, int32_t row);
 // The style word and listFlags as one set of three bytes (style low byte,
 // high byte, flags).
 void SetListOptions(ListHandle list, uint8_t a, uint8_t b, uint8_t c);
-// What the user did last in the list: 1 selected a row, 3 dragged a row to
-// another place (0: nothing yet).
-enum : uint8_t { kListSelected = 1, kListRowMoved = 3 };
-uint8_t ListLastAction(ListHandle list);
-// The dialog items that a double click on a row and the Backspace, Delete
-// and Clear keys press.
+// The dialog items that a double click on a row and the Delete key press.
 void SetListDoubleClickItem(ListHandle list, int16_t item);
 void SetListDeleteKeyItem(ListHandle list, int16_t item);
-// The user's actions, as the responder scripts them; each answers the item
-// hit: the list's own item, or the item the double click (when that item
-// is enabled) or the key presses. A drag moves the row to `to`, selected.
-int16_t ClickListRow(ListHandle list, int32_t row);
-int16_t DoubleClickListRow(ListHandle list, int32_t row);
-int16_t PressListKey(ListHandle list, uint8_t key);
-int16_t DragListRow(ListHandle list, int32_t from, int32_t to);
 
-// The list becomes the user item of the current dialog's item; tests and
-// the responder find it there.
+// The list becomes the user item of the current dialog's item, with its
+// drag and check zones (the list window's cursors); tests and the
+// responder find it there.
 void InstallUserItem(int16_t item, ListHandle list);
 ListHandle GetItemList(int16_t item);
+// Zone 1 (which 0) or 2 of the item's record emptied and, unless
+// clearOnly, asked of the list again.
+void UpdateListItemZone(int16_t item, ListHandle list, int16_t which, bool clearOnly);
 
+// Tests: no action and no text typed ahead.
+void ResetListInputForTest();
 // Tests: the rows' entries in row order, without the gap.
 std::vector<uint8_t> ListEntriesForTest(ListHandle list);
 // Tests: the n-th growth of a list's offsets or storage from now (1: the
