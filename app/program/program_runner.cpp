@@ -8,6 +8,7 @@
 
 #include "app/shell/application.h"
 #include "app/support/toolbox_context.h"
+#include "app/support/window_events.h"
 #include "plat/control.h"
 #include "plat/display.h"
 #include "plat/ui.h"
@@ -93,7 +94,11 @@ bool RunLine(const std::string& line, const plat::IdleState& state) {
 
 bool OpenLog(const std::string& linuxPath) {
     Runner().log = std::fopen(linuxPath.c_str(), "w");
-    if (Runner().log) SetProgramLog([](const char* line) { Log(line); });
+    if (Runner().log) {
+        SetProgramLog([](const char* line) { Log(line); });
+        // What the document windows handed to the handlers not built yet.
+        SetHandledEventSink([](const char* line) { Log(line); });
+    }
     return Runner().log != nullptr;
 }
 

@@ -52,6 +52,18 @@ struct ActiveFieldState {
     int16_t textFont = 0, textSize = 0;
     int16_t undoKind = 0;
     DocumentRecord* undoDocument = nullptr;
+    // Where keys go while set, over the window's mode (kKeyTarget*); 0
+    // lets the mode decide.
+    uint8_t keyTarget = 0;
+};
+// Key targets: Browse and Find, Layout, the status area, the Size
+// palette's value, layout text while a modeless dialog is current.
+enum : uint8_t {
+    kKeyTargetBrowse = 1,
+    kKeyTargetLayout = 2,
+    kKeyTargetStatusArea = 3,
+    kKeyTargetSizePalette = 4,
+    kKeyTargetLayoutText = 5,
 };
 
 ActiveFieldState& ActiveField();
