@@ -70,10 +70,6 @@ constexpr LRESULT kFirstSizingHit = 8, kLastSizingHit = 17;
 constexpr LPARAM kFromKeyboard = LPARAM(-1);
 constexpr uint32_t kKeyboardContextMenu = 0xFFFFFFFFu;
 
-bool Version4OrLater() {
-    return (GetVersion() & 0xFF) >= 4;
-}
-
 void SetOpenFlag(HWND window, bool open) {
     SetPropA(window, kOpenProperty, open ? reinterpret_cast<HANDLE>(1) : nullptr);
 }
@@ -126,14 +122,18 @@ void LeaveHelpMode() {
 
 LRESULT OnCreate(const DocMessage& m) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(m.lParam);
-    // Made directly the record is the creation parameter; through the MDI
-    // client it is the request's lParam.
+    // Made by the window glue directly, the record is the creation
+    // parameter; through the MDI client the parameter is the request and
+    // the record (or nothing) its lParam. A record's first field, its
+    // port's window, is still null here, where a request names its class.
     WindowPtr record = nullptr;
-    if (create && create->lpCreateParams)
-        record = Version4OrLater()
-                     ? static_cast<WindowPtr>(create->lpCreateParams)
+    if (create && create->lpCreateParams) {
+        auto* direct = static_cast<WindowPtr>(create->lpCreateParams);
+        record = !direct->port.window
+                     ? direct
                      : reinterpret_cast<WindowPtr>(
                            static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam);
+    }
     if (record) {
         record->port.window = m.window;
         OpenPort(&record->port);
@@ -214,6 +214,8 @@ LRESULT OnClose(const DocMessage& m) {
         SysBeep(1);
         return m.filtered;
     }
+    // A window without a file has nothing to close first.
+    if (!m.document) return Default(m);
     CloseFileOfWindow(m.window);
     return m.filtered;
 }
