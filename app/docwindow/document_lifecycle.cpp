@@ -9,6 +9,7 @@
 #include "app/exchange/file_formats.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/layout/layout_setup.h"
 #include "app/scripts/script_runner.h"
 #include "app/scripts/script_state.h"
@@ -16,7 +17,10 @@
 #include "app/slots/catalog_ids.h"
 #include "app/support/call_log.h"
 #include "app/support/toolbox_context.h"
+#include "app/support/window_calls.h"
 #include "engine/key_path.h"
+#include "toolbox/ports.h"
+#include "toolbox/window_records.h"
 #include "win/mdi.h"
 #include "win/windows.h"
 
@@ -35,6 +39,18 @@ constexpr uint8_t kEntryKeyMax = 5, kPasswordMax = 31;
 
 constexpr uint32_t kZoomedFlag = 0x20, kIconicFlag = 0x10;
 constexpr UINT kPrintCommand = 0x213;
+constexpr LONG kLeastWindowSide = 200;
+
+// The document whose window is being made without activation.
+const DocumentRecord* g_quiet = nullptr;
+
+// A document's number in the table (1 based): its window record's
+// reference value, which cannot hold a pointer.
+int32_t DocumentNumber(const DocumentRecord* d) {
+    for (int n = 1; n <= kDocumentCount; ++n)
+        if (&DocumentAt(n) == d) return n;
+    return 0;
+}
 
 void CopyEntry(const uint8_t* entry, uint8_t maxLength, uint8_t* out) {
     out[0] = std::min(entry[0], maxLength);
@@ -48,6 +64,12 @@ void Rect16(const WindowState& settings, size_t at, RECT* r) {
     r->bottom = WindowStateWord(settings, at + 6);
 }
 
+// The window record follows the window's being shown (its invalidations
+// count only then).
+void MarkVisible(DocumentRecord* d) {
+    if (WindowPtr w = GetWindowPtr(d->window)) w->visible = 1;
+}
+
 class DocumentWindowLayer final : public DocumentServices {
   public:
     bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t mode) override {
@@ -59,10 +81,12 @@ class DocumentWindowLayer final : public DocumentServices {
         if (mode == kHidden) return true;
         if (mode == kMinimised) {
             if (d->window) ShowWindow(d->window, SW_SHOWMINNOACTIVE);
+            MarkVisible(d);
             return true;
         }
         if (d->window) {
             ShowWindow(d->window, SW_SHOW);
+            MarkVisible(d);
             if (IsIconic(d->window))
                 SendMessageA(MdiClientWindow, WM_MDIRESTORE, WPARAM(d->window), 0);
             SendMessageA(MdiClientWindow, WM_MDIACTIVATE, WPARAM(d->window), 0);
@@ -141,25 +165,42 @@ DocumentWindowLayer g_layer;
 
 }  // namespace
 
-bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t) {
+bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t mode) {
     LogCall("CreateDocumentWindow");
     d->window = nullptr;
     if (!MdiClientWindow || !DocumentWindowClass[0]) return true;
-    uint8_t name[256];
-    GetFileDisplayName(spec, name);
-    const std::string title(reinterpret_cast<const char*>(name + 1), name[0]);
-    d->window = CreateMDIWindowA(DocumentWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 MdiClientWindow, AppInstance, 0);
-    if (d->window) ShowWindow(d->window, SW_HIDE);
-    return d->window != nullptr;
+    uint8_t title[256];
+    GetFileDisplayName(spec, title);
+    // Three quarters of the client area until the open places the window
+    // by its stored settings.
+    RECT client{};
+    GetClientRect(MdiClientWindow, &client);
+    const Rect bounds{0, 0, int16_t(std::max<LONG>(client.right * 3 / 4, kLeastWindowSide)),
+                      int16_t(std::max<LONG>(client.bottom * 3 / 4, kLeastWindowSide))};
+    g_quiet = mode == kOpenMinimised || mode == kOpenHidden ? d : nullptr;
+    WindowPtr w = NewWindow(nullptr, &bounds, title, false, 0, nullptr, true, DocumentNumber(d));
+    g_quiet = nullptr;
+    if (!w) return false;
+    d->window = w->port.window;
+    // Files opened to be worked on join the recent files.
+    if (mode == kOpenShown || mode == kOpenShownToo) LogCall("AddRecentFile");
+    return true;
+}
+
+bool CreatingQuietly(const DocumentRecord* d) {
+    return d && d == g_quiet;
 }
 
 void DestroyDocumentWindow(DocumentRecord* d) {
     DisposeScriptMenu(d);
-    if (d->window && IsWindow(d->window))
-        SendMessageA(MdiClientWindow, WM_MDIDESTROY, WPARAM(d->window), 0);
+    const HWND window = d->window;
     d->window = nullptr;
+    if (!window || !IsWindow(window)) return;
+    WindowPtr w = GetWindowPtr(window);
+    if (w && CurrentPort == &w->port) CurrentPort = nullptr;
+    SendMessageA(MdiClientWindow, WM_MDIDESTROY, WPARAM(window), 0);
+    // The record outlives its window only to be freed.
+    if (w) DisposeWindow(w);
 }
 
 void ReadDocumentOptions(DocumentRecord* d, DocumentOptions* options) {

@@ -14,3 +14,7 @@ int32_t DisposeOleObject(QxOleObject* object) {
     if (user) DisposeHandle(user);
     return result;
 }
+
+LRESULT HandleOleNotification(WindowPtr, UINT, WPARAM, LPARAM) {
+    return 0;
+}

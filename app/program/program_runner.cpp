@@ -9,6 +9,7 @@
 #include "app/shell/application.h"
 #include "app/support/responder.h"
 #include "app/support/toolbox_context.h"
+#include "app/support/window_events.h"
 #include "plat/control.h"
 #include "plat/display.h"
 #include "plat/ui.h"
@@ -133,6 +134,8 @@ bool OpenLog(const std::string& linuxPath) {
     if (Runner().log) {
         SetProgramLog([](const char* line) { Log(line); });
         shell::SetResponder(&g_progressLogger);
+        // What the document windows handed to the handlers not built yet.
+        SetHandledEventSink([](const char* line) { Log(line); });
     }
     return Runner().log != nullptr;
 }

@@ -7,6 +7,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include "app/shell/application.h"
 #include "win/types.h"
 
 namespace frame {
@@ -19,6 +20,15 @@ struct FrameMessage {
     WPARAM wParam;
     LPARAM lParam;
     LRESULT filtered;
+};
+
+// The nesting count follows every entry and exit of the frame's and the
+// document windows' procedures.
+struct Nested {
+    Nested() { ++Shell().nesting; }
+    ~Nested() { --Shell().nesting; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
 };
 
 // DefFrameProcA with the MDI client.

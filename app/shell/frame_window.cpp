@@ -360,14 +360,6 @@ constexpr FrameHandler kFrameMessages[] = {
     {kMsgOleStatusText, OnOleStatusText},
 };
 
-// The nesting count follows every entry and exit of the procedure.
-struct Nested {
-    Nested() { ++Shell().nesting; }
-    ~Nested() { --Shell().nesting; }
-    Nested(const Nested&) = delete;
-    Nested& operator=(const Nested&) = delete;
-};
-
 LRESULT Procedure(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= kMsgFirstNetwork && message <= kMsgLastNetwork) {
         const auto handler = net::Bound<net::WindowMessageEntry>(5);
@@ -418,6 +410,6 @@ bool ProgramLogging() {
 }
 
 LRESULT CALLBACK FrameWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
-    const Nested nested;
+    const frame::Nested nested;
     return Procedure(frame, message, wParam, lParam);
 }

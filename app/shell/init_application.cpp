@@ -2,6 +2,7 @@
 // settings, the common controls, the registered messages, the help cursor,
 // the splash screen and the four window classes.
 #include "app/shell/application.h"
+#include "app/shell/document_window.h"
 #include "app/shell/stop_box.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/frame_filter.h"
@@ -56,27 +57,6 @@ bool Win32sTooOld() {
     return info.dwMajorVersion < 1 || info.dwMinorVersion < 30;
 }
 
-// The procedures of the document, palette and pop-up list classes until
-// their windows do their own work.
-// Document and palette windows refuse what an open dialog forbids.
-LRESULT CALLBACK DocumentWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT filtered =
-        FilterFrameMessage(w, nullptr, &message, wParam, lParam, kFilterDocument);
-    if (message == 0) return filtered;
-    return DefMDIChildProcA(w, message, wParam, lParam);
-}
-
-LRESULT CALLBACK PaletteWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-    const LRESULT filtered =
-        FilterFrameMessage(w, nullptr, &message, wParam, lParam, kFilterPalette);
-    if (message == 0) return filtered;
-    return DefWindowProcA(w, message, wParam, lParam);
-}
-
-LRESULT CALLBACK PlainWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(w, message, wParam, lParam);
-}
-
 bool RegisterClasses() {
     const bool small = ApplicationFlags().newShell;
     auto icon = [](int id, int size) {
@@ -105,7 +85,7 @@ bool RegisterClasses() {
                                                kPaletteClassName, nullptr);
                 }) &&
            Step(std::string("RegisterWindowClass ") + kPopupListClassName, [&] {
-               return RegisterWindowClass(0, PlainWindowProc, 0, 0, AppInstance, nullptr, arrow,
+               return RegisterWindowClass(0, PopupListWindowProc, 0, 0, AppInstance, nullptr, arrow,
                                           white, "", kPopupListClassName, nullptr);
            });
 }

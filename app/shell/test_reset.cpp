@@ -3,6 +3,7 @@
 
 #include "app/calc/calc_layer.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/document_events.h"
 #include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/script_menu.h"
@@ -39,6 +40,7 @@
 #include "app/support/support_state.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
+#include "app/support/window_events.h"
 
 void ResetRecordsLayerForTest() {
     SlotState().Reset();
@@ -63,6 +65,8 @@ void ResetRecordsLayerForTest() {
     ResetCursorsForTest();
     ResetProgressForTest();
     ResetActiveFieldForTest();
+    ResetDocumentEventsForTest();
+    ClearHandledEvents();
     ResetMenuBarState();
     SetBarScriptMenu(nullptr);
     ResetScriptStateForTest();

@@ -619,7 +619,8 @@ bool ChildSysCommand(HWND child, HWND client, WPARAM wp) {
             Minimize(client, child);
             return true;
         case SC_CLOSE:
-            SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+            // The child's procedure decides (its WM_CLOSE may refuse).
+            SendMessageA(child, WM_CLOSE, 0, 0);
             return true;
         case SC_NEXTWINDOW:
         case SC_PREVWINDOW:
@@ -720,6 +721,9 @@ LRESULT WINAPI DefMDIChildProcA(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPar
             return 0;
         case WM_SETTEXT:
             return ChildSetText(hWnd, client, wParam, lParam);
+        case WM_CLOSE:
+            SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(hWnd), 0);
+            return 0;
         case WM_DESTROY:
             Remove(client, hWnd);
             break;

@@ -144,6 +144,24 @@ def bar_band():
             for r in range(BAR_BAND)]
 
 
+def start_with_file(bin_dir, make_databases, work, log, arguments=()):
+    """qxpro40 on the Xvfb screen with C:\\KEYS.QZ3 (made empty) open, on a
+    machine of its own in `work`, logging to `log`; once it is idle."""
+    root = os.path.join(work, "c")
+    os.makedirs(os.path.join(root, "WINDOWS", "Orlesk"))
+    env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}",
+               QX_C_ROOT=root)
+    env.pop("WAYLAND_DISPLAY", None)
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    subprocess.run([make_databases, "C:\\KEYS.QZ3"], env=env, check=True, timeout=120)
+    program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, *arguments,
+                                "C:\\KEYS.QZ3"], env=env, stdout=subprocess.DEVNULL)
+    check(bool(wait_for(lambda: "first idle tick" in open(log).read()
+                        if os.path.exists(log) else False)),
+          "the program with its file open is idle")
+    return program
+
+
 def main():
     bin_dir, make_databases = sys.argv[1], sys.argv[2]
     if lacking(bin_dir, TOOLS):
@@ -157,18 +175,8 @@ def main():
     server, _, work = begin("qxkeys-")
     program = None
     try:
-        root = os.path.join(work, "c")
-        os.makedirs(os.path.join(root, "WINDOWS", "Orlesk"))
-        env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}",
-                   QX_C_ROOT=root)
-        env.pop("WAYLAND_DISPLAY", None)
-        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        subprocess.run([make_databases, "C:\\KEYS.QZ3"], env=env, check=True, timeout=120)
         log, capture = os.path.join(work, "keys.log"), os.path.join(work, "keys.png")
-        program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",
-                                    capture, "C:\\KEYS.QZ3"], env=env, stdout=subprocess.DEVNULL)
-        check(bool(wait_for(lambda: "first idle tick" in open(log).read()
-                            if os.path.exists(log) else False)), "the program with its file open is idle")
+        program = start_with_file(bin_dir, make_databases, work, log, ["--capture", capture])
         window = x("xdotool", "search", "--sync", "--name", TITLE,
                    timeout=60).decode().split()[0]
         x("xdotool", "windowfocus", "--sync", window)

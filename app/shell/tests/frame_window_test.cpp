@@ -535,4 +535,42 @@ TEST_F(FrameTest, ThePlacementWrittenAtTheEndOpensTheNextStart) {
     }
 }
 
+TEST_F(FrameTest, AFileOnTheCommandLineOpensInADocumentWindowThatCtrlWCloses) {
+    MakeDatabases({"C:\\Shown.QZ3"});
+    HWND window = nullptr;
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            DocumentRecord* d = OpenFileListHead();
+            ASSERT_NE(d, nullptr);
+            window = d->window;
+            ASSERT_TRUE(IsWindow(window));
+            EXPECT_TRUE(IsWindowVisible(window));
+            char text[64] = {};
+            GetClassNameA(window, text, sizeof text);
+            EXPECT_STREQ(text, kDocumentClassName);
+            GetWindowTextA(window, text, sizeof text);
+            EXPECT_STREQ(text, "Shown.QZ3");
+            // The Window menu lists it (the MDI list under the frame's own
+            // items).
+            bool listed = false;
+            HMENU bar = GetMenu(FrameWindow);
+            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+                HMENU menu = GetSubMenu(bar, i);
+                for (int j = 0; menu && j < GetMenuItemCount(menu); ++j) {
+                    char item[64] = {};
+                    GetMenuStringA(menu, UINT(j), item, sizeof item, MF_BYPOSITION);
+                    listed = listed || std::string(item).find("Shown.QZ3") != std::string::npos;
+                }
+            }
+            EXPECT_TRUE(listed);
+            Chord({VK_CONTROL}, 'W');
+        },
+        [&] {
+            EXPECT_FALSE(IsWindow(window));
+            EXPECT_EQ(OpenFileCount(), 0);
+        },
+    };
+    EXPECT_EQ(RunSteps(steps, {"C:\\Shown.QZ3"}), 0);
+}
+
 }  // namespace

@@ -25,7 +25,8 @@ constexpr UINT kFirstChild = 1000;
 
 HWND theClient = nullptr;
 Strings* logged = nullptr;
-LPARAM createdWith = 0;  // the lParam of the last child's creation request
+LPARAM createdWith = 0;    // the lParam of the last child's creation request
+bool refuseClose = false;  // the children's WM_CLOSE answers without closing
 
 std::string Title(HWND w) {
     char text[128];
@@ -52,6 +53,7 @@ LRESULT CALLBACK ChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
                               name(lp) + ")");
         if (m == WM_CHILDACTIVATE) logged->push_back(Title(w) + " CHILDACTIVATE");
     }
+    if (m == WM_CLOSE && refuseClose) return 0;
     return DefMDIChildProcA(w, m, wp, lp);
 }
 
@@ -252,6 +254,18 @@ TEST_F(Mdi, KeysAndBarButtonsActOnTheActiveChild) {
     EXPECT_FALSE(IsWindow(one));
     EXPECT_EQ(GetMenuItemCount(bar), 2);
     EXPECT_EQ(Title(frame), "Frame");
+}
+
+// Closing from the system menu asks the child first: a child whose
+// WM_CLOSE refuses stays.
+TEST_F(Mdi, AChildThatRefusesItsCloseStays) {
+    HWND one = Child("One");
+    refuseClose = true;
+    SendMessageA(one, WM_SYSCOMMAND, SC_CLOSE, 0);
+    refuseClose = false;
+    EXPECT_TRUE(IsWindow(one));
+    SendMessageA(one, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_FALSE(IsWindow(one));
 }
 
 TEST_F(Mdi, TheWindowMenuNamesNineAndMore) {

@@ -56,6 +56,18 @@ struct ActiveFieldState {
     // byte beside them.
     uint16_t fieldFlags = 0;
     uint8_t moreFieldFlags = 0;
+    // Where keys go while set, over the window's mode (kKeyTarget*); 0
+    // lets the mode decide.
+    uint8_t keyTarget = 0;
+};
+// Key targets: Browse and Find, Layout, the status area, the Size
+// palette's value, layout text while a modeless dialog is current.
+enum : uint8_t {
+    kKeyTargetBrowse = 1,
+    kKeyTargetLayout = 2,
+    kKeyTargetStatusArea = 3,
+    kKeyTargetSizePalette = 4,
+    kKeyTargetLayoutText = 5,
 };
 
 // A field whose flag word holds kFieldRestrictsMenus and whose further

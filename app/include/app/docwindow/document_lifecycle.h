@@ -14,10 +14,17 @@
 #include "app/files/document_services.h"
 #include "app/files/documents.h"
 
-// The window (hidden in modes 1 and 2, and until the open shows it); no
-// window while the program has no MDI client (headless runs). False when
-// the window cannot be made.
+// The window: an MDI child made through the window glue, titled with the
+// file's display name, its record's reference value the document's number
+// in the table (hidden until the open shows it, and in modes 1 and 2 made
+// without activation); files opened in modes 0 and 4 join the recent
+// files. No window while the program has no MDI client (headless runs).
+// False when the window cannot be made.
 bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* document, uint8_t mode);
+// True while the document's window is being made in mode 1 or 2: its
+// procedure then leaves activation alone.
+bool CreatingQuietly(const DocumentRecord* document);
+// The window destroyed and its record freed.
 void DestroyDocumentWindow(DocumentRecord* document);
 // Window settings ({2}{6}, else the defaults) and the stored preferences
 // ({2}{24}: option word, opening and closing script keys, default password).

@@ -7,8 +7,16 @@
 
 #include <cstdint>
 
+#include "toolbox/window_records.h"
+#include "win/types.h"
+
 struct QxOleObject;
 
 // Deletes the object record and frees its reference and user handles; the
 // OLE library's result, 0 for no object.
 int32_t DisposeOleObject(QxOleObject* object);
+
+// A notification the OLE library sent a document window, or deferred work
+// the container glue posted to it (0x406 to 0x408), with the window's
+// record; its result. No object is embedded or linked yet: 0.
+LRESULT HandleOleNotification(WindowPtr window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "win/windows.h"
@@ -98,6 +99,20 @@ struct ShellState {
     // The preferences' flags (kPrefs* bits); none until the preferences
     // are read.
     uint32_t preferenceFlags = 0;
+    // The document windows': the last system command (wParam & 0xFFF0) and
+    // whether it was SC_CLOSE; the countdown of the activation messages a
+    // refused switch produces, when it began (ticks) and the window that
+    // refused; when a click outside the front window was last refused
+    // (ticks; none yet while clear).
+    uint16_t lastSysCommand = 0;
+    uint8_t closePending = 0;
+    uint16_t activationCountdown = 0;
+    uint32_t countdownStart = 0;
+    HWND refusingWindow = nullptr;
+    uint32_t lastRefusedClick = 0;
+    uint8_t clickRefused = 0;
+    // Wheel deltas below a notch, added up per window.
+    std::map<HWND, int32_t> wheelRemainders;
 };
 // The program dials with its own modem code rather than the system's.
 constexpr uint32_t kPrefsOwnDialing = 1u << 12;

@@ -1,0 +1,189 @@
+// The document window's event handlers in their least form, and the window
+// content a user sees meanwhile.
+#include "app/docwindow/document_events.h"
+
+#include <string>
+
+#include "app/docwindow/current_document.h"
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/record_commits.h"
+#include "app/docwindow/tab_stops.h"
+#include "app/files/close_files.h"
+#include "app/layout/layout_lists.h"
+#include "app/records/related_sets.h"
+#include "app/support/colours.h"
+#include "app/support/drawing_calls.h"
+#include "win/windows.h"
+
+namespace {
+
+struct PopupList {
+    WindowPtr window = nullptr;
+    DocumentRecord* owner = nullptr;
+};
+PopupList g_popup;
+
+constexpr uint32_t kTabKey = 9;
+// Keys that close the pop-up list without a choice.
+constexpr uint32_t kListClosingKeys[] = {8, kTabKey, 0x35, 127};
+// Where the content's lines of text start (pixels from the top left).
+constexpr int16_t kTextLeft = 12, kFirstLine = 24, kLineStep = 20;
+
+void DrawLine(int16_t v, const std::string& text) {
+    uint8_t line[256];
+    line[0] = uint8_t(std::min<size_t>(text.size(), 255));
+    std::copy_n(text.begin(), line[0], line + 1);
+    MoveTo(kTextLeft, v);
+    DrawString(line);
+}
+
+}  // namespace
+
+void DocumentClick(WindowPtr window, const WindowEvent* event) {
+    RecordHandledEvent("DocumentClick", window, int32_t(event->what), event->modifiers,
+                       event->where);
+}
+
+void BrowseKey(DocumentRecord* d, const WindowEvent* event) {
+    RecordHandledEvent("BrowseKey", d, int32_t(event->message), event->modifiers);
+    // Tab and Shift+Tab move between fields; Ctrl+Tab is the field's own.
+    if (event->message == kTabKey && !(event->modifiers & kOptionModifier) && d->currentInstance)
+        EnterNextField(d, 1, (event->modifiers & kShiftModifier) ? 0 : 1);
+}
+
+void LayoutTextKey(DocumentRecord* d, const WindowEvent* event) {
+    RecordHandledEvent("LayoutTextKey", d, int32_t(event->message), event->modifiers);
+}
+
+void StatusAreaKey(DocumentRecord* d, int32_t key, uint16_t modifiers) {
+    RecordHandledEvent("StatusAreaKey", d, key, modifiers);
+}
+
+void ScrollDocumentWindow(DocumentRecord* d, uint8_t bar, int16_t code) {
+    RecordHandledEvent("ScrollDocumentWindow", d, code, 0, bar);
+}
+
+void SetScrollThumb(DocumentRecord* d, uint8_t bar, int16_t position) {
+    RecordHandledEvent("SetScrollThumb", d, position, 0, bar);
+}
+
+void StepRecord(DocumentRecord* d, bool next) {
+    RecordHandledEvent("StepRecord", d, next ? 1 : 0, 0);
+    RelationInstance* set = d->currentInstance;
+    if (!set) return;
+    const int32_t at = RelationRecordPosition(set);
+    const int32_t to = next ? at + 1 : at - 1;
+    if (to < 1 || to > CountRelatedRecords(set)) return;
+    uint8_t keep = 0;
+    (void)GoToRecord(d, to, nullptr, &keep, 1);
+}
+
+void GoToLayout(DocumentRecord* d, int16_t layout) {
+    RecordHandledEvent("GoToLayout", d, layout, 0);
+}
+
+void ActivateDocument(DocumentRecord* d, bool activate) {
+    RecordHandledEvent("ActivateDocument", d, activate ? 1 : 0, 0);
+    if (activate && d) SetCurrentDocument(d);
+}
+
+void SetDocumentContentSize(DocumentRecord* d, int16_t height, int16_t width) {
+    RecordHandledEvent("SetDocumentContentSize", d, height, 0, width);
+}
+
+void LayoutWindowControls(DocumentRecord* d, bool maximised) {
+    RecordHandledEvent("LayoutWindowControls", d, maximised ? 1 : 0, 0);
+}
+
+void AdjustZoomedMinMax(MINMAXINFO*, uint8_t flag) {
+    RecordHandledEvent("AdjustZoomedMinMax", nullptr, flag, 0);
+}
+
+void SetCursorForWindow() {
+    RecordHandledEvent("SetCursorForWindow", nullptr, 0, 0);
+}
+
+void BrowseContextMenu(Point at) {
+    RecordHandledEvent("BrowseContextMenu", nullptr, 0, 0, at);
+}
+
+void ScrollSelectionIntoView(uint8_t selection, uint8_t extra) {
+    RecordHandledEvent("ScrollSelectionIntoView", nullptr, selection, 0, extra);
+}
+
+uint8_t FieldEntryKind() {
+    const ActiveFieldState& a = ActiveField();
+    if (!a.fieldActive || !a.document) return 0;
+    if (a.document->windowMode == kModeFind) return 5;
+    return a.objectKind == kObjectText ? 2 : 3;
+}
+
+bool ActiveFieldRect(DocumentRecord* d, Rect* rect) {
+    const ActiveFieldState& a = ActiveField();
+    if (!DocumentHoldsActiveField(d) || a.object < 0) return false;
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(d->currentLayout, &count);
+    if (!list || a.object >= count) return false;
+    *rect = LayoutObjectAt(list, a.object)->bounds;
+    return true;
+}
+
+void UpdateDocumentWindow(WindowPtr w, uint8_t) {
+    if (!w) return;
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(&w->port);
+    BeginUpdate(w);
+    RECT client{};
+    GetClientRect(w->port.window, &client);
+    const Rect content{0, 0, int16_t(client.right), int16_t(client.bottom)};
+    BackColor(kClassicWhite);
+    ForeColor(kClassicBlack);
+    EraseRect(&content);
+    uint8_t title[256];
+    GetWTitle(w, title);
+    DrawLine(kFirstLine, std::string(reinterpret_cast<const char*>(title + 1), title[0]));
+    if (DocumentRecord* d = GetWindowReference(w->port.window)) {
+        const int32_t count = d->mainInstance ? CountRelatedRecords(d->mainInstance) : 0;
+        DrawLine(kFirstLine + kLineStep,
+                 std::to_string(count) + (count == 1 ? " record" : " records"));
+    }
+    EndUpdate(w);
+    SetPort(saved);
+}
+
+bool MoviePlaying() {
+    return false;
+}
+
+void MovieTask() {}
+
+WindowPtr InFieldPopupList() {
+    return g_popup.window;
+}
+
+DocumentRecord* PopupListOwner() {
+    return g_popup.owner;
+}
+
+void SetInFieldPopupList(WindowPtr list, DocumentRecord* owner) {
+    g_popup = PopupList{list, list ? owner : nullptr};
+}
+
+bool DismissPopupList(const WindowEvent* event, bool forced) {
+    if (!g_popup.window) return forced;
+    bool choice = event && !forced;
+    if (choice && event->what == kKeyDownEvent)
+        for (uint32_t key : kListClosingKeys)
+            if (event->message == key) choice = false;
+    RecordHandledEvent("DismissPopupList", g_popup.owner, event ? int32_t(event->message) : 0,
+                       event ? event->modifiers : 0, choice ? 1 : 0);
+    const HWND window = g_popup.window->port.window;
+    g_popup = PopupList{};
+    if (window && IsWindow(window)) DestroyWindow(window);
+    return forced;
+}
+
+void ResetDocumentEventsForTest() {
+    g_popup = PopupList{};
+}

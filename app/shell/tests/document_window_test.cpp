@@ -1,0 +1,573 @@
+// The document window procedure over real MDI children: keys as a user
+// presses them turned into the document's key codes and modifiers, the
+// wheel, the scroll bars, system commands refused while a script is paused
+// or a modeless dialog is open, a refused switch's activation countdown
+// through the platform's own MDI activation, and the Size palette's and
+// the pop-up list's procedures. What the handlers received is read from
+// the handled events.
+#include "app/shell/document_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/document_events.h"
+#include "app/docwindow/document_lifecycle.h"
+#include "app/files/documents.h"
+#include "app/files/open_files.h"
+#include "app/scripts/script_state.h"
+#include "app/shell/application.h"
+#include "app/shell/menu_bar.h"
+#include "app/support/menu_calls.h"
+#include "app/support/popup_menu_calls.h"
+#include "app/support/toolbox_context.h"
+#include "app/support/window_calls.h"
+#include "app/support/window_events.h"
+#include "app_fixture.h"
+#include "plat/control.h"
+#include "plat/ui_input.h"
+#include "toolbox/datetime.h"
+#include "toolbox/menus.h"
+#include "toolbox/port_coords.h"
+#include "win/frames.h"
+#include "win/mdi.h"
+#include "win/menus.h"
+#include "win/scroll_bars.h"
+#include "win/windows.h"
+
+namespace {
+
+struct Seen {
+    std::string handler;
+    int32_t message;
+    uint16_t modifiers;
+    int32_t value;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+    return out << s.handler << " 0x" << std::hex << s.message << " 0x" << s.modifiers << std::dec
+               << " " << s.value;
+}
+
+// The handled events, without the cursor's and activation's.
+std::vector<Seen> Events() {
+    std::vector<Seen> seen;
+    for (const HandledEvent& e : HandledEvents())
+        if (e.handler != "SetCursorForWindow" && e.handler != "ActivateDocument" &&
+            e.handler != "SetDocumentContentSize" && e.handler != "LayoutWindowControls")
+            seen.push_back({e.handler, e.message, e.modifiers, e.value});
+    return seen;
+}
+
+void Pump() {
+    MSG m{};
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+    }
+}
+
+LRESULT CALLBACK TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return DefFrameProcA(w, MdiClientWindow, m, wp, lp);
+}
+
+class DocumentWindowTest : public apptest::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        const uint8_t name[] = "\x09QXPRO3DOC";
+        InitWindows(name);
+        WNDCLASSA frame{};
+        frame.lpfnWndProc = TestFrameProc;
+        frame.lpszClassName = "QxtDocumentFrame";
+        RegisterClassA(&frame);
+        const std::pair<WNDPROC, const char*> classes[] = {
+            {DocumentWindowProc, kDocumentClassName},
+            {PaletteWindowProc, kPaletteClassName},
+            {PopupListWindowProc, kPopupListClassName}};
+        for (auto [proc, cls] : classes) {
+            WNDCLASSA c{};
+            c.style = CS_DBLCLKS;
+            c.lpfnWndProc = proc;
+            c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+            c.lpszClassName = cls;
+            RegisterClassA(&c);
+        }
+        FrameWindow =
+            CreateWindowExA(0, "QxtDocumentFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                            900, 700, nullptr, CreateMenu(), nullptr, nullptr);
+        CLIENTCREATESTRUCT client{nullptr, 0x805};
+        MdiClientWindow =
+            CreateWindowExA(0, "MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 880,
+                            640, FrameWindow, nullptr, nullptr, &client);
+        ASSERT_NE(MdiClientWindow, nullptr);
+        a_ = Open(1, "A.QZ3");
+        b_ = Open(2, "B.QZ3");
+        Activate(a_);
+        ClearHandledEvents();
+    }
+    void TearDown() override {
+        for (DocumentRecord* d : {a_, b_})
+            if (d) DestroyDocumentWindow(d);
+        DestroyWindow(FrameWindow);
+        FrameWindow = MdiClientWindow = nullptr;
+        for (const char* c :
+             {"QxtDocumentFrame", kDocumentClassName, kPaletteClassName, kPopupListClassName})
+            UnregisterClassA(c, nullptr);
+        ResetShellStateForTest();
+        AppTest::TearDown();
+    }
+
+    DocumentRecord* Open(int n, const char* name) {
+        DocumentRecord* d = &DocumentAt(n);
+        const FileSpec spec = Spec(name);
+        EXPECT_TRUE(CreateDocumentWindow(&spec, d, kOpenShown));
+        EXPECT_NE(d->window, nullptr);
+        ShowWindow(d->window, SW_SHOW);
+        GetWindowPtr(d->window)->visible = 1;
+        return d;
+    }
+    static void Activate(DocumentRecord* d) {
+        SendMessageA(MdiClientWindow, WM_MDIACTIVATE, WPARAM(d->window), 0);
+        Pump();
+    }
+    static HWND Active() {
+        return reinterpret_cast<HWND>(SendMessageA(MdiClientWindow, WM_MDIGETACTIVE, 0, 0));
+    }
+    // A field of the document being edited as text (refusing its commit
+    // when locked).
+    static void EditField(DocumentRecord* d, bool locked = false) {
+        ActiveFieldState& a = ActiveField();
+        a.document = d;
+        a.fieldActive = 1;
+        a.objectKind = kObjectText;
+        a.editLock = locked ? 1 : 0;
+    }
+    static void Keys(const std::vector<int>& held, int key, bool extended = false) {
+        for (int h : held) plat::KeyDown(h);
+        plat::PressKey(key, extended);
+        for (int h : held) plat::KeyUp(h);
+        Pump();
+    }
+
+    DocumentRecord* a_ = nullptr;
+    DocumentRecord* b_ = nullptr;
+};
+
+TEST_F(DocumentWindowTest, TheWindowIsTheDocumentsWithItsTitleAndRecord) {
+    EXPECT_EQ(DocumentRecordOf(a_->window), a_);
+    EXPECT_EQ(DocumentRecordOf(b_->window), b_);
+    EXPECT_EQ(DocumentRecordOf(MdiClientWindow), nullptr);
+    char title[64] = {};
+    GetWindowTextA(a_->window, title, sizeof title);
+    EXPECT_STREQ(title, "A.QZ3");
+    WindowPtr record = nullptr;
+    EXPECT_TRUE(IsDocumentWindowOpen(a_->window, &record));
+    EXPECT_EQ(record->port.window, a_->window);
+    SendMessageA(b_->window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsDocumentWindowOpen(b_->window, nullptr));
+    SendMessageA(b_->window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(IsDocumentWindowOpen(b_->window, nullptr));
+}
+
+TEST_F(DocumentWindowTest, KeysBecomeTheDocumentsCodesAndModifiers) {
+    struct Case {
+        const char* what;
+        std::vector<int> held;
+        int key;
+        bool extended, inField;
+        uint8_t mode;
+        std::vector<Seen> events;
+    };
+    constexpr uint8_t browse = kModeBrowse;
+    const std::vector<Case> cases = {
+        {"Ctrl+Left in a field: word left",
+         {VK_CONTROL},
+         VK_LEFT,
+         false,
+         true,
+         browse,
+         {{"BrowseKey", 28, 0x0800, 0}}},
+        {"Home in a field", {}, VK_HOME, false, true, browse, {{"BrowseKey", 28, 0x0100, 0}}},
+        {"Ctrl+Home in a field",
+         {VK_CONTROL},
+         VK_HOME,
+         false,
+         true,
+         browse,
+         {{"BrowseKey", 30, 0x0100, 0}}},
+        {"End in a field", {}, VK_END, false, true, browse, {{"BrowseKey", 29, 0x0100, 0}}},
+        {"Home outside a field scrolls to the top",
+         {},
+         VK_HOME,
+         false,
+         false,
+         browse,
+         {{"ScrollDocumentWindow", 115, 0, kVerticalScrollBar}}},
+        {"End outside a field",
+         {},
+         VK_END,
+         false,
+         false,
+         browse,
+         {{"ScrollDocumentWindow", 119, 0, kVerticalScrollBar}}},
+        {"PgUp",
+         {},
+         VK_PRIOR,
+         false,
+         false,
+         browse,
+         {{"ScrollDocumentWindow", 22, 0, kVerticalScrollBar}}},
+        {"Ctrl+PgDn pages sideways",
+         {VK_CONTROL},
+         VK_NEXT,
+         false,
+         false,
+         browse,
+         {{"ScrollDocumentWindow", 23, 0, kHorizontalScrollBar}}},
+        {"Shift+Down", {VK_SHIFT}, VK_DOWN, false, true, browse, {{"BrowseKey", 31, 0x0200, 0}}},
+        {"Delete", {}, VK_DELETE, false, true, browse, {{"BrowseKey", 127, 0, 0}}},
+        {"Ctrl+Delete in a field clears",
+         {VK_CONTROL},
+         VK_DELETE,
+         false,
+         true,
+         browse,
+         {{"BrowseKey", 0x1B, 0, 0}}},
+        {"Tab arrives as a character", {}, VK_TAB, false, false, browse, {{"BrowseKey", 9, 0, 0}}},
+        {"Ctrl+Tab", {VK_CONTROL}, VK_TAB, false, false, browse, {{"BrowseKey", 9, 0x0800, 0}}},
+        {"F2 to the status area",
+         {},
+         0x71,
+         false,
+         false,
+         browse,
+         {{"StatusAreaKey", 0x71, 0x2000, 0}}},
+        {"Shift+F3", {VK_SHIFT}, 0x72, false, false, browse, {{"StatusAreaKey", 0x72, 0x2200, 0}}},
+        {"Escape outside a field goes to the status area",
+         {},
+         VK_ESCAPE,
+         false,
+         false,
+         browse,
+         {{"StatusAreaKey", 0x351B, 0, 0}}},
+        {"Escape in a field", {}, VK_ESCAPE, false, true, browse, {{"BrowseKey", 0x351B, 0, 0}}},
+        {"the keypad's Enter", {}, VK_RETURN, true, true, browse, {{"BrowseKey", 3, 0, 0}}},
+        {"the main Enter", {}, VK_RETURN, false, true, browse, {{"BrowseKey", 13, 0, 0}}},
+        {"Ctrl+Space: a non-breaking space",
+         {VK_CONTROL},
+         VK_SPACE,
+         false,
+         true,
+         browse,
+         {{"BrowseKey", 0xCA, 0, 0}}},
+        {"Ctrl+5 without a script of key 5", {VK_CONTROL}, '5', false, false, browse, {}},
+        {"a letter in Layout mode", {}, 'X', false, false, kModeLayout, {{"LayoutKey", 'x', 0, 0}}},
+        {"a letter in Preview mode",
+         {},
+         'X',
+         false,
+         false,
+         kModePreview,
+         {{"StatusAreaKey", 'x', 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetActiveFieldForTest();
+        if (c.inField) EditField(a_);
+        a_->windowMode = c.mode;
+        ClearHandledEvents();
+        Keys(c.held, c.key, c.extended);
+        EXPECT_EQ(Events(), c.events);
+    }
+}
+
+TEST_F(DocumentWindowTest, LayoutTextWhileAModelessDialogIsOpenAndKeysOfARunningScript) {
+    a_->windowMode = kModeLayout;
+    Shell().modelessDialog = b_->window;
+    Keys({}, 'X');
+    EXPECT_EQ(Events(), (std::vector<Seen>{{"LayoutTextKey", 'x', 0, 0}}));
+    ClearHandledEvents();
+    Keys({}, 0x71);  // F2 is refused while the dialog is open
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+    Shell().modelessDialog = nullptr;
+    // A running script takes no keys; Escape halts it when the user may.
+    CurrentScript().running = 1;
+    for (int allow : {1, 0}) {
+        CurrentScript().allowAbort = uint8_t(allow);
+        plat::PressKey(VK_ESCAPE);
+        MSG m{};
+        bool halted = false;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            halted = halted || (m.hwnd == FrameWindow && m.message == kMsgHaltScript);
+            if (m.hwnd != FrameWindow) DispatchMessageA(&m);
+        }
+        EXPECT_EQ(halted, allow == 1);
+    }
+    Keys({}, 'X');
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+}
+
+TEST_F(DocumentWindowTest, CtrlWithADigitRunsTheScriptOfThatKey) {
+    ASSERT_EQ(InitShellMenus(nullptr, FrameWindow), noErr);
+    LoadMenuBar();
+    MenuHandle scripts = BarMenu(kScriptMenu);
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_EQ(M_AppendMenu(scripts, reinterpret_cast<const uint8_t*>("\x08Report 5")), noErr);
+    const int16_t item = CountMItems(scripts);
+    ML_SetItemCmd(scripts, item, '5', 0);
+    // The menus count the window's file as open.
+    slots::Slot file = slots::kNoSlot;
+    NewSlot(&file);
+    a_->spec = Spec("A.QZ3");
+    ASSERT_TRUE(CreateFileSlot(file, &a_->spec, &a_->openInfo));
+    a_->workingFile = a_->databaseFile = a_->perUserFile = a_->writableFile = file;
+    Keys({VK_CONTROL}, '5');
+    EXPECT_EQ(Events(), (std::vector<Seen>{{"DoMenuCommand", kScriptMenu << 8 | item, 0, 0}}));
+    ClearHandledEvents();
+    Keys({VK_CONTROL, VK_MENU}, '5');
+    Keys({VK_CONTROL}, '6');
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+    // No Script menu loaded: nothing, rather than a search of no menu.
+    SetMenuHandles(kScriptMenu, nullptr);
+    Keys({VK_CONTROL}, '5');
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+    SetMenuHandles(kScriptMenu, scripts);
+    a_->workingFile = slots::kNoSlot;
+    CloseFileSlot(file);
+    DisposeMenuBar();
+}
+
+TEST_F(DocumentWindowTest, TheWheelStepsRecordsOrScrollsByWholeNotches) {
+    struct Case {
+        const char* what;
+        bool control, list;
+        std::vector<int> deltas;
+        std::vector<Seen> events;
+    };
+    const Seen back{"StepRecord", 0, 0, 0}, line{"ScrollDocumentWindow", 20, 0, 0};
+    const std::vector<Case> cases = {
+        {"half a notch does nothing", false, false, {60}, {}},
+        {"two halves step once", false, false, {60, 60}, {back}},
+        {"two notches step two records back", false, false, {240}, {back, back}},
+        {"towards the user: the next record", false, false, {-120}, {{"StepRecord", 1, 0, 0}}},
+        {"in list view: two lines up", false, true, {240}, {line, line}},
+        {"a turn the other way starts again", false, false, {60, -60, 60}, {}},
+        {"small steps of a fine wheel", false, false, {30, 30, 30, 30}, {back}},
+        {"Ctrl: the next layout", true, false, {120}, {{"GoToLayout", -1, 0, 0}}},
+        {"Ctrl towards the user: the previous layout",
+         true,
+         false,
+         {-120},
+         {{"GoToLayout", -2, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shell().wheelRemainders.clear();
+        a_->listView = c.list ? 1 : 0;
+        ClearHandledEvents();
+        for (int delta : c.deltas)
+            SendMessageA(a_->window, WM_MOUSEWHEEL,
+                         MAKEWPARAM(c.control ? MK_CONTROL : 0, uint16_t(int16_t(delta))), 0);
+        EXPECT_EQ(Events(), c.events);
+    }
+}
+
+TEST_F(DocumentWindowTest, TheThumbMovesTheDocumentOnlyWhenReleased) {
+    SendMessageA(a_->window, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), 0);
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+    SendMessageA(a_->window, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 40), 0);
+    SendMessageA(a_->window, WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    SendMessageA(a_->window, WM_VSCROLL, MAKEWPARAM(SB_PAGEUP, 0), 0);
+    EXPECT_EQ(Events(), (std::vector<Seen>{{"SetScrollThumb", 40, 0, kVerticalScrollBar},
+                                           {"ScrollDocumentWindow", 21, 0, kHorizontalScrollBar},
+                                           {"ScrollDocumentWindow", 22, 0, kVerticalScrollBar}}));
+}
+
+TEST_F(DocumentWindowTest, SystemCommandsAreRefusedWhileAScriptIsPausedOrADialogIsOpen) {
+    struct Case {
+        const char* what;
+        bool paused, modeless, running;
+        UINT command;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"minimising while a script is paused", true, false, false, SC_MINIMIZE, true},
+        {"switching while a script is paused", true, false, false, SC_NEXTWINDOW, true},
+        {"switching while a script runs", false, false, true, SC_NEXTWINDOW, true},
+        {"minimising while a dialog is open", false, true, false, SC_MINIMIZE, true},
+        {"switching while a dialog is open", false, true, false, SC_PREVWINDOW, true},
+        {"minimising", false, false, false, SC_MINIMIZE, false},
+        {"switching", false, false, false, SC_NEXTWINDOW, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(MdiClientWindow, WM_MDIRESTORE, WPARAM(a_->window), 0);
+        Activate(a_);
+        CurrentScript().paused = c.paused;
+        CurrentScript().running = c.running;
+        Shell().modelessDialog = c.modeless ? b_->window : nullptr;
+        SendMessageA(a_->window, WM_SYSCOMMAND, c.command, 0);
+        Pump();
+        const bool changed =
+            c.command == SC_MINIMIZE ? IsIconic(a_->window) != 0 : Active() != a_->window;
+        EXPECT_EQ(changed, !c.refused);
+        CurrentScript().paused = CurrentScript().running = 0;
+        Shell().modelessDialog = nullptr;
+    }
+    // A field that refuses its commit keeps the window too.
+    Activate(a_);
+    EditField(a_, true);
+    SendMessageA(a_->window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsIconic(a_->window));
+    ResetActiveFieldForTest();
+    // SC_CLOSE marks the close pending (the close itself is ignored while
+    // a dialog is open).
+    Shell().modelessDialog = b_->window;
+    ASSERT_TRUE(IsWindow(a_->window));
+    SendMessageA(a_->window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(Shell().closePending, 1);
+    EXPECT_TRUE(IsWindow(a_->window));
+    Shell().modelessDialog = nullptr;
+}
+
+TEST_F(DocumentWindowTest, ARefusedSwitchKeepsTheWindowAndIgnoresClicksForThreeActivations) {
+    EditField(a_, true);
+    int activations = 0;
+    // The platform's own sequence: the refusal, the other window's
+    // activation, and its deactivation when the refusing window comes back.
+    SendMessageA(MdiClientWindow, WM_MDIACTIVATE, WPARAM(b_->window), 0);
+    EXPECT_EQ(Shell().activationCountdown, 1);
+    SendMessageA(b_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+    MSG m{};
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        activations += m.message == WM_MDIACTIVATE;
+        DispatchMessageA(&m);
+    }
+    EXPECT_EQ(activations, 1);  // the one posted to bring the window back
+    EXPECT_EQ(Shell().activationCountdown, 0);
+    EXPECT_EQ(Active(), a_->window);
+    EXPECT_EQ(ActiveDocumentHwnd, a_->window);
+    // Clicks count again.
+    SendMessageA(a_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 12));
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].handler, "DocumentClick");
+    ReleaseCapture();
+}
+
+TEST_F(DocumentWindowTest, AnUnfinishedCountdownLapses) {
+    Shell().activationCountdown = 2;
+    Shell().countdownStart = TickCount();
+    SendMessageA(a_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+    plat::AdvanceClock(600);  // 36 ticks
+    SendMessageA(a_->window, WM_LBUTTONDOWN, MK_SHIFT, MAKELPARAM(10, 10));
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].modifiers, kShiftModifier);
+    EXPECT_EQ(Shell().activationCountdown, 0);
+}
+
+TEST_F(DocumentWindowTest, ClicksAndTheKeyboardsContextMenu) {
+    SendMessageA(a_->window, WM_LBUTTONDOWN, MK_CONTROL, MAKELPARAM(30, 40));
+    SendMessageA(a_->window, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
+    EXPECT_EQ(
+        Events(),
+        (std::vector<Seen>{{"DocumentClick", kMouseDownEvent, kCommandModifier, MakePoint(30, 40)},
+                           {"DocumentClick", kMouseDownEvent, kControlModifier, MakePoint(5, 6)}}));
+    EXPECT_FALSE(MouseCaptured());
+    ClearHandledEvents();
+    // No field edited, no object selected: no menu.
+    for (uint8_t mode : {kModeBrowse, kModeLayout, kModePreview}) {
+        a_->windowMode = mode;
+        SendMessageA(a_->window, WM_CONTEXTMENU, WPARAM(a_->window), LPARAM(-1));
+    }
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+}
+
+TEST_F(DocumentWindowTest, TheSizePalettesCloseBoxClicksAndKeys) {
+    const uint8_t title[] = "\x04Size";
+    const Rect bounds{10, 10, 200, 120};
+    WindowPtr palette = NewFloatingWindow(&bounds, title);
+    ASSERT_NE(palette, nullptr);
+    const HWND w = palette->port.window;
+    SendMessageA(w, WM_CLOSE, 0, 0);
+    SendMessageA(w, WM_LBUTTONDOWN, 0, MAKELPARAM(12, 14));
+    SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(12, 14));
+    SendMessageA(w, WM_KEYDOWN, VK_LEFT, 0);  // not editing a value: nothing
+    ActiveField().keyTarget = kKeyTargetSizePalette;
+    SendMessageA(w, WM_KEYDOWN, VK_LEFT, 0);
+    SendMessageA(w, WM_CHAR, '\r', 0);
+    SendMessageA(w, WM_CHAR, '7', 0);
+    EXPECT_EQ(Events(),
+              (std::vector<Seen>{{"DoMenuCommand", 24 << 8 | 1, 0, 0},
+                                 {"SizePaletteClick", kMouseDownEvent, 0, MakePoint(12, 14)},
+                                 {"SizePaletteKey", 28, 0, 0},
+                                 {"SizePaletteKey", 3, 0, 0},
+                                 {"SizePaletteKey", '7', 0, 0}}));
+    DisposeFloatingWindow(palette);
+}
+
+TEST_F(DocumentWindowTest, ThePopupListsKeysChooseCloseAndHandOn) {
+    struct Case {
+        const char* what;
+        std::vector<int> held;
+        int key;
+        bool extended;
+        int32_t message;
+        int32_t choice;
+        WPARAM handedOn;  // the key posted to the document window (0: none)
+    };
+    const std::vector<Case> cases = {
+        {"the main Enter takes the choice and moves on", {}, VK_RETURN, false, 13, 1, VK_TAB},
+        {"the keypad's Enter takes it and stays", {}, VK_RETURN, true, 3, 1, 0},
+        {"Ctrl+Enter takes it and stays", {VK_CONTROL}, VK_RETURN, false, 3, 1, 0},
+        {"Tab closes and moves on", {}, VK_TAB, false, 9, 0, VK_TAB},
+        {"Escape closes", {}, VK_ESCAPE, false, 0x35, 0, 0},
+        {"Delete closes and deletes in the field", {}, VK_DELETE, false, 127, 0, VK_DELETE},
+        {"Shift+PgDn closes and pages", {VK_SHIFT}, VK_NEXT, false, 121, 0, VK_NEXT},
+        {"Ctrl+Up closes and goes on", {VK_CONTROL}, VK_UP, false, 30, 0, VK_UP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HWND list = CreateWindowExA(0, kPopupListClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
+                                          100, 80, FrameWindow, nullptr, nullptr, nullptr);
+        WindowRecord record{};
+        record.port.window = list;
+        SetInFieldPopupList(&record, a_);
+        SetFocus(list);
+        ClearHandledEvents();
+        for (int h : c.held) plat::KeyDown(h);
+        plat::PressKey(c.key, c.extended);
+        for (int h : c.held) plat::KeyUp(h);
+        MSG m{};
+        while (PeekMessageA(&m, list, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        EXPECT_EQ(InFieldPopupList(), nullptr);
+        EXPECT_FALSE(IsWindow(list));
+        ASSERT_EQ(Events().size(), 1u);
+        EXPECT_EQ(Events()[0], (Seen{"DismissPopupList", c.message, 0, c.choice}));
+        const bool posted = PeekMessageA(&m, a_->window, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+        EXPECT_EQ(posted ? m.wParam : 0, c.handedOn);
+        Pump();
+    }
+    // A double click takes the row and moves on.
+    const HWND list = CreateWindowExA(0, kPopupListClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 100,
+                                      80, FrameWindow, nullptr, nullptr, nullptr);
+    WindowRecord record{};
+    record.port.window = list;
+    SetInFieldPopupList(&record, a_);
+    ClearHandledEvents();
+    SendMessageA(list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(Events(), (std::vector<Seen>{{"DismissPopupList", 0, 0, 1}}));
+    MSG m{};
+    ASSERT_TRUE(PeekMessageA(&m, a_->window, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(m.wParam, WPARAM(VK_TAB));
+}
+
+}  // namespace
