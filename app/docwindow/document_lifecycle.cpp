@@ -8,6 +8,8 @@
 #include "app/exchange/file_formats.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"
+#include "app/files/open_files.h"
+#include "app/files/recent_files.h"
 #include "app/layout/layout_setup.h"
 #include "app/scripts/script_runner.h"
 #include "app/scripts/script_state.h"
@@ -139,8 +141,10 @@ DocumentWindowLayer g_layer;
 
 }  // namespace
 
-bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t) {
+bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t mode) {
     LogCall("CreateDocumentWindow");
+    // Files opened to be seen are the ones the File menu offers again.
+    if (mode == kOpenShown || mode == kOpenShownToo) AddRecentFile(spec);
     d->window = nullptr;
     if (!MdiClientWindow || !DocumentWindowClass[0]) return true;
     uint8_t name[256];

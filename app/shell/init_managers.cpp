@@ -7,7 +7,9 @@
 #include "app/docwindow/window_startup.h"
 #include "app/exchange/exchange_startup.h"
 #include "app/exchange/plugin_callbacks.h"
+#include "app/files/file_flushes.h"
 #include "app/files/network_client.h"
+#include "app/files/recent_files.h"
 #include "app/layout/layout_startup.h"
 #include "app/records/records_startup.h"
 #include "app/scripts/script_runner.h"
@@ -16,6 +18,7 @@
 #include "app/shell/menu_bar.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/splash_text.h"
+#include "app/support/app_preferences.h"
 #include "app/support/big_ctl.h"
 #include "app/support/colours.h"
 #include "app/support/dialog_manager.h"
@@ -119,8 +122,12 @@ bool InitManagers() {
     InitRecordBatches();
     Named("ResetLastValueList");
     InitTranslators();
-    for (const char* name : {"LoadPreferences", "InitRecentFiles", "ClearRecordAccessCache"})
-        Named(name);
+    (void)Step("LoadPreferences", [] {
+        LoadPreferences(kPreferencesApp);
+        SetFlushInterval(Preferences().idleSaveTicks);
+    });
+    (void)Step("InitRecentFiles", InitRecentFiles);
+    Named("ClearRecordAccessCache");
     StartNetwork();
     Named("ClosePort");
     Named("ClearRecordAccessValues");

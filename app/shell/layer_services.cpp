@@ -10,6 +10,7 @@
 #include "app/records/records_layer.h"
 #include "app/scripts/scripts_layer.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/preferences_dialogs.h"
 #include "app/support/alert_reporter.h"
 #include "app/support/errors.h"
 
@@ -39,4 +40,5 @@ void InstallLayerServices() {
     InstallDocWindowLayer();
     InstallCommandsLayer();
     InstallMenuStateLayer();
+    InstallPreferencesDialogsLayer();
 }

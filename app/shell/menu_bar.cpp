@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/files/recent_files.h"
 #include "app/shell/menu_state.h"
 #include "app/support/menu_calls.h"
 #include "shell/steps.h"
@@ -71,6 +72,7 @@ void LoadMenuBar() {
         }
     }
     ResetMenuBarState();
+    MarkRecentFileMenu(true);
     Named("MakePatternMenu");
     Named("MakeColorMenu");
     ReadFontSizeTable();

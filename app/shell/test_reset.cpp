@@ -10,6 +10,7 @@
 #include "app/files/files_state.h"
 #include "app/files/network_client.h"
 #include "app/files/open_notices.h"
+#include "app/files/recent_files.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/calc_services.h"
@@ -22,6 +23,7 @@
 #include "app/slots/host_call.h"
 #include "app/slots/slots.h"
 #include "app/support/app_busy.h"
+#include "app/support/app_preferences.h"
 #include "app/support/colours.h"
 #include "app/support/cursors.h"
 #include "app/support/dialog_items.h"
@@ -72,6 +74,8 @@ void ResetRecordsLayerForTest() {
     ResetColoursForTest();
     ResetPortsForTest();
     ResetWindowCallsForTest();
+    ResetPreferencesForTest();
+    ResetRecentFilesForTest();
     ClearPendingOleObject();
     SetSoundCaps(0);
     FrameParentFlag = true;

@@ -22,6 +22,7 @@
 #include "plat/control.h"
 #include "plat/session.h"
 #include "program_fixture.h"
+#include "recent_files_support.h"
 #include "toolbox/menus.h"
 #include "toolbox/settings.h"
 #include "win/drop_files.h"
@@ -275,8 +276,7 @@ TEST_F(FrameTest, AcceleratorsOfTheCurrentTableReachTheDispatcher) {
             EnableItem(BarMenu(kEditMenu), 4);
             // Five recent files and their separator stand before Exit: Ctrl+Q
             // is tested at position 22 and dispatched as item 16.
-            for (int i = 0; i < 6; ++i)
-                InsMenuItem(BarMenu(kFileMenu), reinterpret_cast<const uint8_t*>("\x01R"), 15);
+            apptest::ListRecentFiles(5);
             EXPECT_EQ(FileMenuPosition(kFileExitItem), 22);
             EXPECT_EQ(FileMenuPosition(kFileOpenItem), kFileOpenItem);
             DisableItem(BarMenu(kFileMenu), 22);

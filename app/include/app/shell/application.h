@@ -95,13 +95,10 @@ struct ShellState {
     HWND modelessDialog = nullptr;
     // The first outermost idle tick has run (the log reports it once).
     uint8_t idleReached = 0;
-    // The preferences' flags (kPrefs* bits); none until the preferences
-    // are read.
-    uint32_t preferenceFlags = 0;
 };
-// The program dials with its own modem code rather than the system's.
-constexpr uint32_t kPrefsOwnDialing = 1u << 12;
-enum : uint8_t { kRefreshFonts = 1, kRefreshLocale = 2, kRefreshRecentFiles = 4 };
+// Bit 4, the File menu's recent files, is kept by the list itself
+// (files/recent_files.h).
+enum : uint8_t { kRefreshFonts = 1, kRefreshLocale = 2 };
 // The sharing poll of the frame's messages needs this much of the stack
 // budget (StackSpace) left.
 constexpr int32_t kLeastStackForPolling = 4096;
