@@ -75,10 +75,17 @@ void InitUserName() {
         name[length] = 0;
         if (length) ML_WriteOrleskProfileString(kPreferences, kUserNameKey, name);
     }
+    uint8_t mac[256];
+    mac[0] = uint8_t(std::min(std::strlen(name), kUserNameMax));
+    std::memcpy(mac + 1, name, mac[0]);
+    MapText(mac + 1, mac[0], kMapWinToMac, 0);
+    SetShellUserName(mac);
+}
+
+void SetShellUserName(const uint8_t* name) {
     uint8_t* user = Shell().userName;
-    user[0] = uint8_t(std::min(std::strlen(name), kUserNameMax));
-    std::memcpy(user + 1, name, user[0]);
-    MapText(user + 1, user[0], kMapWinToMac, 0);
+    user[0] = uint8_t(std::min<size_t>(name[0], kUserNameMax));
+    std::memcpy(user + 1, name + 1, user[0]);
     if (!user[0]) {
         uint8_t unknown[256];
         GetIndexedString(unknown, kWordsList, kUnknownItem);

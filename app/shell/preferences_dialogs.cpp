@@ -12,6 +12,7 @@
 #include "app/files/file_flushes.h"
 #include "app/files/net_module.h"
 #include "app/files/recent_files.h"
+#include "app/files/sharing.h"
 #include "app/shell/application.h"
 #include "app/shell/shell_services.h"
 #include "app/support/app_preferences.h"
@@ -201,6 +202,9 @@ int16_t GeneralPanel(DialogPtr dialog, int16_t item, int16_t message, void* refe
     GetItemText(kUserName, name);
     name[0] = uint8_t(std::min<int>(name[0], kUserNameMax));
     std::memcpy(AppPrefs().userName, name, size_t(name[0]) + 1);
+    SetShellUserName(AppPrefs().userName);
+    // Hosts connected from now on are told the new name.
+    if (ApplicationFlags().networkClientStarted) sharing::SetUserName(Shell().userName);
     if (StoreProtocol(run)) ReportError(kProtocolChanged);
     SavePreferences(kPreferencesApp);
     return 0;

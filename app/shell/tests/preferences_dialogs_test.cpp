@@ -51,6 +51,7 @@ TEST_F(PreferencesDialogTest, TheGeneralPanelStoresTheUserNameAndNothingElse) {
     responder.ExpectDialog(kDialog, {{12, "Ann Lee"}}, kDone);
     DoMenuCommand(nullptr, kPreferencesMenu, kApplicationPreferencesItem, true);
     EXPECT_EQ(Text(AppPrefs().userName), "Ann Lee");
+    EXPECT_EQ(Text(Shell().userName), "Ann Lee");  // what hosts are told from now on
     EXPECT_EQ(Stored("User Name"), "Ann Lee");
     EXPECT_EQ(Stored("Lock Tools"), "-");  // nothing else changed
     EXPECT_EQ(Stored("Show Mac Accelerators"), "-");

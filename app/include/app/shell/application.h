@@ -147,6 +147,9 @@ bool InitMainWindows();
 bool InitDevices();
 bool InitManagers();  // always true
 void InitUserName();
+// The name this copy gives its hosts: the user's name (length-prefixed,
+// Macintosh set, cut to 31), "Unknown" when it is empty.
+void SetShellUserName(const uint8_t* name);
 void InitDocuments();
 void OpenStartupDocuments();
 void ShutdownApplication();
