@@ -21,6 +21,7 @@
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
 #include "plat/session.h"
+#include "plat/ui_input.h"
 #include "program_fixture.h"
 #include "recent_files_support.h"
 #include "toolbox/menus.h"
@@ -175,6 +176,21 @@ TEST_F(FrameTest, FrameMessagesAsAUserMeetsThem) {
                  EXPECT_EQ(Shell().pendingRefresh, s.bits) << (s.name ? s.name : "null");
              }
              Shell().pendingRefresh = 0;
+         },
+         false},
+        {"files dropped while a dialog is up are refused",
+         [] {
+             EXPECT_NE(GetWindowLongA(FrameWindow, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+             SetAppBusy(true);
+             const size_t start = CallLog().size();
+             const HDROP refused = plat::MakeDrop({"C:\\NONE.QZ3"}, POINT{1, 1});
+             EXPECT_EQ(Send(WM_DROPFILES, reinterpret_cast<WPARAM>(refused)), 1);
+             const auto after = LogAfter(start);
+             EXPECT_EQ(std::find(after.begin(), after.end(), "OpenDroppedFiles"), after.end());
+             SetAppBusy(false);
+             const HDROP empty = plat::MakeDrop({}, POINT{1, 1});
+             EXPECT_EQ(Send(WM_DROPFILES, reinterpret_cast<WPARAM>(empty)), 0);
+             EXPECT_TRUE(Logged("OpenDroppedFiles"));
          },
          false},
         {"WM_COMPACTING compacts memory", [] { EXPECT_EQ(Send(WM_COMPACTING), 0); }, false},
