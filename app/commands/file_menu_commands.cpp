@@ -18,6 +18,7 @@
 #include "app/files/host_locks.h"
 #include "app/files/open_commands.h"
 #include "app/files/open_files.h"
+#include "app/files/recent_files.h"
 #include "app/files/sharing.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/print_calls.h"

@@ -2,6 +2,7 @@
 // number, the cursor put back.
 #include "app/commands/menu_commands.h"
 
+#include "app/commands/preferences_services.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/format_choice.h"
@@ -31,6 +32,12 @@ void ModeItems(DocumentRecord* w, int16_t item) {
     if (w && item >= kModeBrowseItem && item <= kModePreviewItem) SwitchMode(w, kModes[item - 1]);
 }
 
+// Until the Preferences menu has its own command: its two dialogs.
+void PreferencesItems(DocumentRecord* w, int16_t item) {
+    if (item == kApplicationPreferencesItem) PreferencesDialogs().ShowApplicationPreferences(w);
+    if (item == kDocumentPreferencesItem) PreferencesDialogs().ShowDocumentPreferences(w);
+}
+
 void FormatItems(DocumentRecord* w, int16_t item) {
     if (w && item == kUseSystemFormatsItem) SetUseSystemFormats(w, true, false);
 }
@@ -55,6 +62,7 @@ struct MenuHandlerTable {
         handlers[kAccessPrivilegesMenu] = Plain<AccessPrivilegesCommand>;
         handlers[kLayoutModeMenu] = Plain<ModeItems>;
         handlers[kDefineMenu] = Plain<DefineMenuCommand>;
+        handlers[kPreferencesMenu] = Plain<PreferencesItems>;
         handlers[kHelpMenu] = Plain<HelpAndAboutCommand>;
     }
 };
@@ -77,10 +85,4 @@ void DoMenuCommand(DocumentRecord* window, int16_t menu, int16_t item, bool from
     if (menu >= 0 && menu <= kLastMenuNumber && kHandlers.handlers[menu])
         kHandlers.handlers[menu](window, item, fromMenu);
     if (!CurrentScript().running) SetCursorKind(kArrowCursor);
-}
-
-int16_t RecentFilesListed() {
-    MenuHandle file = MenuHandles(kFileMenu);
-    const int listed = file ? CountMItems(file) - kFileMenuItems - 1 : 0;
-    return listed > 0 ? int16_t(listed) : int16_t(0);
 }

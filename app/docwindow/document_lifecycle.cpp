@@ -10,6 +10,7 @@
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"
 #include "app/files/open_files.h"
+#include "app/files/recent_files.h"
 #include "app/layout/layout_setup.h"
 #include "app/scripts/script_runner.h"
 #include "app/scripts/script_state.h"
@@ -167,6 +168,8 @@ DocumentWindowLayer g_layer;
 
 bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t mode) {
     LogCall("CreateDocumentWindow");
+    // Files opened to be seen are the ones the File menu offers again.
+    if (mode == kOpenShown || mode == kOpenShownToo) AddRecentFile(spec);
     d->window = nullptr;
     if (!MdiClientWindow || !DocumentWindowClass[0]) return true;
     uint8_t title[256];
@@ -182,8 +185,6 @@ bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t mode)
     g_quiet = nullptr;
     if (!w) return false;
     d->window = w->port.window;
-    // Files opened to be worked on join the recent files.
-    if (mode == kOpenShown || mode == kOpenShownToo) LogCall("AddRecentFile");
     return true;
 }
 

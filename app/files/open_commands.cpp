@@ -32,7 +32,3 @@ void OpenFileCommand(uint8_t openMode) {
     const uint8_t mode = openMode == kOpenAtHostsList ? uint8_t(kOpenShown) : openMode;
     (void)OpenFileFromSpec(&chosen, nullptr, mode, nullptr, nullptr);
 }
-
-void OpenRecentFile(int16_t) {
-    LogCall("OpenRecentFile");
-}

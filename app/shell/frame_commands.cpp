@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/commands/menu_commands.h"
+#include "app/files/recent_files.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/menu_state.h"

@@ -11,6 +11,7 @@
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/net_module.h"
+#include "app/files/recent_files.h"
 #include "app/files/sharing.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/application.h"
@@ -80,7 +81,7 @@ LRESULT OnCreate(const FrameMessage& m) {
     Named("ClearClosePending");
     Named("StartContextHelp");
     Shell().menuHelp = 0;
-    DragAcceptFiles(m.frame, TRUE);
+    AcceptDroppedFiles(m.frame, true);
     Shell().frameActive = 1;
     Named("NoteActivationTick");
     return m.filtered;
@@ -88,8 +89,8 @@ LRESULT OnCreate(const FrameMessage& m) {
 
 LRESULT OnDestroy(const FrameMessage& m) {
     SaveFramePlacement(m.frame);
-    Named("SaveRecentFiles");
-    DragAcceptFiles(m.frame, FALSE);
+    (void)Step("SaveRecentFiles", SaveRecentFiles);
+    AcceptDroppedFiles(m.frame, false);
     Named("EndContextHelp");
     DisposeMenuBar();
     Step("StopScrap", [] {
@@ -262,9 +263,14 @@ LRESULT OnRefreshWindows(const FrameMessage& m) {
     return m.filtered;
 }
 
-LRESULT OnDropFiles(const FrameMessage&) {
-    if (IsAppBusy()) return 1;
-    Named("OpenDroppedFiles");
+LRESULT OnDropFiles(const FrameMessage& m) {
+    const auto drop = reinterpret_cast<HDROP>(m.wParam);
+    if (IsAppBusy()) {
+        // Refused: the drop is let go all the same.
+        DragFinish(drop);
+        return 1;
+    }
+    (void)Step("OpenDroppedFiles", [&] { OpenDroppedFiles(m.frame, drop); });
     return 0;
 }
 

@@ -7,7 +7,9 @@
 #include "app/docwindow/window_startup.h"
 #include "app/exchange/exchange_startup.h"
 #include "app/exchange/plugin_callbacks.h"
+#include "app/files/file_flushes.h"
 #include "app/files/network_client.h"
+#include "app/files/recent_files.h"
 #include "app/layout/layout_startup.h"
 #include "app/records/records_startup.h"
 #include "app/records/value_lists.h"
@@ -17,6 +19,7 @@
 #include "app/shell/menu_bar.h"
 #include "app/shell/shell_services.h"
 #include "app/shell/splash_text.h"
+#include "app/support/app_preferences.h"
 #include "app/support/big_ctl.h"
 #include "app/support/colours.h"
 #include "app/support/dialog_manager.h"
@@ -73,10 +76,17 @@ void InitUserName() {
         name[length] = 0;
         if (length) ML_WriteOrleskProfileString(kPreferences, kUserNameKey, name);
     }
+    uint8_t mac[256];
+    mac[0] = uint8_t(std::min(std::strlen(name), kUserNameMax));
+    std::memcpy(mac + 1, name, mac[0]);
+    MapText(mac + 1, mac[0], kMapWinToMac, 0);
+    SetShellUserName(mac);
+}
+
+void SetShellUserName(const uint8_t* name) {
     uint8_t* user = Shell().userName;
-    user[0] = uint8_t(std::min(std::strlen(name), kUserNameMax));
-    std::memcpy(user + 1, name, user[0]);
-    MapText(user + 1, user[0], kMapWinToMac, 0);
+    user[0] = uint8_t(std::min<size_t>(name[0], kUserNameMax));
+    std::memcpy(user + 1, name + 1, user[0]);
     if (!user[0]) {
         uint8_t unknown[256];
         GetIndexedString(unknown, kWordsList, kUnknownItem);
@@ -120,8 +130,12 @@ bool InitManagers() {
     InitRecordBatches();
     (void)Step("ResetLastValueList", ResetLastValueList);
     InitTranslators();
-    for (const char* name : {"LoadPreferences", "InitRecentFiles", "ClearRecordAccessCache"})
-        Named(name);
+    (void)Step("LoadPreferences", [] {
+        LoadPreferences(kPreferencesApp);
+        SetFlushInterval(Preferences().idleSaveTicks);
+    });
+    (void)Step("InitRecentFiles", InitRecentFiles);
+    Named("ClearRecordAccessCache");
     StartNetwork();
     Named("ClosePort");
     Named("ClearRecordAccessValues");

@@ -12,6 +12,7 @@
 #include "app/scripts/scripts_layer.h"
 #include "app/shell/menu_state.h"
 #include "app/shell/swatch_menus.h"
+#include "app/shell/preferences_dialogs.h"
 #include "app/support/alert_reporter.h"
 #include "app/support/errors.h"
 #include "app/support/owner_menu_items.h"
@@ -43,4 +44,5 @@ void InstallLayerServices() {
     InstallCommandsLayer();
     InstallMenuStateLayer();
     InstallOwnerMenuItemHandlers({MeasureOwnerMenuItem, DrawSwatchMenuItem});
+    InstallPreferencesDialogsLayer();
 }

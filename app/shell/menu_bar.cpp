@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/docwindow/script_menu.h"
+#include "app/files/recent_files.h"
 #include "app/shell/menu_state.h"
 #include "app/shell/swatch_menus.h"
 #include "app/support/menu_calls.h"
@@ -74,6 +75,7 @@ void LoadMenuBar() {
     }
     SetBarScriptMenu(MenuHandles(kScriptMenu));
     ResetMenuBarState();
+    MarkRecentFileMenu(true);
     MakePatternMenu(MenuHandles(kPatternMenu));
     MakeColorMenu(MenuHandles(kColorMenu));
     ReadFontSizeTable();

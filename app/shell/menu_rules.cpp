@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "app/files/recent_files.h"
 #include "app/shell/menu_state.h"
 #include "app/support/menu_calls.h"
 
@@ -27,6 +28,7 @@ void EnableWhole(std::initializer_list<int16_t> numbers) {
 }  // namespace
 
 void FileMenuState(DocumentRecord*) {
+    if (RecentFiles().menuStale) RebuildRecentFileMenu();
     EnableWhole({20});
 }
 

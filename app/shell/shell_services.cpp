@@ -6,6 +6,7 @@
 
 #include "app/files/documents.h"
 #include "app/shell/application.h"
+#include "app/support/app_preferences.h"
 #include "app/support/cursors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/numerics_calls.h"
@@ -101,6 +102,6 @@ void DisposeScreenState() {
 
 bool UseSystemDialing() {
     const ApplicationFlagsRecord& f = ApplicationFlags();
-    if (f.win32s || (Shell().preferenceFlags & kPrefsOwnDialing)) return false;
+    if (f.win32s || PrefFlag(kPrefOwnDialing)) return false;
     return !(f.windowsNT && f.windowsVersion < kWindowsNT4);
 }

@@ -4,6 +4,7 @@
 #include "app/exchange/exchange_startup.h"
 #include "app/exchange/speller_binding.h"
 #include "app/files/network_client.h"
+#include "app/files/recent_files.h"
 #include "app/layout/layout_startup.h"
 #include "app/scripts/script_runner.h"
 #include "app/shell/application.h"
@@ -26,7 +27,7 @@ void ShutdownApplication() {
     (void)Step("SetCursorKind 4", [] { SetCursorKind(kWatchKind); });
     EndSpelling();
     UnloadPlugins();
-    Named("SaveRecentFiles");
+    (void)Step("SaveRecentFiles", SaveRecentFiles);
     EndMovies();
     EndDragManager();
     DisposeDocumentFrames();

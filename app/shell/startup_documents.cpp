@@ -14,6 +14,7 @@
 #include "app/records/records_startup.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_state.h"
+#include "app/support/app_preferences.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/app_files.h"
@@ -23,11 +24,6 @@ using shell_steps::Step;
 
 namespace {
 
-// Preference flag: no New Database dialog when the program starts. The
-// application preferences are their defaults until they are loaded.
-constexpr int32_t kNoNewDatabaseDialog = 0x40;
-constexpr int32_t kDefaultPreferenceFlags = 0;
-
 void OpenChosen(FileSpec* chosen) {
     (void)OpenFileFromSpec(chosen, nullptr, kOpenShown, nullptr, nullptr);
 }
@@ -36,8 +32,7 @@ void OpenWithoutDocuments() {
     if (IsIconic(FrameWindow)) return;
     FileSpec chosen{};
     bool createNew = false;
-    if (!(kDefaultPreferenceFlags & kNoNewDatabaseDialog) &&
-        NewDatabaseDialog(&chosen, &createNew)) {
+    if (!PrefFlag(kPrefHideTemplates) && NewDatabaseDialog(&chosen, &createNew)) {
         if (!createNew) OpenChosen(&chosen);
         return;
     }

@@ -12,6 +12,7 @@
 #include "app/files/files_state.h"
 #include "app/files/network_client.h"
 #include "app/files/open_notices.h"
+#include "app/files/recent_files.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/selection_summary.h"
@@ -25,6 +26,7 @@
 #include "app/slots/host_call.h"
 #include "app/slots/slots.h"
 #include "app/support/app_busy.h"
+#include "app/support/app_preferences.h"
 #include "app/support/colours.h"
 #include "app/support/cursors.h"
 #include "app/support/dialog_items.h"
@@ -82,6 +84,8 @@ void ResetRecordsLayerForTest() {
     ResetPortsForTest();
     ResetWindowCallsForTest();
     ResetListInputForTest();
+    ResetPreferencesForTest();
+    ResetRecentFilesForTest();
     ClearPendingOleObject();
     SetSoundCaps(0);
     FrameParentFlag = true;

@@ -19,6 +19,7 @@
 #include "app/support/call_log.h"
 #include "app/support/menu_calls.h"
 #include "app_fixture.h"
+#include "recent_files_support.h"
 
 namespace {
 
@@ -59,11 +60,6 @@ class MenuCommandsTest : public apptest::AppTest {
         CloseFileSlot(file_);
         AppTest::TearDown();
     }
-    // Recent files listed after item 15, with their separator.
-    static void ListRecentFiles(int count) {
-        for (int i = 0; i <= count; ++i)
-            InsMenuItem(MenuHandles(kFileMenu), reinterpret_cast<const uint8_t*>("\x01R"), 15);
-    }
     std::vector<std::string> Run(DocumentRecord* window, int16_t menu, int16_t item,
                                  bool fromMenu) {
         ClearCallLog();
@@ -84,9 +80,11 @@ TEST_F(MenuCommandsTest, FileItemsFollowTheRecentFilesListed) {
         int16_t item;
         bool fromMenu;
         Calls calls;
+        int16_t alert = 0;  // answered with its first button
     };
     const Case cases[] = {
-        {"a listed file", 3, 17, true, {"OpenRecentFile"}},
+        // The listed file does not exist: the open says so.
+        {"a listed file", 3, 17, true, {"OpenRecentFile"}, 1001},
         {"the list's separator", 3, 19, true, {}},
         {"Exit after the list", 3, 20, true, {"QuitApplication"}},
         {"Ctrl+Q names the resource's Exit", 3, kFileExitItem, false, {"QuitApplication"}},
@@ -104,8 +102,9 @@ TEST_F(MenuCommandsTest, FileItemsFollowTheRecentFilesListed) {
         DisposeMenuBar();
         ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
         LoadMenuBar();
-        ListRecentFiles(c.listed);
+        apptest::ListRecentFiles(c.listed);
         EXPECT_EQ(RecentFilesListed(), c.listed);
+        if (c.alert) responder.ExpectAlert(c.alert, 1);
         EXPECT_EQ(Run(&doc_, kFileMenu, c.item, c.fromMenu), c.calls);
     }
 }

@@ -18,6 +18,8 @@ import sys
 import time
 from pathlib import Path
 
+from regedit4 import read_registry
+
 PROGRAM = Path(sys.argv[1]).resolve()
 SCRATCH = Path(sys.argv[2])
 MAKE_DATABASES = Path(sys.argv[3]).resolve()
@@ -28,28 +30,6 @@ def check(ok, what):
     if not ok:
         failures.append(what)
         print("FAILED:", what, flush=True)
-
-
-def read_registry(path):
-    """{key path (lower case): {value name (lower case, '@' default): text}}
-    of the REG_SZ values of a REGEDIT4-style text."""
-    keys, current = {}, None
-    for raw in path.read_text(encoding="utf-8").splitlines():
-        line = raw.strip()
-        if not line or line.startswith(";"):
-            continue
-        if line.startswith("[") and line.endswith("]"):
-            current = keys.setdefault(line[1:-1].lower(), {})
-            continue
-        m = re.match(r'^(@|"((?:[^"\\]|\\.)*)")=(.*)$', line)
-        if not m or current is None:
-            continue
-        name = "@" if m.group(1) == "@" else m.group(2)
-        data = m.group(3)
-        if data.startswith('"') and data.endswith('"'):
-            text = re.sub(r"\\(.)", r"\1", data[1:-1])
-            current[name.lower()] = text
-    return keys
 
 
 def machine(root):

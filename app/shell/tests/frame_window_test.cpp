@@ -23,7 +23,9 @@
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
 #include "plat/session.h"
+#include "plat/ui_input.h"
 #include "program_fixture.h"
+#include "recent_files_support.h"
 #include "toolbox/menus.h"
 #include "toolbox/settings.h"
 #include "win/drop_files.h"
@@ -207,6 +209,21 @@ TEST_F(FrameTest, FrameMessagesAsAUserMeetsThem) {
              EXPECT_NE(GetMenuHandle(kFontMenu), nullptr);
          },
          false},
+        {"files dropped while a dialog is up are refused",
+         [] {
+             EXPECT_NE(GetWindowLongA(FrameWindow, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+             SetAppBusy(true);
+             const size_t start = CallLog().size();
+             const HDROP refused = plat::MakeDrop({"C:\\NONE.QZ3"}, POINT{1, 1});
+             EXPECT_EQ(Send(WM_DROPFILES, reinterpret_cast<WPARAM>(refused)), 1);
+             const auto after = LogAfter(start);
+             EXPECT_EQ(std::find(after.begin(), after.end(), "OpenDroppedFiles"), after.end());
+             SetAppBusy(false);
+             const HDROP empty = plat::MakeDrop({}, POINT{1, 1});
+             EXPECT_EQ(Send(WM_DROPFILES, reinterpret_cast<WPARAM>(empty)), 0);
+             EXPECT_TRUE(Logged("OpenDroppedFiles"));
+         },
+         false},
         {"WM_COMPACTING compacts memory", [] { EXPECT_EQ(Send(WM_COMPACTING), 0); }, false},
         {"0x405 presses Escape",
          [] {
@@ -306,8 +323,7 @@ TEST_F(FrameTest, AcceleratorsOfTheCurrentTableReachTheDispatcher) {
             EnableItem(BarMenu(kEditMenu), 4);
             // Five recent files and their separator stand before Exit: Ctrl+Q
             // is tested at position 22 and dispatched as item 16.
-            for (int i = 0; i < 6; ++i)
-                InsMenuItem(BarMenu(kFileMenu), reinterpret_cast<const uint8_t*>("\x01R"), 15);
+            apptest::ListRecentFiles(5);
             EXPECT_EQ(FileMenuPosition(kFileExitItem), 22);
             EXPECT_EQ(FileMenuPosition(kFileOpenItem), kFileOpenItem);
             DisableItem(BarMenu(kFileMenu), 22);

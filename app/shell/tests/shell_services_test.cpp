@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/application.h"
+#include "app/support/app_preferences.h"
 #include "app/support/cursors.h"
 #include "app/support/numerics_calls.h"
 #include "app/support/settings_calls.h"
@@ -106,7 +107,7 @@ TEST_F(ShellServicesTest, SystemDialingExceptUnderWin32sOldNtOrTheProgramsOwn) {
     struct Case {
         bool win32s, nt;
         uint16_t version;
-        uint32_t preferences;
+        uint16_t preferences;
         bool system;
     };
     const Case cases[] = {
@@ -114,15 +115,15 @@ TEST_F(ShellServicesTest, SystemDialingExceptUnderWin32sOldNtOrTheProgramsOwn) {
         {false, false, 0x0400, 0, true},  // Windows 95
         {false, true, 0x0351, 0, false},
         {true, false, 0x0351, 0, false},
-        {false, true, 0x0400, kPrefsOwnDialing, false},
-        {false, true, 0x0400, ~kPrefsOwnDialing, true},
+        {false, true, 0x0400, kPrefOwnDialing, false},
+        {false, true, 0x0400, uint16_t(~kPrefOwnDialing), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.win32s << c.nt << " " << c.version);
         ApplicationFlags().win32s = c.win32s;
         ApplicationFlags().windowsNT = c.nt;
         ApplicationFlags().windowsVersion = c.version;
-        Shell().preferenceFlags = c.preferences;
+        AppPrefs().flags = c.preferences;
         EXPECT_EQ(UseSystemDialing(), c.system);
     }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plat/display.h"
 #include "plat/ui.h"
@@ -221,6 +222,12 @@ std::string PairedText() {
     return next.text.text;
 }
 
+// The paths of the drop under way.
+std::vector<std::string>& DroppedPaths() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 void Handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
@@ -261,6 +268,21 @@ void Handle(const SDL_Event& e) {
         case SDL_TEXTINPUT:  // text no key-down came with (an input method)
             plat::DesktopText(e.text.text);
             break;
+        case SDL_DROPBEGIN:
+            DroppedPaths().clear();
+            break;
+        case SDL_DROPFILE:
+            // One event per file; the drop is handed on whole at its end.
+            if (e.drop.file) DroppedPaths().emplace_back(e.drop.file);
+            SDL_free(e.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            if (!DroppedPaths().empty()) (void)plat::DropFiles(DroppedPaths(), ScreenPoint(x, y));
+            DroppedPaths().clear();
+            break;
+        }
         case SDL_CLIPBOARDUPDATE:
             plat::DesktopClipboardChanged();
             break;

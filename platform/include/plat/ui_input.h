@@ -15,7 +15,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "win/drop_files.h"
 #include "win/types.h"
 #include "win/user.h"
 
@@ -44,6 +46,17 @@ WINBASEAPI void PressKey(int virtualKey, bool extended = false);  // down and up
 // around it where needed; a character no key makes arrives on a VK_PACKET key
 // event (TranslateMessage turns it into that character).
 WINBASEAPI void Type(std::string_view cp1252);
+
+// ---- Files dropped from the desktop ---------------------------------------------
+// A drop of Linux paths at a screen point: they become Windows paths in a
+// DROPFILES handle posted as WM_DROPFILES to the window at the point, or
+// its nearest parent, that accepts files. The window it went to; null when
+// none accepts (nothing is posted).
+WINBASEAPI HWND DropFiles(const std::vector<std::string>& linuxPaths, POINT at);
+// A drop handle of the Windows paths with the point in the receiver's client
+// coordinates.
+WINBASEAPI HDROP MakeDrop(const std::vector<std::string>& windowsPaths, POINT at,
+                          bool outsideClient = false);
 
 // ---- Idle hook -----------------------------------------------------------------
 // What waits for the user when a message loop under the test clock finds

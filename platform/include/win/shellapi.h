@@ -1,4 +1,5 @@
-// Opening a link with the desktop's opener (xdg-open).
+// The shell's calls: files dropped on windows (win/drop_files.h), and
+// opening a link with the desktop's opener (xdg-open).
 //
 // Only links are opened, never programs or commands: the text must start
 // with "ftp://", "http://", "https://", "file://", "mailto:" or "news://"
@@ -17,6 +18,7 @@
 // Thread: any thread.
 #pragma once
 
+#include "win/drop_files.h"
 #include "win/types.h"
 
 // Results at or below 32 are errors (the call's HINSTANCE is not a module).

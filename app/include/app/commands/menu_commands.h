@@ -28,6 +28,7 @@ enum : int16_t {
     kAccessPrivilegesMenu = 22,
     kLayoutModeMenu = 23,
     kDefineMenu = 28,
+    kPreferencesMenu = 29,
     kHelpMenu = 36,
 };
 // File menu items; 17 to 19 exist only as commands (open at the hosts
@@ -51,6 +52,7 @@ enum : int16_t {
 // listed; the menu as loaded has kFileMenuItems items.
 constexpr int16_t kLastItemAboveRecentFiles = 15;
 constexpr int16_t kFileMenuItems = 19;
+enum : int16_t { kApplicationPreferencesItem = 1, kDocumentPreferencesItem = 2 };
 enum : int16_t { kDefineFieldsItem = 1, kDefineRelationshipsItem = 2, kDefineValueListsItem = 3 };
 enum : int16_t { kDefineGroupsItem = 1, kDefinePasswordsItem = 2, kAccessOverviewItem = 3 };
 enum : int16_t {
@@ -111,7 +113,3 @@ void DefineMenuCommand(DocumentRecord* window, int16_t item);
 void AccessPrivilegesCommand(DocumentRecord* window, int16_t item);
 void ImportExportCommand(DocumentRecord* window, int16_t item);
 void HelpAndAboutCommand(DocumentRecord* window, int16_t item);
-
-// The recently opened files the File menu lists (after item 15, followed
-// by a separator); 0 when none are listed.
-int16_t RecentFilesListed();

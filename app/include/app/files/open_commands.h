@@ -25,6 +25,3 @@ void NewDatabaseFile(FileSpec* spec, bool ask, int16_t reserved);
 // open as its mode.
 void OpenFileCommand(uint8_t openMode);
 constexpr uint8_t kOpenAtHostsList = 4;
-// The recently opened file listed at that File menu position. Least form:
-// the list is not kept yet.
-void OpenRecentFile(int16_t position);

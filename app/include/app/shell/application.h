@@ -96,9 +96,6 @@ struct ShellState {
     HWND modelessDialog = nullptr;
     // The first outermost idle tick has run (the log reports it once).
     uint8_t idleReached = 0;
-    // The preferences' flags (kPrefs* bits); none until the preferences
-    // are read.
-    uint32_t preferenceFlags = 0;
     // The document windows': the last system command (wParam & 0xFFF0) and
     // whether it was SC_CLOSE; the countdown of the activation messages a
     // refused switch produces, when it began (ticks) and the window that
@@ -114,9 +111,9 @@ struct ShellState {
     // Wheel deltas below a notch, added up per window.
     std::map<HWND, int32_t> wheelRemainders;
 };
-// The program dials with its own modem code rather than the system's.
-constexpr uint32_t kPrefsOwnDialing = 1u << 12;
-enum : uint8_t { kRefreshFonts = 1, kRefreshLocale = 2, kRefreshRecentFiles = 4 };
+// Bit 4, the File menu's recent files, is kept by the list itself
+// (files/recent_files.h).
+enum : uint8_t { kRefreshFonts = 1, kRefreshLocale = 2 };
 // The sharing poll of the frame's messages needs this much of the stack
 // budget (StackSpace) left.
 constexpr int32_t kLeastStackForPolling = 4096;
@@ -165,6 +162,9 @@ bool InitMainWindows();
 bool InitDevices();
 bool InitManagers();  // always true
 void InitUserName();
+// The name this copy gives its hosts: the user's name (length-prefixed,
+// Macintosh set, cut to 31), "Unknown" when it is empty.
+void SetShellUserName(const uint8_t* name);
 void InitDocuments();
 void OpenStartupDocuments();
 void ShutdownApplication();
