@@ -139,8 +139,9 @@ int16_t GeneralPanel(DialogPtr, int16_t item, int16_t message, void* reference) 
         SetCheckBox(kSmartQuotes, p.flags & kDocPrefSmartQuotes);
         SetCheckBox(kCompatibleGraphics, !(p.flags & kDocPrefNoCompatibleGraphics));
         SetCheckBox(kTryPassword, p.flags & kDocPrefTryPassword);
-        SetItemText(kPassword, p.defaultPassword.data());
+        // The limit re-creates the item empty: before its text.
         SetEditItemLimit(kPassword, kPasswordMax);
+        SetItemText(kPassword, p.defaultPassword.data());
         SetCheckBox(kSwitchLayout, p.openingLayout[0] != 0);
         SetCheckBox(kOpeningScript, p.openingScript[0] != 0);
         SetCheckBox(kClosingScript, p.closingScript[0] != 0);

@@ -164,11 +164,12 @@ int16_t GeneralPanel(DialogPtr dialog, int16_t item, int16_t message, void* refe
         SetCheckBox(kTemplates, !PrefFlag(kPrefHideTemplates));
         SetCheckBox(kStatusBar, !PrefFlag(kPrefHideStatusHelp));
         SetCheckBox(kRecentBox, PrefFlag(kPrefShowRecentFiles));
-        SetItemIntegerRange(kRecentNumber, s.recentFilesMax, kRecentFilesLeast, kRecentFilesMost);
+        // A limit re-creates its edit item empty: limits come before texts.
         SetEditItemLimit(kRecentNumber, 1);
+        SetItemIntegerRange(kRecentNumber, s.recentFilesMax, kRecentFilesLeast, kRecentFilesMost);
         SetItemEnabled(kRecentNumber, PrefFlag(kPrefShowRecentFiles));
-        SetItemText(kUserName, AppPrefs().userName);
         SetEditItemLimit(kUserName, kUserNameMax);
+        SetItemText(kUserName, AppPrefs().userName);
         run.protocolChosen = false;
         FillProtocols(run);
         // The name is what a user comes here for most.
@@ -243,8 +244,8 @@ int16_t MemoryPanel(DialogPtr, int16_t item, int16_t message, void* reference) {
         SetItemPopupMenu(kIntervalPopup, 0, int16_t(every ? p.saveInterval : uint8_t(kSaveEvery10)),
                          run.intervals.handle, 1, 0, 1);
         SetItemEnabled(kIntervalPopup, every);
-        SetItemIntegerRange(kCacheSize, p.cacheSize, 0, kCacheSizeMost);
         SetEditItemLimit(kCacheSize, 5);
+        SetItemIntegerRange(kCacheSize, p.cacheSize, 0, kCacheSizeMost);
         return 0;
     }
     if (item == kIdleSave || item == kEverySave) {
