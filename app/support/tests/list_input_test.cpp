@@ -171,7 +171,7 @@ TEST_F(ListInputTest, NavigationKeys) {
     EXPECT_EQ(list_->framedRow, 2);
     apptest::PressInList(list_, VK_UP);
     EXPECT_EQ(Selected(), 1);
-    // Part 22 from top 3 with 10 visible goes to 0.
+    // Scroll part 22 from top 3 with 10 visible goes to 0.
     ScrollListBy(list_, 3);
     ASSERT_EQ(ListTopRow(list_), 3);
     ListScroll(list_, shell::kListPageUp, 0, shell::kListVertical);
