@@ -16,6 +16,7 @@
 #include "app/support/support_state.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
+#include "list_window_fixture.h"
 #include "qxtest/images.h"
 #include "reference_script.h"
 #include "toolbox/font_table.h"
@@ -25,12 +26,7 @@
 
 namespace {
 
-std::vector<uint8_t> P(const std::string& s) {
-    std::vector<uint8_t> p(256);
-    p[0] = uint8_t(s.size());
-    std::memcpy(p.data() + 1, s.data(), s.size());
-    return p;
-}
+using listtest::P;
 
 std::string Cell(ListHandle list, int32_t row) {
     uint8_t text[256];
@@ -272,20 +268,8 @@ TEST_F(ListRowsTest, ColumnLayoutsAndCells) {
 
 constexpr int16_t kListItem = 5;
 
-class ListWindowTest : public apptest::AppTest {
+class ListWindowTest : public listtest::ListWindowFixture {
   protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        parent_ = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 10, 10, 320, 260, nullptr,
-                                  nullptr, nullptr, nullptr);
-        ASSERT_NE(parent_, nullptr);
-        GetFNum(P("Arial").data(), &font_);
-    }
-    void TearDown() override {
-        DisposeListControl(&list_);
-        DestroyWindow(parent_);
-        AppTest::TearDown();
-    }
     // A list item of the size given at (8, 8) of the parent.
     ListHandle Make(int width, int height, uint8_t bars, bool popup = false, int16_t fontId = -2,
                     int16_t fontSize = 9) {
@@ -309,9 +293,6 @@ class ListWindowTest : public apptest::AppTest {
         ASSERT_TRUE(image.has_value());
         qxtest::ExpectImage(*image, "app/support/tests/golden/" + golden);
     }
-    HWND parent_ = nullptr;
-    ListHandle list_ = nullptr;
-    int16_t font_ = 0;
 };
 
 TEST_F(ListWindowTest, ANewListHasItsDefaults) {

@@ -14,6 +14,7 @@
 #include "app/support/list_link_services.h"
 #include "app_fixture.h"
 #include "list_user.h"
+#include "list_window_fixture.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "reference_script.h"
@@ -27,28 +28,11 @@
 
 namespace {
 
-std::vector<uint8_t> P(const std::string& s) {
-    std::vector<uint8_t> p(256);
-    p[0] = uint8_t(s.size());
-    std::memcpy(p.data() + 1, s.data(), s.size());
-    return p;
-}
+using listtest::P;
 
-class ListInputTest : public apptest::AppTest {
+class ListInputTest : public listtest::ListWindowFixture {
   protected:
     static constexpr int16_t kListItem = 7;
-    void SetUp() override {
-        AppTest::SetUp();
-        parent_ = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 10, 10, 320, 260, nullptr,
-                                  nullptr, nullptr, nullptr);
-        ASSERT_NE(parent_, nullptr);
-        GetFNum(P("Arial").data(), &font_);
-    }
-    void TearDown() override {
-        DisposeListControl(&list_);
-        DestroyWindow(parent_);
-        AppTest::TearDown();
-    }
     // A list of `visible` rows of the texts (stored rows).
     ListHandle Make(const std::vector<std::string>& rows, int visible = 10, uint16_t style = 0) {
         HWND w = CreateWindowExA(0, "QX3List", "", WS_CHILD | WS_VISIBLE, 8, 8, 200, 300, parent_,
@@ -82,9 +66,6 @@ class ListInputTest : public apptest::AppTest {
     }
     // Keys pressed after more than the double-click time.
     void Later() { plat::AdvanceClock(int(GetDblTime() * 1000 / 60) + 50); }
-    HWND parent_ = nullptr;
-    ListHandle list_ = nullptr;
-    int16_t font_ = 0;
 };
 
 TEST_F(ListInputTest, TypeAheadSearchesFromTheSelection) {
