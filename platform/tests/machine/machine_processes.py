@@ -46,6 +46,20 @@ def locks_of(path_part):
             if len(l.split()) >= 3 and l.split()[1] == "FLOCK" and path_part in l}
 
 
+def locks_become(path_part, want, seconds=5.0):
+    """Whether lslocks shows exactly the PIDs `want` on path_part within the
+    time. One read of /proc/locks can skip an entry while other processes
+    of the machine take or drop locks (it is read in chunks), so a single
+    look is not an answer."""
+    end = time.monotonic() + seconds
+    while True:
+        if locks_of(path_part) == want:
+            return True
+        if time.monotonic() > end:
+            return False
+        time.sleep(0.05)
+
+
 def listeners():
     """Abstract socket names of the machine peers, with their PIDs."""
     out = subprocess.run(["ss", "-xlpn"], capture_output=True, text=True, check=True).stdout
@@ -71,16 +85,16 @@ def semaphores(root):
           f"20 creations at once: exactly one first ({said})")
     pids = {p.pid for p in peers}
     slot = os.path.join(root, "WINDOWS", "OBJECTS", "SEM.")
-    check(locks_of(slot) == pids, "lslocks: every holder holds the semaphore's slot")
+    check(locks_become(slot, pids), "lslocks: every holder holds the semaphore's slot")
 
     holder = next(p for p, s in zip(peers, said) if s.startswith("first "))
     for p in peers:
         if p is not holder:
             stop(p)
-    check(locks_of(slot) == {holder.pid}, "lslocks: only the first left")
+    check(locks_become(slot, {holder.pid}), "lslocks: only the first left")
     holder.send_signal(signal.SIGKILL)
     holder.wait(timeout=30)
-    check(locks_of(slot) == set(), "lslocks: the killed holder's lock is gone")
+    check(locks_become(slot, set()), "lslocks: the killed holder's lock is gone")
     again = start(root, "semaphore", name)
     check(line(again).startswith("first "), "after kill -9 the next creation is the first")
     stop(again)
