@@ -69,7 +69,7 @@ bool SameEntry(const std::string& a, const std::string& b) {
     return EqualString(left, right, false, true);
 }
 
-// A hosted file's specification from its name and host (Macintosh set);
+// A hosted file's FileSpec from its name and host (Macintosh set);
 // the address stays zero: the host is found again by its name.
 void HostSpec(const std::string& name, const std::string& host, FileSpec* spec) {
     *spec = FileSpec{};
@@ -82,7 +82,7 @@ void HostSpec(const std::string& name, const std::string& host, FileSpec* spec) 
     std::memcpy(spec->bytes + file_spec::kHostName + 1, host.data(), hostLength);
 }
 
-// The entry's text of a specification; empty when it makes none.
+// The entry's text of a FileSpec; empty when it makes none.
 std::string EntryText(const FileSpec* spec) {
     if (spec->bytes[file_spec::kKind] == kFileSpecHost) {
         const uint8_t* host = spec->bytes + file_spec::kHostName;
@@ -247,7 +247,7 @@ std::vector<FileSpec> DroppedFileSpecs(HDROP drop) {
     std::vector<FileSpec> specs;
     const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-        // A path too long for a specification is skipped whole rather than
+        // A path too long for a FileSpec is skipped whole rather than
         // cut into another file's name.
         if (DragQueryFileA(drop, i, nullptr, 0) >= kRecentPathLimit) {
             OutputDebugStringA("dropped path too long; skipped\n");
