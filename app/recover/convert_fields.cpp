@@ -19,7 +19,7 @@
 #include "app/records/option_records.h"
 #include "app/records/relationships.h"
 #include "app/recover/convert_records.h"
-#include "app/recover/convert_run.h"
+#include "recover/convert_run.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/stored_records.h"
@@ -70,7 +70,7 @@ bool ClassAndType(uint8_t code, FieldDefSummary* def) {
         def->fieldClass = kFieldData;
         def->type = uint8_t(code + 1);
     } else {
-        def->fieldClass = code <= 8 ? kFieldCalculation : kFieldSummary;
+        def->fieldClass = code <= 8 ? kFieldStoredCalc : kFieldSummary;
         def->type = uint8_t((code - 5) % 4 + 1);
     }
     return true;
@@ -317,7 +317,7 @@ bool FirstPass(ConversionRun& run, const Bytes& field) {
 bool SecondPass(ConversionRun& run, const Bytes& field) {
     Bytes old;
     if (!ReadOldRecord(run.file, FieldRecord(field, field::kDefinition), &old) ||
-        old.size() < 1 || old[0] != kFieldCalculation)
+        old.size() < 1 || old[0] != kFieldStoredCalc)
         return old.size() >= 1;
     const KeyPath formulaKey = FieldRecord(field, field::kFormula);
     Handle text = nullptr;

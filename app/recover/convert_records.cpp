@@ -12,9 +12,11 @@
 #include "app/files/convert_files.h"
 #include "app/files/file_flushes.h"
 #include "app/records/named_objects.h"
-#include "app/recover/convert_run.h"
+#include "recover/convert_run.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
+#include "app/support/errors.h"
 #include "app/support/resource_access.h"
 
 using namespace catalog;

@@ -16,7 +16,7 @@
 #include "app/records/named_objects.h"
 #include "app/records/value_accessors.h"
 #include "app/recover/convert_records.h"
-#include "app/recover/convert_run.h"
+#include "recover/convert_run.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/languages.h"
