@@ -124,9 +124,14 @@ bool SaveObject(ConversionRun& run, uint8_t kind,
 // The display name of a new object of kind: base cut to 60 characters,
 // and while another object has it, " 2", " 3" ... fitted in.
 void NameObject(ConversionRun& run, uint8_t kind, const uint8_t* key, const uint8_t* base) {
-    std::array<uint8_t, 256> name{}, found{};
+    std::array<uint8_t, 256> name{}, canonical{}, found{};
     PStrCopyMax(base, name.data(), kMaxObjectName);
-    for (int n = 2; FindObjectLevel(run.file, kind, name.data(), found.data()); ++n) {
+    const auto taken = [&] {
+        canonical = name;
+        CanonicalizeName(canonical.data());
+        return FindObjectLevel(run.file, kind, canonical.data(), found.data());
+    };
+    for (int n = 2; taken(); ++n) {
         const std::string suffix = " " + std::to_string(n);
         const size_t keep = std::min<size_t>(base[0], kMaxObjectName - suffix.size());
         name[0] = uint8_t(keep + suffix.size());

@@ -207,7 +207,8 @@ OldTree ShopFile() {
     for (uint8_t id : {uint8_t(6), uint8_t(7), uint8_t(8)}) {
         f.Put(FieldPath(id, 7), ByteVec{0, 0, 0x00, 0x04, 0, 0, 0, 0, 0, 1});
         const std::string file = id == 6 ? "SHOP" : "PARTS";
-        f.Put(FieldPath(id, 8), OldLookup(1, 1, 1, file, id == 8 ? "C:\\OTHER" : ""));
+        // The two PARTS lookups match on different fields: two relationships.
+        f.Put(FieldPath(id, 8), OldLookup(1, id == 8 ? 2 : 1, 1, file, ""));
     }
     // The format record: day-month-year, the 24-hour suffix twice.
     ByteVec format(50, 0);
