@@ -473,8 +473,8 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
         d->localLink = sharing::AddOwnLink(d, working);
     }
     if (convertible) {
-        if (const int16_t error = ConvertOldFile(d, &d->spec, kind, convertedFrom);
-            error != 0) return error;
+        if (const int16_t error = ConvertOldFile(d, &d->spec, kind, convertedFrom); error != 0)
+            return error;
     }
     // Stored settings.
     if (guest) CopyLevelAcrossSlots(working, d->scratchFile, KeyPath{top::kDocument}.data());
@@ -606,11 +606,12 @@ int16_t ConvertOnOpen(DocumentRecord** d, DocumentRecord* asking, FileSpec* spec
     return OpenDocumentSlot(d, asking, spec, mode, flags, &already);
 }
 // A conversion that did not end in an open file leaves nothing: the new
-// file goes and the old one takes its name back.
-void AbandonConversion(OpenConversion* conversion) {
+// file goes, the old one takes its name back and spec names it again.
+void AbandonConversion(OpenConversion* conversion, FileSpec* spec) {
     if (!conversion->active) return;
     OSDelete(&conversion->newSpec);
     UndoOldFileRename(&conversion->rename);
+    *spec = conversion->rename.original;
 }
 
 int16_t OpenDocument(DocumentRecord** record, DocumentRecord* asking, FileSpec* spec, uint8_t mode,
@@ -635,7 +636,7 @@ int16_t OpenDocument(DocumentRecord** record, DocumentRecord* asking, FileSpec* 
             d = nullptr;
         }
     }
-    if (error != 0 || !d) AbandonConversion(&conversion);
+    if (error != 0 || !d) AbandonConversion(&conversion, spec);
     if (converted) *converted = conversion.active && d;
     --FilesState().openNesting;
     if (!d && error == 0) error = kOpenNoRecord;

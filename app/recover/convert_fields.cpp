@@ -19,13 +19,13 @@
 #include "app/records/option_records.h"
 #include "app/records/relationships.h"
 #include "app/recover/convert_records.h"
-#include "recover/convert_run.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/stored_records.h"
 #include "app/support/pascal_strings.h"
 #include "app/support/resource_access.h"
 #include "engine/field_defs.h"
+#include "recover/convert_run.h"
 #include "toolbox/memory.h"
 #include "toolbox/strings.h"
 
@@ -105,8 +105,10 @@ bool SaveObject(ConversionRun& run, uint8_t kind,
     ClearFlavorList(&list);
     bool whole = true;
     for (const auto& [type, handle] : flavors) {
-        if (!handle) whole = false;
-        else AddScrapFlavor(&list, type, reinterpret_cast<uintptr_t>(handle), kFlavorHandle);
+        if (!handle)
+            whole = false;
+        else
+            AddScrapFlavor(&list, type, reinterpret_cast<uintptr_t>(handle), kFlavorHandle);
     }
     if (!whole) {
         DisposeFlavorList(&list);
@@ -115,8 +117,7 @@ bool SaveObject(ConversionRun& run, uint8_t kind,
     PrepareFlavorList(&list);
     FlavorList memory = list;
     key->fill(0);
-    const bool saved =
-        SaveNamedObject(run.doc, kind, key->data(), &list, true, !share, false) == 0;
+    const bool saved = SaveNamedObject(run.doc, kind, key->data(), &list, true, !share, false) == 0;
     DisposeFlavorList(&memory);
     return saved && (*key)[0] != 0;
 }
@@ -138,7 +139,8 @@ void NameObject(ConversionRun& run, uint8_t kind, const uint8_t* key, const uint
         std::memcpy(name.data() + 1, base + 1, keep);
         std::memcpy(name.data() + 1 + keep, suffix.data(), suffix.size());
     }
-    const KeyPath entry = GetNameIndexPrefix(kind).Add(kind::kDisplayNames).Add(KeyPathView::At(key));
+    const KeyPath entry =
+        GetNameIndexPrefix(kind).Add(kind::kDisplayNames).Add(KeyPathView::At(key));
     SlotPut(run.file, entry.data(), name.data());
 }
 
@@ -168,7 +170,8 @@ bool ConvertValueList(ConversionRun& run, const Bytes& field, const uint8_t* fie
     SlotDelete(run.file, oldKey.data());
     SlotPut(run.file, KeyPath{top::kValueLists, kWork}.Add(KeyPathView::At(field.data())).data(),
             key.data());
-    return key[0] < listKey->size() && (std::copy_n(key.begin(), key[0] + 1, listKey->begin()), true);
+    return key[0] < listKey->size() &&
+           (std::copy_n(key.begin(), key[0] + 1, listKey->begin()), true);
 }
 
 // The entry options: the definition's option words and repetitions, and
@@ -198,8 +201,8 @@ bool LookupReference(ConversionRun& run, const Bytes& old, const Bytes& fileName
                      std::array<uint8_t, 256>* reference) {
     std::array<uint8_t, 256> cut{};
     PStrCopyMax(fileName.data(), cut.data(), kMaxReferenceName);
-    const KeyPath known = KeyPath{top::kRelationships, kWork}.Add(
-        std::span<const uint8_t>(cut.data() + 1, cut[0]));
+    const KeyPath known =
+        KeyPath{top::kRelationships, kWork}.Add(std::span<const uint8_t>(cut.data() + 1, cut[0]));
     if (!known.ok()) return false;
     if (SlotGet(run.file, known.data(), reference->data())) return true;
     reference->fill(0);
@@ -239,8 +242,7 @@ bool ConvertLookup(ConversionRun& run, const Bytes& field, const FieldDefSummary
     if (!LookupReference(run, old, fileName, &reference)) return false;
     RelationshipRecord relation;
     std::array<uint8_t, relations::kKeyRoom> hereKey{}, thereKey{}, fileKey{};
-    if (!PutKey(hereKey, here) || !PutKey(thereKey, there) ||
-        reference[0] >= relations::kKeyRoom)
+    if (!PutKey(hereKey, here) || !PutKey(thereKey, there) || reference[0] >= relations::kKeyRoom)
         return false;
     std::copy_n(reference.begin(), reference[0] + 1, fileKey.begin());
     FillRelationRecord(&relation, hereKey.data(), fileKey.data(), thereKey.data(), nullptr, 0,
@@ -321,17 +323,17 @@ bool FirstPass(ConversionRun& run, const Bytes& field) {
 
 bool SecondPass(ConversionRun& run, const Bytes& field) {
     Bytes old;
-    if (!ReadOldRecord(run.file, FieldRecord(field, field::kDefinition), &old) ||
-        old.size() < 1 || old[0] != kFieldStoredCalc)
+    if (!ReadOldRecord(run.file, FieldRecord(field, field::kDefinition), &old) || old.size() < 1 ||
+        old[0] != kFieldStoredCalc)
         return old.size() >= 1;
     const KeyPath formulaKey = FieldRecord(field, field::kFormula);
     Handle text = nullptr;
     int32_t length = 0;
     if (!SlotBigGet(run.file, formulaKey.data(), &text, &length)) return true;
     bool summaryRenamed = false;
-    const std::string rewritten = RewriteOldFormula(
-        std::string_view(reinterpret_cast<const char*>(*text), size_t(length)),
-        char(run.format.listSeparator), run.formulaDateOrder, &summaryRenamed);
+    const std::string rewritten =
+        RewriteOldFormula(std::string_view(reinterpret_cast<const char*>(*text), size_t(length)),
+                          char(run.format.listSeparator), run.formulaDateOrder, &summaryRenamed);
     MemDisposeHandle(text);
     Handle newText = HandleOf(rewritten.data(), rewritten.size());
     Handle code = HandleOf("", 0);

@@ -136,8 +136,8 @@ std::string RewriteOldFormula(std::string_view source, char separator, uint8_t d
     // Old DATE arguments follow the date order; the current DATE takes
     // month, day, year.
     if (dateOrder == kDateOrderDMY || dateOrder == kDateOrderYMD) {
-        const std::vector<size_t> order =
-            dateOrder == kDateOrderDMY ? std::vector<size_t>{1, 0, 2} : std::vector<size_t>{1, 2, 0};
+        const std::vector<size_t> order = dateOrder == kDateOrderDMY ? std::vector<size_t>{1, 0, 2}
+                                                                     : std::vector<size_t>{1, 2, 0};
         EachCallFromLast(&text, kDate, separator,
                          [&order, separator](std::string* t, const CallArgs& c) {
                              if (c.args.size() == 3) Reorder(t, c, order, separator);

@@ -12,12 +12,12 @@
 #include "app/files/convert_files.h"
 #include "app/files/file_flushes.h"
 #include "app/records/named_objects.h"
-#include "recover/convert_run.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/errors.h"
 #include "app/support/resource_access.h"
+#include "recover/convert_run.h"
 
 using namespace catalog;
 
@@ -59,9 +59,12 @@ struct Step {
     bool (*run)(ConversionRun&);
 };
 constexpr Step kSteps[] = {
-    {kFileStatusStep, ConvertFileStatus}, {kFieldsStep, ConvertFieldDefinitions},
-    {kLayoutsStep, RefuseLayouts},        {kScriptsStep, RefuseScripts},
-    {kPrivilegesStep, ConvertAccessPrivileges}, {kOrdersStep, ConvertInputOutputOrders},
+    {kFileStatusStep, ConvertFileStatus},
+    {kFieldsStep, ConvertFieldDefinitions},
+    {kLayoutsStep, RefuseLayouts},
+    {kScriptsStep, RefuseScripts},
+    {kPrivilegesStep, ConvertAccessPrivileges},
+    {kOrdersStep, ConvertInputOutputOrders},
 };
 
 class RecordConversion final : public ConversionServices {
@@ -73,10 +76,10 @@ class RecordConversion final : public ConversionServices {
         run.file = document->workingFile;
         if (oldSpec) run.oldSpec = *oldSpec;
         SlotPutKey(run.file, kConvertedMark.data());
-        const int32_t total =
-            CountLevelEntries(run.file, kLayoutItems) + CountLevelEntries(run.file, kScriptItems) +
-            2 * CountLevelEntries(run.file, kFieldItems) +
-            CountLevelEntries(run.file, kPasswordItems);
+        const int32_t total = CountLevelEntries(run.file, kLayoutItems) +
+                              CountLevelEntries(run.file, kScriptItems) +
+                              2 * CountLevelEntries(run.file, kFieldItems) +
+                              CountLevelEntries(run.file, kPasswordItems);
         std::array<uint8_t, 256> version{};
         GetIndexedString(version.data(), kStepTexts, kFormatVersionIndex);
         ParamText(FileSpecName(spec), version.data(), nullptr, nullptr);

@@ -16,11 +16,11 @@
 #include "app/records/named_objects.h"
 #include "app/records/value_accessors.h"
 #include "app/recover/convert_records.h"
-#include "recover/convert_run.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/support/languages.h"
 #include "app/support/resource_access.h"
+#include "recover/convert_run.h"
 #include "toolbox/intl_text.h"
 
 using namespace catalog;
@@ -42,11 +42,10 @@ constexpr uint8_t kWindowConvertedBit = 0x02;  // the flags word's 0x02000000
 // Old setup record in two parts: five words at 2 to 11.
 constexpr size_t kSetupWords = 2, kSetupWordBytes = 10;
 
-constexpr std::array<const char*, 11> kImportCodes = {"ALL ", "QXPR", "TABS", "COMS",
-                                                      "SYLK", "DBF ", "DIF ", "WKS ",
-                                                      "BASC", "MRGE", "DAM "};
+constexpr std::array<const char*, 11> kImportCodes = {
+    "ALL ", "QXPR", "TABS", "COMS", "SYLK", "DBF ", "DIF ", "WKS ", "BASC", "MRGE", "DAM "};
 constexpr std::array<const char*, 9> kExportCodes = {"TABS", "COMS", "SYLK", "DBF ", "DIF ",
-                                                     "WKS ",  "BASC", "MRGE", "EDTN"};
+                                                     "WKS ", "BASC", "MRGE", "EDTN"};
 
 uint32_t CodeOf(const char* text) {
     return uint32_t(uint8_t(text[0])) << 24 | uint32_t(uint8_t(text[1])) << 16 |
@@ -87,8 +86,7 @@ bool ConvertFormatRecord(ConversionRun& run) {
     }
     format.keepDateSeparator = 1;
     std::copy(std::begin(system.trueLetters), std::end(system.trueLetters), format.trueLetters);
-    std::copy(std::begin(system.falseLetters), std::end(system.falseLetters),
-              format.falseLetters);
+    std::copy(std::begin(system.falseLetters), std::end(system.falseLetters), format.falseLetters);
     format.length = kIntlFormatLength;
     std::array<uint8_t, kIntlFormatBytes> stored{};
     WriteIntlFormatRec(&format, stored.data());
@@ -279,7 +277,8 @@ bool ConvertOldFileReference(std::span<const uint8_t> record, FileSpec* spec) {
     std::vector<uint8_t> folder;
     if (!OldText(record, at, kReferenceSize - at - 1, &folder)) return false;
     std::string windows(folder.begin() + 1, folder.end());
-    MapText(reinterpret_cast<unsigned char*>(windows.data()), int32_t(windows.size()), kMapMacToWin, 0);
+    MapText(reinterpret_cast<unsigned char*>(windows.data()), int32_t(windows.size()), kMapMacToWin,
+            0);
     return SetFileSpecFolder(spec, windows);
 }
 

@@ -2,6 +2,8 @@
 // format and the old records' layouts (docs/FILE_FORMAT.md), opened and
 // converted: the names of both files, the converted records, the rewritten
 // formulas, and every failure leaving the old file as it was.
+#include "app/files/convert_files.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "app/files/close_files.h"
-#include "app/files/convert_files.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
 #include "app/records/named_objects.h"
@@ -58,8 +59,7 @@ TEST(OldFormulaTest, FunctionsAreRenamedAndArgumentsReordered) {
         {"DATE(d, m, y)", ',', kDateOrderDMY, "DATE(m, d, y)"},
         {"DATE(y, m, d)", ',', kDateOrderYMD, "DATE(m, d, y)"},
         {"DATE(m, d, y)", ',', kDateOrderMDY, "DATE(m, d, y)"},
-        {"DATE(DATE(1, 2, 3), \"(,\", 5)", ',', kDateOrderDMY,
-         "DATE(\"(,\", DATE(2, 1, 3), 5)"},
+        {"DATE(DATE(1, 2, 3), \"(,\", 5)", ',', kDateOrderDMY, "DATE(\"(,\", DATE(2, 1, 3), 5)"},
         {"\"STDEV(a)\" & NPV(\"a,b\", 2)", ',', kDateOrderMDY, "\"STDEV(a)\" & NPV(2, \"a,b\")"},
         {"STDEV(", ',', kDateOrderMDY, "STDEVP("},
     };
@@ -87,7 +87,7 @@ TEST(ConvertedNamesTest, ExtensionsAndWin32sNames) {
     const struct {
         const char* name;
         const char* converted;
-    } extensions[] = {{"Shop.qx", "Shop.qz3"}, {"SHOP.QX", "SHOP.QZ3"}, {"a.Qx", "a.Qz3"},
+    } extensions[] = {{"Shop.qx", "Shop.qz3"}, {"SHOP.QX", "SHOP.QZ3"},  {"a.Qx", "a.Qz3"},
                       {".qx", ".qx"},          {"Shop.qz3", "Shop.qz3"}, {"Shopqx", "Shopqx"}};
     for (const auto& c : extensions) {
         auto name = P(c.name);
@@ -188,7 +188,7 @@ struct OldField {
 OldTree ShopFile() {
     OldTree f;
     f.Put({{top::kDocument}, {document::kMadeBy}}, B("Pro 2.0"));
-    const OldField fieldList[] = {{1, "Item", kText},       {2, "Price", kNumber},
+    const OldField fieldList[] = {{1, "Item", kText},         {2, "Price", kNumber},
                                   {3, "Spread", kCalcNumber}, {4, "Due", kCalcDate},
                                   {5, "Total", kSumNumber},   {6, "Maker", kText},
                                   {7, "Supplier", kText},     {8, "Importer", kText}};
@@ -327,7 +327,8 @@ TEST_F(ConvertFilesTest, AnOldFileIsConvertedIntoANewFileAndTheOldOneRenamed) {
         ReadFieldDefSummary(stored + 1, &def);
         EXPECT_EQ(def.fieldClass, c.fieldClass);
         EXPECT_EQ(def.type, c.type);
-        EXPECT_EQ(Stored(f, KeyPath{top::kFields, fields::kNames, c.name}), std::string{"\x01"} + char(c.field));
+        EXPECT_EQ(Stored(f, KeyPath{top::kFields, fields::kNames, c.name}),
+                  std::string{"\x01"} + char(c.field));
     }
     // Formulas in the current language, DATE by the file's own order.
     EXPECT_NE(Long(f, FieldKey(3, field::kFormula)).find("STDEVP"), std::string::npos);
@@ -349,9 +350,12 @@ TEST_F(ConvertFilesTest, AnOldFileIsConvertedIntoANewFileAndTheOldOneRenamed) {
     EXPECT_TRUE(FindObjectLevel(f, objects::kRelationship, P("PARTS 2").data(), relation));
     // The import order: the entry without its record dropped, the rest
     // renumbered 1, 2, 3 in key order.
-    EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(1)}), std::string("\x07\x01\x01", 3));
-    EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(2)}), std::string("\x09\x01\x03", 3));
-    EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(3)}), std::string("\x0A\x01\x05", 3));
+    EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(1)}),
+              std::string("\x07\x01\x01", 3));
+    EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(2)}),
+              std::string("\x09\x01\x03", 3));
+    EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(3)}),
+              std::string("\x0A\x01\x05", 3));
     EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(4)}), "<none>");
     EXPECT_TRUE(SlotVerify(f));
     EXPECT_TRUE(Reported().empty());
@@ -391,7 +395,10 @@ TEST_F(ConvertFilesTest, AFileThatCannotBeConvertedLeavesNothingAndTheOldFileAsI
              f.Put(FieldPath(7, 8), ByteVec(lookup.begin(), lookup.begin() + 40));
          },
          0, kConversionFailedError},
-        {"an old layout", [](OldTree& f) { f.Put({{top::kLayouts}, {kind::kItems}, {1}, {1}}, B("L")); },
+        {"an old layout",
+         [](OldTree& f) {
+             f.Put({{top::kLayouts}, {kind::kItems}, {1}, {1}}, B("L"));
+         },
          0, kConversionFailedError},
         {"a field name of 61 characters",
          [](OldTree& f) { f.Put(FieldPath(1, 1), Counted(std::string(61, 'n'))); }, 0,

@@ -56,7 +56,7 @@ bool IsValidConvertedName(const uint8_t* name);
 // the open can undo it.
 struct OldFileRename {
     bool renamed = false;
-    FileSpec original{};  // the old file under its own name
+    FileSpec original{};   // the old file under its own name
     FileSpec renamedTo{};  // where it is now
 };
 // Puts a renamed old file back under its own name (nothing when it was
