@@ -39,7 +39,7 @@ constexpr size_t kReferenceHasFolder = 2, kReferenceName = 6;
 // Window settings: the flags word and the byte cleared.
 constexpr size_t kWindowFlags = 20, kWindowClearedByte = 3;
 constexpr uint8_t kWindowConvertedBit = 0x02;  // the flags word's 0x02000000
-// Old setup record in two parts: five words at 2 to 11.
+// Old setup record split over three records: five words at 2 to 11.
 constexpr size_t kSetupWords = 2, kSetupWordBytes = 10;
 
 constexpr std::array<const char*, 11> kImportCodes = {
@@ -114,7 +114,7 @@ bool MoveKey(slots::Slot file, const KeyPath& from, const KeyPath& to) {
     return true;
 }
 
-// The setup record: the two-part form (head words and two references as
+// The setup record: the split form (head words and two references as
 // records 1 to 3 of {2}{11}) or the single record holding both.
 bool ConvertSetupRecord(ConversionRun& run) {
     const KeyPath level{top::kDocument, kOldSetup};

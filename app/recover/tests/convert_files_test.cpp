@@ -24,6 +24,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/slots.h"
+#include "app/slots/work_slot.h"
 #include "app/support/errors.h"
 #include "app_fixture.h"
 #include "engine/field_defs.h"
@@ -172,7 +173,7 @@ ByteVec OldLookup(uint8_t copied, uint8_t here, uint8_t there, const std::string
     r[16] = 1, r[17] = there;
     const ByteVec n = Counted(file);
     std::copy(n.begin(), n.end(), r.begin() + 23);
-    const ByteVec ref = OldReference(file + ".QX", folder);
+    const ByteVec ref = OldReference(file, folder);
     std::copy(ref.begin(), ref.end(), r.begin() + 88);
     return r;
 }
@@ -206,13 +207,13 @@ OldTree ShopFile() {
     // Lookups: into the file itself, and into two files of one name.
     for (uint8_t id : {uint8_t(6), uint8_t(7), uint8_t(8)}) {
         f.Put(FieldPath(id, 7), ByteVec{0, 0, 0x00, 0x04, 0, 0, 0, 0, 0, 1});
-        const std::string file = id == 6 ? "SHOP" : "PARTS";
-        // The two PARTS lookups match on different fields: two relationships.
+        const std::string file = id == 6 ? "SHOP.QX" : "STOCK.QX";
+        // The two STOCK lookups match on different fields: two relationships.
         f.Put(FieldPath(id, 8), OldLookup(1, id == 8 ? 2 : 1, 1, file, ""));
     }
     // The format record: day-month-year, the 24-hour suffix twice.
     ByteVec format(50, 0);
-    format[0] = 49, format[1] = 0, format[2] = ';', format[3] = '.', format[4] = ',';
+    format[0] = 49, format[1] = 0, format[2] = ',', format[3] = ',', format[4] = '.';
     format[5] = kDateOrderDMY, format[6] = '.', format[7] = ':';
     const ByteVec uhr = Counted(" Uhr Uhr");
     std::copy(uhr.begin(), uhr.end(), format.begin() + 20);
@@ -343,11 +344,19 @@ TEST_F(ConvertFilesTest, AnOldFileIsConvertedIntoANewFileAndTheOldOneRenamed) {
     EXPECT_TRUE(FindObjectLevel(f, objects::kValueList, P("Item List").data(), listKey));
     EXPECT_FALSE(SlotKeyExists(f, FieldKey(1, 9).data()));
     // Lookups: one relationship to the file itself (empty reference), and
-    // two into files called PARTS, told apart by " 2".
+    // two into files called STOCK, told apart by " 2".
     uint8_t relation[256];
-    EXPECT_TRUE(FindObjectLevel(f, objects::kRelationship, P("SHOP").data(), relation));
-    EXPECT_TRUE(FindObjectLevel(f, objects::kRelationship, P("PARTS").data(), relation));
-    EXPECT_TRUE(FindObjectLevel(f, objects::kRelationship, P("PARTS 2").data(), relation));
+    EXPECT_TRUE(FindObjectLevel(f, objects::kRelationship, P("SHOP.QX").data(), relation));
+    EXPECT_TRUE(FindObjectLevel(f, objects::kRelationship, P("STOCK.QX").data(), relation));
+    EXPECT_TRUE(FindObjectLevel(f, objects::kRelationship, P("STOCK.QX 2").data(), relation));
+    // One file reference: the lookup into the file itself needs none.
+    WorkSlot references;
+    ASSERT_TRUE(SlotFindLevel(f, KeyPath{top::kFileReferences, kind::kItems}.data(),
+                              references.slot));
+    uint8_t reference[kReturnedKeyRoom + 1] = {};
+    int count = 0;
+    while (SlotNextKey(references.slot, reference)) ++count;
+    EXPECT_EQ(count, 1);
     // The import order: the entry without its record dropped, the rest
     // renumbered 1, 2, 3 in key order.
     EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(1)}),
@@ -390,7 +399,7 @@ TEST_F(ConvertFilesTest, AFileThatCannotBeConvertedLeavesNothingAndTheOldFileAsI
          [](OldTree& f) { f.Put(FieldPath(2, 2), ByteVec{0}); }, 0, kConversionFailedError},
         {"a key whose count runs past its record",
          [](OldTree& f) {
-             ByteVec lookup = OldLookup(1, 1, 1, "PARTS", "");
+             ByteVec lookup = OldLookup(1, 1, 1, "STOCK.QX", "");
              lookup[23] = 200;
              f.Put(FieldPath(7, 8), ByteVec(lookup.begin(), lookup.begin() + 40));
          },
