@@ -167,8 +167,9 @@ TEST_F(OpenFilesTest, VersionsOpenOrAreRefusedAndAnOlderCurrentTextIsRaised) {
         EXPECT_EQ(d != nullptr, c.error == 0) << c.name;
         if (d) CloseDocumentFile(d);
         if (c.error != 0) {
-            if (c.error != kOpenCancelled)
-                EXPECT_EQ(Reported(), std::vector<int16_t>{c.error}) << c.name;
+            const std::vector<int16_t> told =
+                c.error == kOpenCancelled ? std::vector<int16_t>{} : std::vector<int16_t>{c.error};
+            EXPECT_EQ(Reported(), told) << c.name;
             EXPECT_EQ(Read(c.name), before) << c.name << ": a refused file is not written";
         }
         slots::Slot s = slots::kNoSlot;

@@ -351,8 +351,8 @@ TEST_F(ConvertFilesTest, AnOldFileIsConvertedIntoANewFileAndTheOldOneRenamed) {
     EXPECT_TRUE(FindObjectLevel(f, objects::kRelationship, P("STOCK.QX 2").data(), relation));
     // One file reference: the lookup into the file itself needs none.
     WorkSlot references;
-    ASSERT_TRUE(SlotFindLevel(f, KeyPath{top::kFileReferences, kind::kItems}.data(),
-                              references.slot));
+    ASSERT_TRUE(
+        SlotFindLevel(f, KeyPath{top::kFileReferences, kind::kItems}.data(), references.slot));
     uint8_t reference[kReturnedKeyRoom + 1] = {};
     int count = 0;
     while (SlotNextKey(references.slot, reference)) ++count;
