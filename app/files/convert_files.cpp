@@ -103,7 +103,8 @@ bool KeepOldFile(const FileSpec* spec, HANDLE* oldFile, uint8_t* proposed) {
     ConvertFileExtension(name.data());
     SetFileSpecName(&converted, name.data());
     MakeUniqueFileName(&converted, proposed, kFileWords, kConvertedIndex);
-    if (OSOpen(const_cast<FileSpec*>(spec), oldFile, kReadOnly) != 0) {
+    FileSpec old = *spec;
+    if (OSOpen(&old, oldFile, kReadOnly) != 0) {
         ReportError(kSameAsOldFileError);
         return false;
     }
@@ -139,7 +140,8 @@ int16_t ChooseNames(const FileSpec* spec, OldFileRename* rename, ChosenNames* ch
     if (!dialog) return MapSystemError(kNoMemory);
     // The old file may be renamed only when it could be written.
     HANDLE probe = nullptr;
-    const bool writable = OSOpen(const_cast<FileSpec*>(spec), &probe, kReadWrite) == 0;
+    FileSpec old = *spec;
+    const bool writable = OSOpen(&old, &probe, kReadWrite) == 0;
     if (writable) OSClose(probe);
     std::array<uint8_t, 256> oldName{};
     MakeUniqueFileName(spec, oldName.data(), kFileWords, kOldIndex);

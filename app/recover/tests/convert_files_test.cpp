@@ -17,7 +17,9 @@
 
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
+#include "app/files/file_errors.h"
 #include "app/files/open_files.h"
+#include "app/records/flavor_lists.h"
 #include "app/records/named_objects.h"
 #include "app/records/value_accessors.h"
 #include "app/recover/convert_records.h"
@@ -31,6 +33,7 @@
 #include "engine/key_path.h"
 #include "toolbox/memory.h"
 #include "tree_files.h"
+#include "win/files.h"
 
 namespace {
 
@@ -366,6 +369,13 @@ TEST_F(ConvertFilesTest, AnOldFileIsConvertedIntoANewFileAndTheOldOneRenamed) {
     EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(3)}),
               std::string("\x0A\x01\x05", 3));
     EXPECT_EQ(Stored(f, KeyPath{top::kImportOrder, KeySegment::Serial(4)}), "<none>");
+    // Settings: old import code 1 is the program's own format.
+    ImportFormat import;
+    ASSERT_TRUE(GetImportFormatSetting(f, &import));
+    EXPECT_EQ(std::string(import.format.begin(), import.format.end()), "QXPR");
+    EXPECT_EQ(import.flag, 1);
+    EXPECT_EQ(OldImportFormatCode(1), FourChars("QXPR"));
+    EXPECT_EQ(OldExportFormatCode(1), FourChars("COMS"));
     EXPECT_TRUE(SlotVerify(f));
     EXPECT_TRUE(Reported().empty());
 }
@@ -450,7 +460,7 @@ TEST_F(ConvertFilesTest, SixtyCharacterNamesConvertAndCancellingRenamesTheOldFil
 
 TEST_F(ConvertFilesTest, AReadOnlyOldFileIsNotOfferedForRenaming) {
     Write("RO.QX", ShopFile());
-    std::filesystem::permissions(host("RO.QX"), std::filesystem::perms::owner_read);
+    ASSERT_TRUE(SetFileAttributesA("C:\\RO.QX", FILE_ATTRIBUTE_READONLY));
     responder.ExpectDialog(1511, {}, 1);
     responder.ExpectFile(Spec("RO.QZ3"));
     int16_t error = -99;
@@ -459,7 +469,6 @@ TEST_F(ConvertFilesTest, AReadOnlyOldFileIsNotOfferedForRenaming) {
     ASSERT_EQ(responder.fileRequests().size(), 1u);
     EXPECT_NE(responder.fileRequests()[0].proposedName.find("Converted"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(host("RO.QX")));
-    std::filesystem::permissions(host("RO.QX"), std::filesystem::perms::owner_all);
 }
 
 TEST_F(ConvertFilesTest, NamingTheOldFileItselfIsRefusedAndTheDialogStays) {
