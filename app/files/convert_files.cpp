@@ -8,6 +8,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "app/files/documents.h"
 #include "app/files/unique_file_names.h"
@@ -207,15 +208,20 @@ bool IsValidConvertedName(const uint8_t* name) {
 // ---- The old file --------------------------------------------------------------------------
 
 bool CheckOldFile(slots::Slot file) {
-    WorkSlot walk;
-    if (!SlotFindLevel(file, KeyPath{top::kFields, fields::kDefinitions}.data(), walk.slot))
-        return false;
-    uint8_t key[kReturnedKeyRoom + 1] = {};
-    while (SlotNextKey(walk.slot, key)) {
-        const KeyPath namePath = KeyPath{}.Add(KeyPathView::At(key)).Add(field::kName);
+    const KeyPath level{top::kFields, fields::kDefinitions};
+    // The keys first: a read inside the level would move the walk.
+    std::vector<std::array<uint8_t, kReturnedKeyRoom + 1>> keys;
+    {
+        WorkSlot walk;
+        if (!SlotFindLevel(file, level.data(), walk.slot)) return false;
+        std::array<uint8_t, kReturnedKeyRoom + 1> key{};
+        while (SlotNextKey(walk.slot, key.data())) keys.push_back(key);
+    }
+    for (const auto& key : keys) {
+        const KeyPath namePath = KeyPath(level).Add(KeyPathView::At(key.data())).Add(field::kName);
         std::array<uint8_t, 2> name{};
         uint16_t length = 0;
-        if (!SlotGetSized(walk.slot, namePath.data(), name, &length) || length == 0 ||
+        if (!namePath.ok() || !SlotGetSized(file, namePath.data(), name, &length) || length == 0 ||
             name[0] > kMaxConvertedFieldName)
             return true;
     }
