@@ -154,10 +154,13 @@ int16_t ChooseNames(const FileSpec* spec, OldFileRename* rename, ChosenNames* ch
         int16_t hit = 0;
         ModalDialog(dialog, &hit);
         if (hit == kRenameBox) {
-            SetEditItemEnabled(kRenameEntry, ToggleCheckBox(kRenameBox));
+            SetEditItemEnabled(kRenameEntry, GetCheckBox(kRenameBox));
             continue;
         }
-        if (hit == kCancel) break;
+        if (hit == kCancel) {
+            result = kCancelled;
+            break;
+        }
         if (hit != kOk) continue;
         std::array<uint8_t, 256> proposed{};
         const bool opened = GetCheckBox(kRenameBox)

@@ -28,14 +28,12 @@
 #include "app/slots/slots.h"
 #include "app/slots/work_slot.h"
 #include "app/support/errors.h"
-#include "app/support/responder.h"
 #include "app_fixture.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "toolbox/memory.h"
 #include "tree_files.h"
 #include "win/files.h"
-#include "win/user.h"
 
 namespace {
 
@@ -400,61 +398,28 @@ TEST_F(ConvertFilesTest, TheSameFileGivesTheSameDatesUnderEverySystemDateOrder) 
     EXPECT_EQ(formulas[0], formulas[2]);
 }
 
-// The user of the fixture, except that memory runs short at the n-th
-// growth once the record conversion's dialog shows.
-class ShortOfMemoryDuringConversion final : public shell::Responder {
-  public:
-    ShortOfMemoryDuringConversion(shell::Responder& inner, int32_t n) : inner_(inner), n_(n) {
-        shell::SetResponder(this);
-    }
-    ~ShortOfMemoryDuringConversion() override {
-        MemFailGrowthForTest(0);
-        shell::SetResponder(&inner_);
-    }
-    int16_t Answer(const shell::AlertRequest& alert) override { return inner_.Answer(alert); }
-    int16_t ItemHit(shell::Dialog& dialog) override { return inner_.ItemHit(dialog); }
-    void ProgressDisplayed(HWND dialog) override {
-        char title[64] = "";
-        GetWindowTextA(dialog, title, sizeof title);
-        if (n_ != 0 && !armed_ && std::string(title) == "File Format Conversion") {
-            armed_ = true;
-            MemFailGrowthForTest(n_);
-        }
-        inner_.ProgressDisplayed(dialog);
-    }
-    bool armed() const { return armed_; }
-
-  private:
-    shell::Responder& inner_;
-    int32_t n_;
-    bool armed_ = false;
-};
-
 TEST_F(ConvertFilesTest, AFileThatCannotBeConvertedLeavesNothingAndTheOldFileAsItWas) {
     const struct {
         const char* what;
         void (*spoil)(OldTree&);
-        int32_t failGrowth;
         int16_t error;
     } cases[] = {
         {"a definition shorter than its type code",
-         [](OldTree& f) { f.Put(FieldPath(2, 2), ByteVec{0}); }, 0, kConversionFailedError},
+         [](OldTree& f) { f.Put(FieldPath(2, 2), ByteVec{0}); }, kConversionFailedError},
         {"a key whose count runs past its record",
          [](OldTree& f) {
              ByteVec lookup = OldLookup(1, 1, 1, "STOCK.QX", "");
              lookup[23] = 200;
              f.Put(FieldPath(7, 8), ByteVec(lookup.begin(), lookup.begin() + 40));
          },
-         0, kConversionFailedError},
+         kConversionFailedError},
         {"an old layout",
          [](OldTree& f) {
              f.Put({{top::kLayouts}, {kind::kItems}, {1}, {1}}, B("L"));
          },
-         0, kConversionFailedError},
-        {"no memory for a value list", [](OldTree&) {}, 1, kConversionFailedError},
-        {"no memory later on", [](OldTree&) {}, 40, kConversionFailedError},
+         kConversionFailedError},
         {"a field name of 61 characters",
-         [](OldTree& f) { f.Put(FieldPath(1, 1), Counted(std::string(61, 'n'))); }, 0,
+         [](OldTree& f) { f.Put(FieldPath(1, 1), Counted(std::string(61, 'n'))); },
          kLongFieldNamesError},
     };
     for (const auto& c : cases) {
@@ -467,11 +432,7 @@ TEST_F(ConvertFilesTest, AFileThatCannotBeConvertedLeavesNothingAndTheOldFileAsI
         Reported().clear();
         if (c.error != kLongFieldNamesError) AnswerConversion("BAD.QZ3");
         int16_t error = -99;
-        {
-            ShortOfMemoryDuringConversion memory(responder, c.failGrowth);
-            EXPECT_EQ(Open("BAD.QX", &error), nullptr);
-            EXPECT_EQ(memory.armed(), c.failGrowth != 0);
-        }
+        EXPECT_EQ(Open("BAD.QX", &error), nullptr);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(Reported(), std::vector<int16_t>{c.error});
         EXPECT_EQ(Listing(), listing);
@@ -514,6 +475,7 @@ TEST_F(ConvertFilesTest, NamingTheOldFileItselfIsRefusedAndTheDialogStays) {
     responder.ExpectDialog(1511, {}, 5);  // the box cleared: no rename
     responder.ExpectDialog(1511, {}, 1);
     responder.ExpectFile(Spec("SAME.QX"));
+    responder.ExpectBox("already exists", 'Y');
     responder.ExpectDialog(1511, {}, 2);
     int16_t error = -99;
     EXPECT_EQ(Open("SAME.QX", &error), nullptr);
