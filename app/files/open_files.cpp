@@ -11,6 +11,7 @@
 #include "app/files/access_checks.h"
 #include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
+#include "app/files/convert_files.h"
 #include "app/files/file_counters.h"
 #include "app/files/file_errors.h"
 #include "app/files/file_fonts.h"
@@ -421,7 +422,12 @@ void ReleaseOpened(DocumentRecord* d) {
 
 // Steps of OpenDocument after the record exists (file not open before):
 // 0, or the error with nothing released yet.
-int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, OpenNotices* notices) {
+// convertedFrom (none: an ordinary open): d is the new file made from
+// that file of the previous generation; its records are rewritten once
+// its slots are set.
+int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, OpenNotices* notices,
+                   const FileSpec* convertedFrom) {
+    const bool converting = convertedFrom != nullptr;
     const bool guest = IsGuestSpec(&d->spec);
     const slots::Slot working = d->workingFile;
     // A scratch database of a running copy is never a document.
@@ -443,9 +449,12 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
     // A file the engine made without the New Database step has no version
     // record yet; it is of the current format.
     const uint8_t kind = VersionKind(version.data());
-    if (kind != kVersionCurrent && kind != kVersionNone) return kVersionRefusedError;
-    // Privileges of a local file.
-    if (!guest) {
+    const bool convertible = converting && !guest && kind == kVersionPrevious;
+    if (kind != kVersionCurrent && kind != kVersionNone && !convertible)
+        return kVersionRefusedError;
+    // Privileges of a local file (a converted file gets its check record
+    // from the conversion).
+    if (!guest && !convertible) {
         if (const int16_t error = VerifyAccessPrivileges(working); error != 0) return error;
     }
     // Scratch database.
@@ -462,6 +471,10 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
         d->databaseFile = d->perUserFile = working;
         d->writableFile = d->readOnly ? d->scratchFile : d->databaseFile;
         d->localLink = sharing::AddOwnLink(d, working);
+    }
+    if (convertible) {
+        if (const int16_t error = ConvertOldFile(d, &d->spec, kind, convertedFrom); error != 0)
+            return error;
     }
     // Stored settings.
     if (guest) CopyLevelAcrossSlots(working, d->scratchFile, KeyPath{top::kDocument}.data());
@@ -561,6 +574,46 @@ int16_t OpenDocumentSlot(DocumentRecord** record, DocumentRecord* asking, FileSp
 
 }  // namespace
 
+// A file of the previous generation just opened as d: its field names
+// checked, the record released, its blocks converted into a new file
+// named with the user, and that file opened instead (spec then names it).
+// On an error d is released and none.
+struct OpenConversion {
+    bool active = false;  // a new file was made
+    FileSpec newSpec{};
+    OldFileRename rename;
+};
+bool IsPreviousGeneration(DocumentRecord* d) {
+    if (IsGuestSpec(&d->spec)) return false;
+    std::array<uint8_t, 256> version{};
+    ReadVersionText(d->workingFile, version.data());
+    return VersionKind(version.data()) == kVersionPrevious;
+}
+int16_t ConvertOnOpen(DocumentRecord** d, DocumentRecord* asking, FileSpec* spec, uint8_t mode,
+                      uint8_t flags, OpenConversion* conversion) {
+    DisplayNameParams(&(*d)->spec, nullptr);
+    const bool refused = CheckOldFile((*d)->workingFile);
+    ReleaseOpened(*d);
+    *d = nullptr;
+    if (refused) return kLongFieldNamesError;
+    FileSpec newSpec = *spec;
+    if (const int16_t error = ConvertFileBlocks(&newSpec, &conversion->rename); error != 0)
+        return error;
+    conversion->active = true;
+    conversion->newSpec = newSpec;
+    *spec = newSpec;
+    bool already = false;
+    return OpenDocumentSlot(d, asking, spec, mode, flags, &already);
+}
+// A conversion that did not end in an open file leaves nothing: the new
+// file goes, the old one takes its name back and spec names it again.
+void AbandonConversion(OpenConversion* conversion, FileSpec* spec) {
+    if (!conversion->active) return;
+    OSDelete(&conversion->newSpec);
+    UndoOldFileRename(&conversion->rename);
+    *spec = conversion->rename.original;
+}
+
 int16_t OpenDocument(DocumentRecord** record, DocumentRecord* asking, FileSpec* spec, uint8_t mode,
                      const uint8_t* password, uint8_t flags, bool* alreadyOpen, bool* converted) {
     *record = nullptr;
@@ -570,15 +623,21 @@ int16_t OpenDocument(DocumentRecord** record, DocumentRecord* asking, FileSpec* 
     if (FilesState().openNesting++ == 0) FilesState().mayReportTooMany = true;
     DocumentRecord* d = nullptr;
     int16_t error = OpenDocumentSlot(&d, asking, spec, mode, flags, &already);
+    OpenConversion conversion;
+    if (error == 0 && d && !already && IsPreviousGeneration(d))
+        error = ConvertOnOpen(&d, asking, spec, mode, flags, &conversion);
     if (error == 0 && d && !already) {
         OpenNotices notices;
-        error = FinishOpen(d, mode, password, &notices);
+        error = FinishOpen(d, mode, password, &notices,
+                           conversion.active ? &conversion.rename.original : nullptr);
         notices.CloseAll();
         if (error != 0) {
             ReleaseOpened(d);
             d = nullptr;
         }
     }
+    if (error != 0 || !d) AbandonConversion(&conversion, spec);
+    if (converted) *converted = conversion.active && d;
     --FilesState().openNesting;
     if (!d && error == 0) error = kOpenNoRecord;
     *record = d;

@@ -9,6 +9,7 @@
 #include "app/files/files_layer.h"
 #include "app/layout/layout_layer.h"
 #include "app/records/records_layer.h"
+#include "app/recover/convert_records.h"
 #include "app/scripts/scripts_layer.h"
 #include "app/shell/menu_state.h"
 #include "app/shell/preferences_dialogs.h"
@@ -41,6 +42,7 @@ void InstallLayerServices() {
     InstallScriptsLayer();
     InstallExchangeLayer();
     InstallDocWindowLayer();
+    InstallConversionLayer();
     InstallCommandsLayer();
     InstallMenuStateLayer();
     InstallOwnerMenuItemHandlers({MeasureOwnerMenuItem, DrawSwatchMenuItem});

@@ -151,7 +151,8 @@ TEST_F(OpenFilesTest, VersionsOpenOrAreRefusedAndAnOlderCurrentTextIsRaised) {
         const char* after;  // {2}{8} after the open and close
     } cases[] = {
         {"One.QZ3", kNewestOpener, "Pro 1.0", kVersionRefusedError, "Pro 1.0"},
-        {"Two.QZ3", kMadeBy, "Pro 2.0", kVersionRefusedError, "<none>"},
+        // The previous generation is offered for conversion: declined here.
+        {"Two.QZ3", kMadeBy, "Pro 2.0", kOpenCancelled, "<none>"},
         {"Three.QZ3", kMadeBy, "Pro 3.0", 0, "Pro 3.0 - 4.0"},
         {"Four.QZ3", kNewestOpener, "Pro 3.0 - 4.0", 0, "Pro 3.0 - 4.0"},
     };
@@ -159,13 +160,16 @@ TEST_F(OpenFilesTest, VersionsOpenOrAreRefusedAndAnOlderCurrentTextIsRaised) {
         FileSpec spec = Make(c.name, {{c.key, c.stored}});
         const Bytes before = Read(c.name);
         Reported().clear();
+        if (c.error == kOpenCancelled) responder.ExpectDialog(1511, {}, 2);
         int16_t error = -99;
         DocumentRecord* d = Open(spec, &error);
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_EQ(d != nullptr, c.error == 0) << c.name;
         if (d) CloseDocumentFile(d);
         if (c.error != 0) {
-            EXPECT_EQ(Reported(), std::vector<int16_t>{c.error}) << c.name;
+            const std::vector<int16_t> told =
+                c.error == kOpenCancelled ? std::vector<int16_t>{} : std::vector<int16_t>{c.error};
+            EXPECT_EQ(Reported(), told) << c.name;
             EXPECT_EQ(Read(c.name), before) << c.name << ": a refused file is not written";
         }
         slots::Slot s = slots::kNoSlot;
