@@ -129,8 +129,10 @@ constexpr SelectRow kSelectRows[] = {
          TraceCall("OmitMultipleCommand", {1});
          OmitCommand(w, 1);
      }},
-    {kSelectViewFormItem, [](DocumentRecord* w) { SetViewOption(w, kViewAsListOption, false, false); }},
-    {kSelectViewListItem, [](DocumentRecord* w) { SetViewOption(w, kViewAsListOption, false, true); }},
+    {kSelectViewFormItem,
+     [](DocumentRecord* w) { SetViewOption(w, kViewAsListOption, false, false); }},
+    {kSelectViewListItem,
+     [](DocumentRecord* w) { SetViewOption(w, kViewAsListOption, false, true); }},
 };
 
 }  // namespace

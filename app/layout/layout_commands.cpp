@@ -24,7 +24,8 @@ bool MergeFieldDialog(DocumentRecord*, uint8_t* text) {
 }
 
 void LayoutModeClick(DocumentRecord*, Point where, bool) {
-    LogCall("LayoutModeClick " + std::to_string(PointH(where)) + "," + std::to_string(PointV(where)));
+    LogCall("LayoutModeClick " + std::to_string(PointH(where)) + "," +
+            std::to_string(PointV(where)));
     g_lastClick = where;
 }
 

@@ -32,8 +32,7 @@ bool DefineScriptsDialog(DocumentRecord*, std::array<uint8_t, 8>* scriptKey) {
     return false;
 }
 
-bool GetScriptByMenuIndex(DocumentRecord* window, int16_t item,
-                          std::array<uint8_t, 8>* scriptKey) {
+bool GetScriptByMenuIndex(DocumentRecord* window, int16_t item, std::array<uint8_t, 8>* scriptKey) {
     if (!window || item < kFirstScriptItem) return false;
     const std::vector<ScriptListEntry> scripts = ListScripts(window);
     const size_t index = size_t(item - kFirstScriptItem);

@@ -11,17 +11,22 @@
 
 #include "app/commands/browse_menu_commands.h"
 #include "app/commands/edit_menu_commands.h"
+#include "app/commands/found_sets.h"
 #include "app/commands/menu_commands.h"
+#include "app/commands/record_commands.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/exchange/plugin_table.h"
 #include "app/records/related_sets.h"
+#include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/menu_bar.h"
+#include "app/support/alerts.h"
 #include "app/support/call_log.h"
 #include "app/support/menu_calls.h"
 #include "plat/control.h"
+#include "reference_script.h"
 #include "win/clipboard.h"
 #include "win/input.h"
 #include "win/memory.h"
@@ -342,6 +347,97 @@ TEST_F(MenuHandlerTest, ScriptMenuItemsFindTheirScripts) {
     EXPECT_EQ(Run(kScriptsMenu, 2), Calls{});
     EXPECT_EQ(Run(kScriptsMenu, 3), Calls{});
     EXPECT_EQ(Run(kScriptsMenu, kScriptDefineItem), Calls{"DefineScriptsDialog"});
+}
+
+// Every command of the tables, with the keys and step options that choose
+// between operations, against the tables written out apart
+// (menu_handlers_reference.py), which fixes the situation: three records
+// or more at the first, one find request, no field, no script unless
+// options are given. Shift is crossed with the Edit and Mode menus, whose
+// handlers read it, Insert with Paste; dialogs that wait for a user (Sort,
+// Omit Multiple, the preferences) are left out.
+TEST_F(MenuHandlerTest, CommandTablesAgreeWithTheirTranscription) {
+    AddNamed({"ash", "elm", "fir"});
+    OpenWindow();
+    SetNoAlertsMode(true);
+    struct MenuCase {
+        int16_t menu;
+        std::vector<int16_t> items;
+        std::vector<uint8_t> modes;
+    };
+    const std::vector<int16_t> edit = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 20};
+    const MenuCase menus[] = {
+        {kEditMenu, edit, {kModeBrowse, kModeFind, kModeLayout, kModePreview}},
+        {kPasteSpecialMenu, {1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {kModeBrowse, kModeLayout}},
+        {kObjectsMenu, {1, 2, 3, 4, 5, 6}, {kModeBrowse, kModeLayout}},
+        {kSpellingMenu, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {kModeBrowse, kModeLayout}},
+        {kModeMenu,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18},
+         {kModeBrowse, kModeFind}},
+        {kSelectMenu, {1, 2, 3, 4, 5, 6, 8, 9, 10, 11}, {kModeBrowse, kModeFind, kModePreview}},
+        {kNavigationMenu,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+         {kModeBrowse, kModeFind}},
+        {kScriptsMenu, {1, 2, 3}, {kModeBrowse}},
+    };
+    const uint32_t optionSets[] = {0,
+                                   kStepHasFile,
+                                   kStepNoDialog,
+                                   kStepRefresh,
+                                   kStepNotToggle | kStepShowValue,
+                                   kStepExitAfterLast,
+                                   kStepLockStatusArea | kStepShowValue};
+    struct Command {
+        int16_t menu, item;
+        int shift, insert;
+        uint8_t mode;
+        uint32_t options;
+    };
+    std::vector<Command> runs;
+    for (const MenuCase& m : menus)
+        for (const int16_t item : m.items)
+            for (const uint8_t mode : m.modes)
+                for (const uint32_t options : optionSets)
+                    for (int shift = 0; shift <= (m.menu == kEditMenu || m.menu == kModeMenu);
+                         ++shift)
+                        for (int insert = 0;
+                             insert <= (m.menu == kEditMenu && item == kEditPasteItem); ++insert)
+                            runs.push_back({m.menu, item, shift, insert, mode, options});
+    std::string input;
+    for (const Command& r : runs)
+        input += std::to_string(r.menu) + " " + std::to_string(r.item) + " " +
+                 std::to_string(r.shift) + " " + std::to_string(r.insert) + " " +
+                 std::to_string(r.mode) + " " + std::to_string(r.options) + "\n";
+    const auto expected =
+        ReferenceLines(QX_TEST_SCRIPTS "/menu_handlers_reference.py", input, runs.size());
+    ASSERT_EQ(expected.size(), runs.size());
+    int mismatches = 0;
+    for (size_t i = 0; i < runs.size() && mismatches < 10; ++i) {
+        const Command& r = runs[i];
+        // The situation the transcription assumes.
+        CurrentScript() = ScriptState{};
+        ASSERT_TRUE(SetWindowMode(d_, kModeBrowse));
+        FindAllCommand(d_);
+        while (Records() < 3) NewRecordCommand(d_, 0, 0);
+        ASSERT_TRUE(GotoRelatedRecord(d_->mainInstance, 1));
+        ResetFindRequests(d_);
+        d_->viewFlags = 0;
+        d_->listView = 0;
+        ASSERT_TRUE(SetWindowMode(d_, r.mode));
+        if (r.options) Step(r.options);
+        plat::SetKeyDown(VK_SHIFT, r.shift != 0);
+        plat::SetKeyDown(VK_INSERT, r.insert != 0);
+        const Calls calls = Run(r.menu, r.item);
+        if (calls != expected[i]) {
+            ++mismatches;
+            ADD_FAILURE() << "menu " << r.menu << " item " << r.item << " shift " << r.shift
+                          << " insert " << r.insert << " mode " << int(r.mode) << " options 0x"
+                          << std::hex << r.options << std::dec << ": "
+                          << ::testing::PrintToString(calls) << " against "
+                          << ::testing::PrintToString(expected[i]);
+        }
+    }
+    SetNoAlertsMode(false);
 }
 
 }  // namespace

@@ -27,5 +27,4 @@ bool DefineScriptsDialog(DocumentRecord* window, std::array<uint8_t, 8>* scriptK
 // scripts' flags, every script of the file in its stored order). True with
 // the script's key for such an item.
 constexpr int16_t kFirstScriptItem = 3;
-bool GetScriptByMenuIndex(DocumentRecord* window, int16_t item,
-                          std::array<uint8_t, 8>* scriptKey);
+bool GetScriptByMenuIndex(DocumentRecord* window, int16_t item, std::array<uint8_t, 8>* scriptKey);
