@@ -121,10 +121,16 @@ TEST_F(MenuHandlerTest, CtrlShiftCCopiesTheFoundSetWithNoActiveField) {
     EXPECT_EQ(Run(kEditMenu, kEditCopyAllItem), (Calls{"CopyCommand 1", "CopySelection"}));
 }
 
-TEST_F(MenuHandlerTest, DuplicateArrangesLayoutObjectsInLayoutMode) {
+TEST_F(MenuHandlerTest, LayoutModeCommandsNeedTheLayoutLock) {
     OpenWindow();
     ASSERT_TRUE(SetWindowMode(d_, kModeLayout));
     EXPECT_EQ(Run(kEditMenu, kEditDuplicateItem), Calls{"ArrangeLayoutObjects 38"});
+    // The layout may not be changed: the lock is refused, the command dropped.
+    d_->readOnly = 1;
+    EXPECT_EQ(Run(kEditMenu, kEditDuplicateItem), Calls{});
+    EXPECT_EQ(Run(kPasteSpecialMenu, kPasteDateSymbolItem), Calls{});
+    EXPECT_EQ(Reported().size(), 2u);
+    d_->readOnly = 0;
 }
 
 TEST_F(MenuHandlerTest, PasteSpecialInsertsSymbolsAndTheDateInTheWindowsFormat) {
