@@ -127,8 +127,10 @@ TEST_F(MenuHandlerTest, LayoutModeCommandsNeedTheLayoutLock) {
     EXPECT_EQ(Run(kEditMenu, kEditDuplicateItem), Calls{"ArrangeLayoutObjects 38"});
     // The layout may not be changed: the lock is refused, the command dropped.
     d_->readOnly = 1;
+    SetNoAlertsMode(true);
     EXPECT_EQ(Run(kEditMenu, kEditDuplicateItem), Calls{});
     EXPECT_EQ(Run(kPasteSpecialMenu, kPasteDateSymbolItem), Calls{});
+    SetNoAlertsMode(false);
     EXPECT_EQ(Reported().size(), 2u);
     d_->readOnly = 0;
 }
