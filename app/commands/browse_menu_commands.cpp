@@ -31,7 +31,7 @@ FieldPosition UserFieldPosition(DocumentRecord* w, bool forFind) {
 }
 
 // Replace and Relookup work on the field being edited: with none (a script
-// step can issue them while the menu would not) nothing is done, and a
+// step can give them while the menu would not) nothing is done, and a
 // running script records the command as unavailable.
 bool FieldBeingEdited(DocumentRecord* w) {
     const ActiveFieldState& a = ActiveField();
