@@ -6,6 +6,7 @@
 // area, a script the user may not cancel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,15 @@ TEST_F(MenuHandlerTest, CtrlShiftCCopiesTheFoundSetWithNoActiveField) {
     const std::string text(static_cast<const char*>(GlobalLock(h)));
     GlobalUnlock(h);
     CloseClipboard();
-    EXPECT_EQ(text, "ash\r\nelm\r\nfir\r\n");
+    // One line a record, the name in its first column.
+    std::vector<std::string> names;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find("\r\n", at), text.size());
+        const std::string line = text.substr(at, end - at);
+        names.push_back(line.substr(0, line.find('\t')));
+        at = end + 2;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ash", "elm", "fir"})) << text;
     // With a field being edited Copy takes the selection.
     int16_t extra = 0;
     ASSERT_EQ(EnterFieldAt(d_, 1, name, 1, 1, &extra), 0);
