@@ -2,7 +2,8 @@
 // number, the cursor put back.
 #include "app/commands/menu_commands.h"
 
-#include "app/commands/preferences_services.h"
+#include "app/commands/browse_menu_commands.h"
+#include "app/commands/edit_menu_commands.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/format_choice.h"
@@ -19,23 +20,10 @@ constexpr uint8_t kContentPart = 4;
 constexpr int16_t kArrowCursor = 0;
 constexpr int16_t kLastMenuNumber = 36;
 
-void SwitchMode(DocumentRecord* w, uint8_t mode) {
-    SetWindowMode(w, mode);
-    // The mode steps of scripts pause the script with this bit.
-    if (CurrentStepOptions() & kStepNoDialog) CurrentScript().paused = 1;
-}
-
-// The Mode menus' first four items, the same in Browse and Find mode's
-// menu and in Layout mode's: Browse, Find, Layout, Preview.
-void ModeItems(DocumentRecord* w, int16_t item) {
-    static constexpr uint8_t kModes[] = {kModeBrowse, kModeFind, kModeLayout, kModePreview};
-    if (w && item >= kModeBrowseItem && item <= kModePreviewItem) SwitchMode(w, kModes[item - 1]);
-}
-
-// Until the Preferences menu has its own command: its two dialogs.
-void PreferencesItems(DocumentRecord* w, int16_t item) {
-    if (item == kApplicationPreferencesItem) PreferencesDialogs().ShowApplicationPreferences(w);
-    if (item == kDocumentPreferencesItem) PreferencesDialogs().ShowDocumentPreferences(w);
+// The Layout bar's Mode menu: its first four items switch modes; its
+// others are the layout commands' (not built yet).
+void LayoutModeItems(DocumentRecord* w, int16_t item) {
+    if (item >= kModeBrowseItem && item <= kModePreviewItem) SwitchModeCommand(w, item);
 }
 
 void FormatItems(DocumentRecord* w, int16_t item) {
@@ -56,13 +44,20 @@ struct MenuHandlerTable {
     Handler handlers[kLastMenuNumber + 1] = {};
     constexpr MenuHandlerTable() {
         handlers[kFileMenu] = FileMenuCommand;
-        handlers[kModeMenu] = Plain<ModeItems>;
+        handlers[kEditMenu] = Plain<EditMenuCommand>;
+        handlers[kModeMenu] = Plain<ModeMenuCommand>;
+        handlers[kSelectMenu] = Plain<SelectMenuCommand>;
+        handlers[kScriptsMenu] = Plain<ScriptMenuCommand>;
+        handlers[kNavigationMenu] = Plain<NavigationCommand>;
+        handlers[kPasteSpecialMenu] = Plain<PasteSpecialCommand>;
+        handlers[kSpellingMenu] = Plain<SpellingMenuCommand>;
+        handlers[kObjectsMenu] = Plain<ObjectsMenuCommand>;
         handlers[kFormatMenu] = Plain<FormatItems>;
         handlers[kImportExportMenu] = Plain<ImportExportCommand>;
         handlers[kAccessPrivilegesMenu] = Plain<AccessPrivilegesCommand>;
-        handlers[kLayoutModeMenu] = Plain<ModeItems>;
+        handlers[kLayoutModeMenu] = Plain<LayoutModeItems>;
         handlers[kDefineMenu] = Plain<DefineMenuCommand>;
-        handlers[kPreferencesMenu] = Plain<PreferencesItems>;
+        handlers[kPreferencesMenu] = Plain<PreferencesMenuCommand>;
         handlers[kHelpMenu] = Plain<HelpAndAboutCommand>;
     }
 };

@@ -1,9 +1,13 @@
 // MenuCommandId: a WM_COMMAND of a menu or an accelerator becomes a command
 // of the dispatcher, once the menu item it names is found enabled.
 #include <cstdio>
+#include <string>
 
 #include "app/commands/menu_commands.h"
+#include "app/docwindow/current_document.h"
+#include "app/files/documents.h"
 #include "app/files/recent_files.h"
+#include "app/records/related_sets.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/menu_state.h"
@@ -36,6 +40,15 @@ void LogCommand(int16_t menu, int16_t item, const char* how) {
     char line[64];
     std::snprintf(line, sizeof line, "command 0x%04X%s", unsigned(menu) << 8 | unsigned(item), how);
     ProgramLog(line);
+}
+
+// After a command, the record count the document window shows (the
+// window's set), so that a run's log follows what the commands did.
+void LogRecordCount() {
+    if (!ProgramLogging()) return;
+    const DocumentRecord* d = FrontOrCurrentDocument();
+    if (!d || !d->mainInstance) return;
+    ProgramLog(("records: " + std::to_string(CountRelatedRecords(d->mainInstance))).c_str());
 }
 
 }  // namespace
@@ -87,5 +100,6 @@ bool MenuCommandId(WPARAM wParam) {
     }
     LogCommand(menu, item, "");
     DoMenuCommand(nullptr, menu, item, !accelerator);
+    LogRecordCount();
     return true;
 }

@@ -3,8 +3,9 @@
 (xdotool) on qxpro40 under Xvfb with a database file open: the commands the
 program logs as routed equal, key for key, the table as the reference reader
 of the command resources decodes it from the compiled resource library.
-The dialogs the keys open (File > Open, Open from Hosts, Define Fields) are
-cancelled with Escape. Ctrl+L switches to Layout mode: the bar takes
+The dialogs the keys open (File > Open, Open from Hosts, Define Fields,
+Sort, Omit Multiple, and the question of Delete Record, asked once Ctrl+N
+and Ctrl+D have made two records) are cancelled with Escape. Ctrl+L switches to Layout mode: the bar takes
 Layout's menus (its titles as the program reads them back from the
 platform's bar, logged, and a changed top band of the X framebuffer), the
 Layout table then routes Ctrl+D to Edit > Duplicate (0x0309) and Ctrl+B back
@@ -36,8 +37,9 @@ SCREEN = (800, 600)
 TITLE = "Quindoral Pro"
 RT_ACCELERATOR = 9
 FILE_OPEN, FILE_CLOSE, FILE_EXIT = 0x0202, 0x0203, 0x0210
-# Commands that open a modal dialog, cancelled with Escape.
-DIALOGS = (FILE_OPEN, 0x0211, 0x1C01)
+# Commands that open a modal dialog, cancelled with Escape: File > Open, Open
+# from Hosts, Define Fields, Delete Record's question, Sort, Omit Multiple.
+DIALOGS = (FILE_OPEN, 0x0211, 0x1C01, 0x0408, 0x040B, 0x0507)
 MODE_LAYOUT = 0x0403
 # In Layout mode: Ctrl+D and Ctrl+B as the Layout table routes them.
 LAYOUT_KEYS = [("ctrl+d", 0x0309), ("ctrl+b", 0x1701)]

@@ -3,8 +3,10 @@
 // by DoMenuCommand with its menu number and item number as they stand in
 // the resource library's menus. The File menu with its Define, Access
 // Privileges and Import/Export submenus and the Help menu are handled
-// here (file_menu_commands.cpp); the Mode menus switch modes; the other
-// menus' commands are not built yet and do nothing.
+// here (file_menu_commands.cpp); the Edit menu and its submenus in
+// edit_menu_commands.h; the Mode, Select, navigation and Script menus in
+// browse_menu_commands.h; Layout mode's Mode menu switches modes; the
+// other menus' commands are not built yet and do nothing.
 //
 // Thread: the program's main thread only.
 #pragma once

@@ -32,6 +32,9 @@ struct ScriptState {
     int32_t storedNumber = 0;  // with kStepHasNumber
     int16_t lastError = 0;
     int16_t messageChoice = 0;  // the button last chosen in a script's message (1-based)
+    // A step asked to leave the loop it runs in (a record step at the end
+    // of the set); the runner clears it when it leaves the loop.
+    uint8_t loopEnding = 0;
     // The running script's key (length-prefixed), its level K17/K5/key in
     // the document's fourth slot holding its sort order (K10); and the
     // level path of the current step there, whose K6/K5 holds the step's

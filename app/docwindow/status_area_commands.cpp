@@ -1,0 +1,20 @@
+// The status area's and the field editor's parts of the navigation
+// commands, least forms.
+#include "app/docwindow/status_area_commands.h"
+
+#include <string>
+
+#include "app/support/call_log.h"
+
+void ToggleStatusArea(DocumentRecord*, bool toggle, bool show) {
+    LogCall("ToggleStatusArea " + std::to_string(int(toggle)) + " " + std::to_string(int(show)));
+}
+
+void FlashStatusButton(DocumentRecord*, StatusButton button) {
+    static constexpr const char* kNames[] = {"Find", "Continue", "Cancel"};
+    LogCall(std::string("FlashStatusButton ") + kNames[int(button)]);
+}
+
+void FieldEditorKey(uint8_t character, int16_t) {
+    LogCall("FieldEditorKey " + std::to_string(int(character)));
+}
