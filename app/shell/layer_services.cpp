@@ -11,6 +11,7 @@
 #include "app/records/records_layer.h"
 #include "app/scripts/scripts_layer.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/online_help.h"
 #include "app/shell/preferences_dialogs.h"
 #include "app/shell/swatch_menus.h"
 #include "app/support/alert_reporter.h"
@@ -45,4 +46,5 @@ void InstallLayerServices() {
     InstallMenuStateLayer();
     InstallOwnerMenuItemHandlers({MeasureOwnerMenuItem, DrawSwatchMenuItem});
     InstallPreferencesDialogsLayer();
+    InstallHelpLayer();
 }

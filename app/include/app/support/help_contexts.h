@@ -46,5 +46,11 @@ inline HelpServices* InstallHelpServices(HelpServices* services) {
 // call log and handed to the installed help (none installed: only logged).
 void HelpMenuCommand(DocumentRecord* document, int16_t item);
 
+// What a help-mode click found in a document window: a help context in two
+// 16-bit halves (high << 16 | low is the topic asked for).
+struct ClickHelp {
+    uint16_t high = 0, low = 0;
+};
+
 // Tests: every context forgotten.
 void ResetHelpContextsForTest();
