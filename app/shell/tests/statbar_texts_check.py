@@ -16,7 +16,8 @@ separator.
 
 The contexts are those of the status bar's menu help: a pop-up's is its
 menu number << 8 (Font 0xB000, Window 0x800, Help 0x2400); an item's is its
-command id, except for the items that share a topic or change with the mode.
+command id, except for the items that share a topic or change with the mode;
+an item that opens a submenu (command key 27) is that submenu's pop-up.
 Prints one line per failure (exit 1), and one "unreached" line per record no
 item leads to.
 """
@@ -24,6 +25,7 @@ import struct
 import sys
 
 ONE_TOPIC = {13, 14, 15, 16, 18, 19}
+SUBMENU_KEY = 27  # an item that opens the menu its mark names
 FONT, SCRIPT, WINDOW, OBJECTS, PREFS, HELP = 11, 7, 8, 21, 29, 36
 
 
@@ -51,7 +53,16 @@ def menu_items(mac, strs):
         n = strs[at]
         texts.append(strs[at + 1:at + 1 + n])
         at += 1 + n
-    return [i + 1 for i in range(count) if texts[1 + 2 * i] != b"(-"]
+    items = []
+    for i in range(count):
+        key, mark = struct.unpack_from("<HH", mac, 10 + 6 * i)
+        if texts[1 + 2 * i] != b"(-":
+            items.append((i + 1, mark if key == SUBMENU_KEY else None))
+    return items
+
+
+def popup_context(number):
+    return 0xB000 if number == FONT else number << 8
 
 
 def item_context(menu, item):
@@ -82,13 +93,14 @@ def main():
         parsed[number] = texts
     wanted = {}
     for number, (mac, strs) in sorted(menus.items()):
-        wanted[0xB000 if number == FONT else number << 8] = "menu %d" % number
-        for item in menu_items(mac, strs):
-            wanted[item_context(number, item)] = "menu %d item %d" % (number, item)
+        wanted[popup_context(number)] = "menu %d" % number
+        for item, submenu in menu_items(mac, strs):
+            context = popup_context(submenu) if submenu else item_context(number, item)
+            wanted[context] = "menu %d item %d" % (number, item)
     # What the items become at run time: every script, window, object
     # action, plug-in's preferences and recent file; the record items in
     # Find mode and Check Record in Layout mode.
-    for context, what in [(0x703, "a script"), (0x805, "a listed window"),
+    for context, what in [(0xB001, "a font"), (0x703, "a script"), (0x805, "a listed window"),
                           (0x1505, "an object's action"), (0x1506, "Convert, last of Objects"),
                           (0x1D04, "a plug-in's preferences"), (0x211, "a recent file"),
                           (0x800, "the Window menu"), (0x2400, "the Help menu")]:
