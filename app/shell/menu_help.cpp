@@ -108,10 +108,10 @@ void MenuSelectHelp(HWND window, UINT item, UINT flags, HMENU menu) {
     DocumentRecord* document = DocumentRecordOf(window);
     if (!document) document = FrontDocument();
     // A separator, and the menu closing (flags 0xFFFF), have no text.
-    const uint32_t context = (flags & MF_SEPARATOR)
-                                 ? 0
-                                 : MenuHelpContext(document, item, (flags & MF_POPUP) != 0, true,
-                                                   menu);
+    const uint32_t context =
+        (flags & MF_SEPARATOR)
+            ? 0
+            : MenuHelpContext(document, item, (flags & MF_POPUP) != 0, true, menu);
     int16_t resource = 1;
     if (flags & MF_CHECKED)
         resource = 3;

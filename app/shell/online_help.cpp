@@ -105,8 +105,7 @@ LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(g_help.hook, code, wParam, lParam);
 }
 
-std::optional<ClickHelp> HitTestInPort(ClickHelpTest test, DocumentRecord* document,
-                                       Point where) {
+std::optional<ClickHelp> HitTestInPort(ClickHelpTest test, DocumentRecord* document, Point where) {
     PushPort();
     const std::optional<ClickHelp> found = test(document, where);
     PopPort();

@@ -89,7 +89,8 @@ bool ShowStatbarText(int16_t resource, uint32_t context) {
         ShowStatusText(nullptr);
         return true;
     }
-    const std::optional<std::string_view> text = FindStatbarText(StatbarResource(resource), context);
+    const std::optional<std::string_view> text =
+        FindStatbarText(StatbarResource(resource), context);
     if (!text) {
         ShowStatusText(nullptr);
         return false;

@@ -1,13 +1,12 @@
 // The help viewer's call: what the host reads back and what the debug
 // output names, and the requests refused.
-#include "win/help.h"
-
 #include <gtest/gtest.h>
 
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "qxtest/sandbox.h"
 #include "win/errors.h"
+#include "win/help.h"
 
 namespace {
 
@@ -19,8 +18,8 @@ TEST_F(WinHelp, EveryRequestIsRecordedInOrderAndNamed) {
     EXPECT_TRUE(WinHelpA(window, "C:\\QX\\QXPro40.hlp", HELP_CONTENTS, 0));
     EXPECT_TRUE(WinHelpA(window, "C:\\QX\\QXPro40.hlp", HELP_FINDER, 0));
     const char empty[] = "";
-    EXPECT_TRUE(
-        WinHelpA(window, "C:\\QX\\QXPro40.hlp", HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>(empty)));
+    EXPECT_TRUE(WinHelpA(window, "C:\\QX\\QXPro40.hlp", HELP_PARTIALKEY,
+                         reinterpret_cast<ULONG_PTR>(empty)));
     EXPECT_TRUE(WinHelpA(window, "?", HELP_QUIT, 0));  // no such file: not an error
     const auto requests = plat::TakeHelpRequests();
     ASSERT_EQ(requests.size(), 5u);

@@ -1,6 +1,4 @@
 // WinHelpA: the requests kept for the host and named on the debug output.
-#include "win/help.h"
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "plat/ui_input.h"
 #include "win/debug.h"
 #include "win/errors.h"
+#include "win/help.h"
 
 namespace {
 
@@ -45,8 +44,7 @@ std::vector<HelpRequest> TakeHelpRequests() {
 
 }  // namespace plat
 
-extern "C" BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand,
-                                ULONG_PTR dwData) {
+extern "C" BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, ULONG_PTR dwData) {
     const char* name = CommandName(uCommand);
     if (!name || (!lpszHelp && uCommand != HELP_QUIT)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -60,7 +58,9 @@ extern "C" BOOL WINAPI WinHelpA(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand,
     char line[64];
     std::snprintf(line, sizeof line, "WinHelpA: %s 0x%04lX ", name,
                   static_cast<unsigned long>(request.data));
-    OutputDebugStringA((line + request.file + (request.text.empty() ? "" : " \"" + request.text + "\"") + "\r\n").c_str());
+    OutputDebugStringA(
+        (line + request.file + (request.text.empty() ? "" : " \"" + request.text + "\"") + "\r\n")
+            .c_str());
     g_requests.push_back(std::move(request));
     return TRUE;
 }

@@ -18,8 +18,8 @@
 #include "app/shell/online_help.h"
 #include "app/support/app_busy.h"
 #include "app/support/call_log.h"
-#include "app/support/help_contexts.h"
 #include "app/support/dialog_manager.h"
+#include "app/support/help_contexts.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
@@ -32,9 +32,9 @@
 #include "toolbox/settings.h"
 #include "win/commctrl.h"
 #include "win/drop_files.h"
+#include "win/frames.h"
 #include "win/help.h"
 #include "win/hooks.h"
-#include "win/frames.h"
 #include "win/mdi.h"
 #include "win/system_notices.h"
 #include "win/windows.h"
@@ -593,7 +593,6 @@ TEST_F(FrameTest, AFileOnTheCommandLineOpensInADocumentWindowThatCtrlWCloses) {
     };
     EXPECT_EQ(RunSteps(steps, {"C:\\Shown.QZ3"}), 0);
 }
-
 
 std::string StatusBarText() {
     char text[300] = "";

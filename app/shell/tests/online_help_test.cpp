@@ -76,7 +76,8 @@ TEST(OnlineHelp, StatusTextParametersAndItsLimit) {
         {"the file's name", "Closes ^1", "Closes Sales.QZ3"},
         {"the clipboard's type, ^0 and ^3 empty", "^0Pastes ^2^3", "Pastes Picture"},
         {"other digits and a closing caret stay", "50^4 up^", "50^4 up^"},
-        {"a long result is cut at 255", std::string(250, 'a') + "^1", std::string(250, 'a') + "Sales"},
+        {"a long result is cut at 255", std::string(250, 'a') + "^1",
+         std::string(250, 'a') + "Sales"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,11 +9,11 @@
 
 #include "win/types.h"
 
-#define HELP_CONTEXT 0x0001L      // dwData: the topic's context number
-#define HELP_QUIT 0x0002L         // the viewer closes (dwData 0)
-#define HELP_CONTENTS 0x0003L     // the contents topic (dwData 0)
-#define HELP_PARTIALKEY 0x0105L   // dwData: the keyword to look up (LPCSTR), "" the index
-#define HELP_FINDER 0x000BL       // the topics dialog (dwData 0)
+#define HELP_CONTEXT 0x0001L     // dwData: the topic's context number
+#define HELP_QUIT 0x0002L        // the viewer closes (dwData 0)
+#define HELP_CONTENTS 0x0003L    // the contents topic (dwData 0)
+#define HELP_PARTIALKEY 0x0105L  // dwData: the keyword to look up (LPCSTR), "" the index
+#define HELP_FINDER 0x000BL      // the topics dialog (dwData 0)
 
 extern "C" {
 
