@@ -86,20 +86,10 @@ TEST(OnlineHelp, StatusTextParametersAndItsLimit) {
     EXPECT_EQ(SubstituteStatusText(std::string(300, '^'), p).size(), kStatusTextLimit);
 }
 
-std::string Hex(const void* data, size_t n) {
-    std::string h;
-    for (size_t i = 0; i < n; ++i) {
-        char b[3];
-        std::snprintf(b, sizeof b, "%02x", static_cast<const uint8_t*>(data)[i]);
-        h += b;
-    }
-    return h;
-}
-
 std::string ResourceHex(LPCSTR name, LPCSTR type) {
     const HRSRC found = FindResourceA(ResourceInstance, name, type);
     if (!found) return "";
-    return Hex(LockResource(LoadResource(ResourceInstance, found)),
+    return HexBytes(LockResource(LoadResource(ResourceInstance, found)),
                SizeofResource(ResourceInstance, found));
 }
 
