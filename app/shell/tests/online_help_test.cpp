@@ -90,7 +90,7 @@ std::string ResourceHex(LPCSTR name, LPCSTR type) {
     const HRSRC found = FindResourceA(ResourceInstance, name, type);
     if (!found) return "";
     return HexBytes(LockResource(LoadResource(ResourceInstance, found)),
-               SizeofResource(ResourceInstance, found));
+                    SizeofResource(ResourceInstance, found));
 }
 
 using StatbarTexts = apptest::AppTest;
