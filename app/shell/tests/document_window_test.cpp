@@ -707,8 +707,10 @@ TEST_F(DocumentWindowTest, TheMdiClientTakesOnlyTheHelpKeys) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].command, UINT(HELP_CONTENTS));
     plat::KeyDown(VK_SHIFT);
+    Pump();  // the key state moves as the queue's messages are taken
     SendMessageA(MdiClientWindow, WM_KEYDOWN, VK_F1, 0);
     plat::KeyUp(VK_SHIFT);
+    Pump();
     EXPECT_EQ(Shell().helpMode, 1);
     SendMessageA(MdiClientWindow, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(Shell().helpMode, 0);

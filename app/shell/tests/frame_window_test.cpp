@@ -626,7 +626,7 @@ TEST_F(FrameTest, HelpAsAUserAsksForIt) {
         },
         [] { plat::PressKey(VK_DOWN); },
         [] {
-            EXPECT_EQ(plat::CurrentIdleState().openMenu, "&File");
+            EXPECT_EQ(plat::CurrentIdleState().openMenu, "File");
             EXPECT_EQ(StatusBarText(), "Opens an existing database file");
             plat::PressKey(VK_F1);
         },
@@ -680,12 +680,18 @@ TEST_F(FrameTest, HelpAsAUserAsksForIt) {
         },
         [&] {
             lastAsked(HELP_CONTEXT, 0xFFFF02BCu);
+            // The topic shown, commands wait for the next idle tick.
+            EXPECT_EQ(Shell().menuHelp, 1);
+            plat::AdvanceClock(600);
             // A click on the empty client leaves help mode.
             RECT r{};
             GetWindowRect(MdiClientWindow, &r);
             plat::Click({r.left + 40, r.top + 40});
         },
-        [] { EXPECT_EQ(Shell().helpMode, 0); },
+        [] {
+            EXPECT_EQ(Shell().helpMode, 0);
+            EXPECT_EQ(Shell().menuHelp, 0);
+        },
     };
     EXPECT_EQ(RunSteps(steps), 0);
     take();
@@ -736,6 +742,7 @@ TEST_F(FrameTest, MenuHelpContextsOfTheLoadedMenus) {
         EXPECT_EQ(MenuHelpContext(nullptr, 0x0211, false, false, nullptr), 0x0211u);
         EXPECT_EQ(MenuHelpContext(nullptr, 0x0212, false, false, nullptr), 0x0211u);
         EXPECT_EQ(MenuHelpContext(nullptr, 0x0214, false, false, nullptr), 0x0210u);
+        apptest::ListRecentFiles(0);  // Exit is item 16 again for the default user
         // The pop-ups of the bar: File, then the frame's Window and Help.
         const HMENU bar = GetMenu(FrameWindow);
         const int count = GetMenuItemCount(bar);
