@@ -18,8 +18,8 @@
 namespace {
 
 constexpr const char* kStatbarTextType = "STATBARTEXT";
-// SB_SETTEXTA's wParam: part 0, with bit 10 (SBT_RTLREADING) set as the
-// program has always passed it.
+// SB_SETTEXTA's wParam: part 0, with bit 10 (SBT_RTLREADING), which a
+// left-to-right bar ignores.
 constexpr WPARAM kStatusTextPart = 0x400;
 constexpr size_t kContextSize = 4;
 
