@@ -82,7 +82,7 @@ ProgramLogSink& LogSink() {
 
 LRESULT OnCreate(const FrameMessage& m) {
     Named("ClearClosePending");
-    InitHelp(m.frame);
+    (void)Step("StartContextHelp", [&] { InitHelp(m.frame); });
     Shell().menuHelp = 0;
     AcceptDroppedFiles(m.frame, true);
     Shell().frameActive = 1;
@@ -94,7 +94,7 @@ LRESULT OnDestroy(const FrameMessage& m) {
     SaveFramePlacement(m.frame);
     (void)Step("SaveRecentFiles", SaveRecentFiles);
     AcceptDroppedFiles(m.frame, false);
-    EndHelp(m.frame);
+    (void)Step("EndContextHelp", [&] { EndHelp(m.frame); });
     DisposeMenuBar();
     Step("StopScrap", [] {
         if (AppScrap) StopScrap();
