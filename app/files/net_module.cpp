@@ -134,6 +134,18 @@ bool SameNetworkAddress(const uint8_t* a, const uint8_t* b) {
     return same && (same(a, b) & 0xFF);
 }
 
+bool GetNetworkModuleName(const char* fileName, uint8_t* displayName) {
+    displayName[0] = 0;
+    const std::string name = fileName ? fileName : "";
+    if (name.empty() || name.size() > kProtocolNameMax) return false;
+    HMODULE library = LoadLibraryA((ProgramFolder() + "SYSTEM\\" + name).c_str());
+    if (reinterpret_cast<uintptr_t>(library) < 32) return false;
+    const bool valid = GetProcAddress(library, MAKEINTRESOURCE(kIdentityOrdinal)) != nullptr;
+    if (valid) DisplayNameOf(library, name, displayName);
+    FreeLibrary(library);
+    return valid;
+}
+
 std::vector<NetworkModuleChoice> ListNetworkModules() {
     std::vector<NetworkModuleChoice> found;
     const std::string folder = ProgramFolder() + "SYSTEM\\";
@@ -142,16 +154,9 @@ std::vector<NetworkModuleChoice> ListNetworkModules() {
     if (search == INVALID_HANDLE_VALUE) return found;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const std::string fileName = data.cFileName;
-        if (fileName.size() > kProtocolNameMax) continue;
-        HMODULE library = LoadLibraryA((folder + fileName).c_str());
-        if (reinterpret_cast<uintptr_t>(library) < 32) continue;
-        if (GetProcAddress(library, MAKEINTRESOURCE(kIdentityOrdinal))) {
-            NetworkModuleChoice choice{fileName, {}};
-            DisplayNameOf(library, fileName, choice.displayName.data());
+        NetworkModuleChoice choice{data.cFileName, {}};
+        if (GetNetworkModuleName(data.cFileName, choice.displayName.data()))
             found.push_back(choice);
-        }
-        FreeLibrary(library);
     } while (FindNextFileA(search, &data));
     FindClose(search);
     return found;

@@ -7,6 +7,8 @@
 #include "app/exchange/speller_binding.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/online_help.h"
+#include "app/support/app_preferences.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
@@ -91,6 +93,8 @@ bool FirstCopy(int* exitCode) {
 }
 
 void ShowMainWindows() {
+    // The bar the preferences name, laid out before the frame is shown.
+    ShowStatusBar(!PrefFlag(kPrefHideStatusHelp));
     LockOrleskScreenOnTop(true);
     ShowWindow(FrameWindow, Shell().showCommand);
     ShowWindow(MdiClientWindow, SW_SHOW);

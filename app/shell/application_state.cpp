@@ -1,5 +1,6 @@
 // The process-wide values start-up sets.
 #include "app/shell/application.h"
+#include "app/shell/online_help.h"
 #include "app/shell/shell_services.h"
 
 ApplicationFlagsRecord& ApplicationFlags() {
@@ -16,4 +17,5 @@ void ResetShellStateForTest() {
     ApplicationFlags() = ApplicationFlagsRecord{};
     Shell() = ShellState{};
     ScreenState() = ScreenStateRecord{};
+    ResetHelpForTest();
 }

@@ -10,13 +10,13 @@
 #include "app/shell/document_window.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/online_help.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/menu_calls.h"
 #include "app/support/port_stack.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_events.h"
 #include "shell/document_messages.h"
-#include "shell/steps.h"
 #include "toolbox/datetime.h"
 #include "toolbox/intl_text.h"
 #include "win/windows.h"
@@ -200,7 +200,7 @@ LRESULT OnKeyDown(const DocMessage& m) {
         return m.filtered;
     }
     if (m.wParam == VK_F1 || (m.wParam == VK_ESCAPE && s.helpMode)) {
-        shell_steps::Named("HelpKey");
+        HelpKey(m.window, m.wParam, nullptr);
         if (m.wParam == VK_ESCAPE) {
             MSG pending{};
             PeekMessageA(&pending, m.window, WM_CHAR, WM_CHAR, PM_REMOVE);

@@ -3,8 +3,6 @@
 // document_keys.cpp, clicks, scrolling, the wheel and context menus in
 // document_pointer.cpp.
 //
-// The help key routine and the help-mode click are only named here
-// (shell/steps.h) until context help is built.
 #include "app/shell/document_window.h"
 
 #include <cstdlib>
@@ -17,6 +15,8 @@
 #include "app/files/close_files.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/application.h"
+#include "app/shell/online_help.h"
+#include "app/shell/window_menu.h"
 #include "app/support/colours.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/drawing_calls.h"
@@ -117,7 +117,7 @@ bool LeftButtonDown() {
 }
 
 void LeaveHelpMode() {
-    Shell().helpMode = 0;
+    (void)SetHelpMode(false);
 }
 
 LRESULT OnCreate(const DocMessage& m) {
@@ -272,7 +272,7 @@ LRESULT OnSysCommand(const DocMessage& m) {
         return m.filtered;
     }
     if (s.f1State) {
-        s.f1State = 0;
+        SetF1State(false);
         return m.filtered;
     }
     (void)DismissPopupList(nullptr, true);
@@ -366,10 +366,7 @@ LRESULT OnNonClientClick(const DocMessage& m) {
 
 LRESULT OnLeftButton(const DocMessage& m) {
     if (CountdownRuns()) return m.filtered;
-    if (Shell().helpMode) {
-        Named("ContextHelpForClick");
-        return m.filtered;
-    }
+    if (Shell().helpMode) return HelpForClick(m.window, m.wParam, m.lParam);
     (void)DismissPopupList(nullptr, true);
     if (m.record) ML_MoveUpdateRgn(m.record);
     UpdateWindow(m.window);
@@ -418,8 +415,7 @@ LRESULT OnMenuSelect(const DocMessage& m) {
 
 LRESULT OnInitMenuPopup(const DocMessage& m) {
     if (!HIWORD(m.lParam)) return Default(m);
-    Named("SetChildSystemMenu");
-    return 1;
+    return SetChildSystemMenu(m.window, reinterpret_cast<HMENU>(m.wParam));
 }
 
 LRESULT OnOwnerDrawn(const DocMessage& m) {

@@ -11,6 +11,7 @@
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/window_menu.h"
 #include "app/support/toolbox_context.h"
 #include "shell/steps.h"
 #include "toolbox/font_menu.h"
@@ -24,16 +25,6 @@ using shell_steps::Step;
 namespace {
 
 constexpr int16_t kFontDialogItem = 0xFFF;
-
-// The Window menu's commands, least form: tile, cascade and arrange the
-// icons; the windows' items stay with the frame's default procedure, which
-// activates the child.
-bool WindowMenuCommand(int16_t item) {
-    static constexpr UINT kArrange[] = {WM_MDITILE, WM_MDICASCADE, WM_MDIICONARRANGE};
-    if (item < 1 || item > 3 || !MdiClientWindow) return false;
-    SendMessageA(MdiClientWindow, kArrange[item - 1], 0, 0);
-    return true;
-}
 
 void LogCommand(int16_t menu, int16_t item, const char* how) {
     if (!ProgramLogging()) return;

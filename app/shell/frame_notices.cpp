@@ -8,6 +8,7 @@
 #include "app/docwindow/in_place_frame.h"
 #include "app/docwindow/three_d_drawing.h"
 #include "app/shell/application.h"
+#include "app/shell/online_help.h"
 #include "app/shell/swatch_menus.h"
 #include "app/support/cursors.h"
 #include "app/support/scrap_calls.h"
@@ -186,17 +187,17 @@ LRESULT OnScrapMessage(const FrameMessage& m) {
 }
 
 LRESULT OnOleHelpMode(const FrameMessage& m) {
-    Shell().helpMode = uint8_t(m.wParam != 0);
+    (void)SetHelpMode(m.wParam != 0);
     return m.filtered;
 }
 
 LRESULT OnOleF1State(const FrameMessage& m) {
-    Shell().f1State = uint8_t(m.wParam != 0);
+    SetF1State(m.wParam != 0);
     return m.filtered;
 }
 
 LRESULT OnOleStatusText(const FrameMessage& m) {
-    Named("ShowOleStatusText");
+    ShowStatusText(reinterpret_cast<const char*>(m.lParam));
     return m.filtered;
 }
 

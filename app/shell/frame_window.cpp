@@ -18,6 +18,8 @@
 #include "app/shell/frame_placement.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/online_help.h"
+#include "app/shell/window_menu.h"
 #include "app/support/app_busy.h"
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
@@ -33,6 +35,7 @@
 #include "toolbox/ports.h"
 #include "win/drop_files.h"
 #include "win/frames.h"
+#include "win/help.h"
 #include "win/mdi.h"
 #include "win/system_notices.h"
 #include "win/windows.h"
@@ -79,7 +82,7 @@ ProgramLogSink& LogSink() {
 
 LRESULT OnCreate(const FrameMessage& m) {
     Named("ClearClosePending");
-    Named("StartContextHelp");
+    (void)Step("StartContextHelp", [&] { InitHelp(m.frame); });
     Shell().menuHelp = 0;
     AcceptDroppedFiles(m.frame, true);
     Shell().frameActive = 1;
@@ -91,7 +94,7 @@ LRESULT OnDestroy(const FrameMessage& m) {
     SaveFramePlacement(m.frame);
     (void)Step("SaveRecentFiles", SaveRecentFiles);
     AcceptDroppedFiles(m.frame, false);
-    Named("EndContextHelp");
+    (void)Step("EndContextHelp", [&] { EndHelp(m.frame); });
     DisposeMenuBar();
     Step("StopScrap", [] {
         if (AppScrap) StopScrap();
@@ -132,15 +135,15 @@ LRESULT OnCommand(const FrameMessage& m) {
         return m.filtered;
     }
     if (s.helpMode) {
-        Named("ContextHelpForCommand");
-        s.helpMode = 0;
+        HelpForCommand(m.frame, LOWORD(m.wParam), false, nullptr);
+        (void)SetHelpMode(false);
         return m.filtered;
     }
     if (s.f1State) {
-        s.f1State = 0;
+        SetF1State(false);
         if (s.lastMenuItem != 0 && !ScriptRuns()) {
             s.menuHelp = 1;
-            Named("ContextHelpForMenuItem");
+            HelpForCommand(m.frame, uint32_t(s.lastMenuItem), false, nullptr);
         }
         return m.filtered;
     }
@@ -166,14 +169,14 @@ LRESULT OnSysCommand(const FrameMessage& m) {
             case SC_MAXIMIZE:
             case SC_CLOSE:
             case SC_RESTORE:
-                s.helpMode = 0;
+                (void)SetHelpMode(false);
                 return m.filtered;
             default:
                 return Default(m);
         }
     }
     if (s.f1State) {
-        s.f1State = 0;
+        SetF1State(false);
         return m.filtered;
     }
     return Default(m);
@@ -188,17 +191,15 @@ LRESULT OnInitMenu(const FrameMessage& m) {
 }
 
 LRESULT OnInitMenuPopup(const FrameMessage& m) {
-    if (HIWORD(m.lParam) == 0 && LOWORD(m.lParam) == 0 && MaximisedChild()) {
-        Named("SetUpChildSystemMenu");
-        return 1;
-    }
+    if (HIWORD(m.lParam) == 0 && LOWORD(m.lParam) == 0 && MaximisedChild())
+        return SetChildSystemMenu(MaximisedChild(), reinterpret_cast<HMENU>(m.wParam));
     return Default(m);
 }
 
 LRESULT OnMenuSelect(const FrameMessage& m) {
-    Named("MenuHelp");
     const UINT flags = HIWORD(m.wParam), item = LOWORD(m.wParam);
     const auto menu = reinterpret_cast<HMENU>(m.lParam);
+    MenuSelectHelp(m.frame, item, flags, menu);
     int32_t& last = Shell().lastMenuItem;
     const bool closed = flags == 0xFFFF && !menu;
     const bool fontPopup = (flags & MF_POPUP) && menu && BarMenu(kFontMenu) &&
@@ -219,7 +220,8 @@ LRESULT OnMenuSelect(const FrameMessage& m) {
 LRESULT OnShowHelpContext(const FrameMessage& m) {
     if (!ScriptRuns()) {
         Shell().menuHelp = 1;
-        if (m.wParam == 0) Named("WinHelp HELP_CONTEXT");
+        if (m.wParam == 0)
+            (void)WinHelpA(m.frame, HelpFilePath(), HELP_CONTEXT, ULONG_PTR(uint32_t(m.lParam)));
     }
     return m.filtered;
 }
@@ -299,7 +301,7 @@ LRESULT OnNonClientClick(const FrameMessage& m) {
     if (Shell().helpMode && m.message == WM_NCLBUTTONDOWN) {
         if (hit == HTCAPTION || hit == HTSIZE ||
             (hit >= kFirstSizingHit && hit <= kLastSizingHit)) {
-            Shell().helpMode = 0;
+            (void)SetHelpMode(false);
             return m.filtered;
         }
         return Default(m);

@@ -8,6 +8,7 @@
 #include "app/shell/frame_placement.h"
 #include "app/shell/splash_text.h"
 #include "app/shell/stop_box.h"
+#include "app/shell/window_menu.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
@@ -74,9 +75,10 @@ bool CreateMdiClient() {
                   WS_EX_CLIENTEDGE, "mdiclient", nullptr,
                   WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL, 0, 0, 0,
                   0, FrameWindow, reinterpret_cast<HMENU>(kMdiClientId), AppInstance, &client);
-    // The client's own procedure (context help, the empty area's clicks)
-    // is installed by the frame's code when it has one.
-    return Made(MdiClientWindow, "MDI client");
+    if (!Made(MdiClientWindow, "MDI client")) return false;
+    // The client's own procedure: help keys and clicks, moving.
+    SubclassMdiClient(MdiClientWindow);
+    return true;
 }
 
 bool CreateStatusBar() {

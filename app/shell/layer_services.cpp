@@ -12,6 +12,7 @@
 #include "app/recover/convert_records.h"
 #include "app/scripts/scripts_layer.h"
 #include "app/shell/menu_state.h"
+#include "app/shell/online_help.h"
 #include "app/shell/preferences_dialogs.h"
 #include "app/shell/swatch_menus.h"
 #include "app/support/alert_reporter.h"
@@ -47,4 +48,5 @@ void InstallLayerServices() {
     InstallMenuStateLayer();
     InstallOwnerMenuItemHandlers({MeasureOwnerMenuItem, DrawSwatchMenuItem});
     InstallPreferencesDialogsLayer();
+    InstallHelpLayer();
 }

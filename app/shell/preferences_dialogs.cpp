@@ -14,6 +14,7 @@
 #include "app/files/recent_files.h"
 #include "app/files/sharing.h"
 #include "app/shell/application.h"
+#include "app/shell/online_help.h"
 #include "app/shell/shell_services.h"
 #include "app/support/app_preferences.h"
 #include "app/support/dialog_items.h"
@@ -194,6 +195,7 @@ int16_t GeneralPanel(DialogPtr dialog, int16_t item, int16_t message, void* refe
     }
     SetFlag(kPrefHideTemplates, !GetCheckBox(kTemplates));
     SetFlag(kPrefHideStatusHelp, !GetCheckBox(kStatusBar));
+    ShowStatusBar(GetCheckBox(kStatusBar));
     const bool shown = GetCheckBox(kRecentBox);
     if (shown != PrefFlag(kPrefShowRecentFiles) || (shown && recent != s.recentFilesMax))
         MarkRecentFileMenu(false);

@@ -39,6 +39,17 @@ inline std::vector<std::vector<std::string>> ReferenceLines(const char* scriptPa
     return out;
 }
 
+// Bytes as the reference scripts read them: two hex digits each.
+inline std::string HexBytes(const void* data, size_t n) {
+    std::string h;
+    for (size_t i = 0; i < n; ++i) {
+        char b[3];
+        std::snprintf(b, sizeof b, "%02x", static_cast<const uint8_t*>(data)[i]);
+        h += b;
+    }
+    return h;
+}
+
 // A reference that checks what it is given: its exit status (0 when all
 // agreed) and everything it printed.
 struct ReferenceCheck {

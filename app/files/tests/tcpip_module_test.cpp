@@ -183,6 +183,14 @@ TEST_F(TcpModuleTest, TheModuleIsListedByItsNameAndTheWrongOneIsNot) {
     EXPECT_EQ(names, (std::vector<std::string>{"LOOPBACK.NET=Loopback", "TCPIP.NET=TCP/IP"}));
     EXPECT_EQ(GetModuleHandleA("NOIDENT.NET"), nullptr);
     EXPECT_EQ(GetModuleHandleA("LOOPBACK.NET"), nullptr) << "freed at once";
+    uint8_t display[64] = {9};
+    EXPECT_TRUE(GetNetworkModuleName("LOOPBACK.NET", display));
+    EXPECT_EQ(std::string(display + 1, display + 1 + display[0]), "Loopback");
+    for (const char* refused : {"NOIDENT.NET", "GONE.NET", ""}) {
+        EXPECT_FALSE(GetNetworkModuleName(refused, display)) << refused;
+        EXPECT_EQ(display[0], 0) << refused;
+    }
+    EXPECT_EQ(GetModuleHandleA("LOOPBACK.NET"), nullptr);
 }
 
 TEST_F(TcpModuleTest, AddressesCompareByFamilyPortAndAddress) {

@@ -20,6 +20,8 @@
 #include "app/scripts/script_state.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/online_help.h"
+#include "app/shell/window_menu.h"
 #include "app/support/menu_calls.h"
 #include "app/support/popup_menu_calls.h"
 #include "app/support/toolbox_context.h"
@@ -32,6 +34,7 @@
 #include "toolbox/menus.h"
 #include "toolbox/port_coords.h"
 #include "win/frames.h"
+#include "win/help.h"
 #include "win/mdi.h"
 #include "win/menus.h"
 #include "win/scroll_bars.h"
@@ -568,6 +571,156 @@ TEST_F(DocumentWindowTest, ThePopupListsKeysChooseCloseAndHandOn) {
     MSG m{};
     ASSERT_TRUE(PeekMessageA(&m, a_->window, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
     EXPECT_EQ(m.wParam, WPARAM(VK_TAB));
+}
+
+// The frame's Window menu as the frame has it, the MDI client listing the
+// children below its three items.
+HMENU GiveFrameWindowMenu() {
+    HMENU window = CreatePopupMenu();
+    AppendMenuA(window, MF_STRING, 0x801, "&Tile");
+    AppendMenuA(window, MF_STRING, 0x802, "&Cascade");
+    AppendMenuA(window, MF_STRING, 0x803, "Arrange &Icons");
+    AppendMenuA(GetMenu(FrameWindow), MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
+    SendMessageA(MdiClientWindow, WM_MDISETMENU, reinterpret_cast<WPARAM>(GetMenu(FrameWindow)),
+                 reinterpret_cast<LPARAM>(window));
+    return window;
+}
+
+// The Window menu's item (from 1) that lists the window.
+int16_t ListedItem(HMENU menu, HWND window) {
+    for (int p = 0; p < GetMenuItemCount(menu); ++p)
+        if (GetMenuItemID(menu, p) == UINT(GetWindowLongA(window, GWL_ID))) return int16_t(p + 1);
+    return 0;
+}
+
+TEST_F(DocumentWindowTest, TheWindowMenuSwitchesOnlyToAnotherWindowWhoseFieldLetsGo) {
+    HMENU menu = GiveFrameWindowMenu();
+    ASSERT_EQ(FrontNonFloatingWindow()->port.window, a_->window);
+    const int16_t itemA = ListedItem(menu, a_->window), itemB = ListedItem(menu, b_->window);
+    ASSERT_GT(itemA, 4);
+    ASSERT_GT(itemB, 4);
+    struct Case {
+        const char* what;
+        int16_t item;
+        bool lockedField, modeless, handled;
+    };
+    const Case cases[] = {
+        {"the front window's own entry, its field invalid", itemA, true, false, true},
+        {"another window while the field refuses to be left", itemB, true, false, true},
+        {"another window while a modeless dialog is current", itemB, false, true, true},
+        {"another window: the frame's default activates it", itemB, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditField(a_, c.lockedField);
+        Shell().modelessDialog = c.modeless ? b_->window : nullptr;
+        EXPECT_EQ(WindowMenuCommand(c.item), c.handled);
+        EXPECT_EQ(Active(), a_->window);
+        ResetActiveFieldForTest();
+        Shell().modelessDialog = nullptr;
+    }
+    // Two windows with one title: the other is taken for the front one.
+    SetWindowTextA(b_->window, "A.QZ3");
+    SendMessageA(MdiClientWindow, WM_MDIREFRESHMENU, 0, 0);
+    EXPECT_TRUE(WindowMenuCommand(ListedItem(menu, b_->window)));
+    // Tile, Cascade and Arrange Icons are the client's.
+    EXPECT_TRUE(WindowMenuCommand(2));
+}
+
+TEST_F(DocumentWindowTest, TheSystemMenuFollowsTheScriptAndTheZoom) {
+    struct Case {
+        const char* what;
+        uint8_t running, paused;
+        bool maximised;
+        std::vector<UINT> grayed, enabled;
+    };
+    const std::vector<Case> cases = {
+        {"a running script", 1, 0, false, {SC_NEXTWINDOW}, {}},
+        {"a paused script", 0, 1, false, {SC_MINIMIZE, SC_NEXTWINDOW}, {}},
+        {"no script", 0, 0, false, {}, {SC_NEXTWINDOW, SC_MINIMIZE}},
+        {"maximised",
+         0,
+         0,
+         true,
+         {SC_MOVE, SC_SIZE, SC_MAXIMIZE},
+         {SC_NEXTWINDOW, SC_MINIMIZE, SC_RESTORE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.maximised) SendMessageA(MdiClientWindow, WM_MDIMAXIMIZE, WPARAM(a_->window), 0);
+        HMENU system = GetSystemMenu(a_->window, FALSE);
+        for (UINT command : {SC_NEXTWINDOW, SC_MINIMIZE})
+            EnableMenuItem(system, command, MF_BYCOMMAND | MF_GRAYED);
+        CurrentScript().running = c.running;
+        CurrentScript().paused = c.paused;
+        EXPECT_EQ(SendMessageA(a_->window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system),
+                               MAKELPARAM(0, TRUE)),
+                  1);
+        for (UINT command : c.grayed)
+            EXPECT_TRUE(GetMenuState(system, command, MF_BYCOMMAND) & MF_GRAYED) << command;
+        for (UINT command : c.enabled)
+            EXPECT_FALSE(GetMenuState(system, command, MF_BYCOMMAND) & MF_GRAYED) << command;
+        CurrentScript().running = CurrentScript().paused = 0;
+    }
+}
+
+TEST_F(DocumentWindowTest, AHelpModeClickAsksTheTopicOfTheFrontWindowOnly) {
+    const ClickHelpTests own{
+        [](DocumentRecord*, Point) -> std::optional<ClickHelp> { return std::nullopt; },
+        [](DocumentRecord*, Point where) -> std::optional<ClickHelp> {
+            if (PointH(where) < 150) return std::nullopt;
+            return ClickHelp{0x0001, 0x0042};
+        },
+        [](DocumentRecord*, Point) -> std::optional<ClickHelp> { return std::nullopt; },
+        [](DocumentRecord*, Point) { return true; }};
+    const ClickHelpTests kept = SetClickHelpTestsForTest(own);
+    (void)plat::TakeHelpRequests();
+    ASSERT_TRUE(SetHelpMode(true));
+    // A window behind the front one: nothing, and help mode stays.
+    SendMessageA(b_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(300, 10));
+    EXPECT_TRUE(plat::TakeHelpRequests().empty());
+    EXPECT_EQ(Shell().helpMode, 1);
+    // A field of the front window: its topic; no click reached the document.
+    SendMessageA(a_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(300, 10));
+    auto asked = plat::TakeHelpRequests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].command, UINT(HELP_CONTEXT));
+    EXPECT_EQ(asked[0].data, 0x00010042u);
+    EXPECT_EQ(Shell().helpMode, 0);
+    EXPECT_EQ(Events(), std::vector<Seen>{});
+    // Where nothing has help, help mode ends and nothing is asked.
+    ASSERT_TRUE(SetHelpMode(true));
+    SendMessageA(a_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(plat::TakeHelpRequests().empty());
+    EXPECT_EQ(Shell().helpMode, 0);
+    (void)SetClickHelpTestsForTest(kept);
+}
+
+TEST_F(DocumentWindowTest, TheMdiClientTakesOnlyTheHelpKeys) {
+    SubclassMdiClient(MdiClientWindow);
+    (void)plat::TakeHelpRequests();
+    EXPECT_EQ(SendMessageA(MdiClientWindow, WM_KEYDOWN, 'A', 0), 0);
+    EXPECT_EQ(SendMessageA(MdiClientWindow, WM_KEYDOWN, VK_DELETE, 0), 0);
+    EXPECT_TRUE(plat::TakeHelpRequests().empty());
+    SendMessageA(MdiClientWindow, WM_KEYDOWN, VK_F1, 0);
+    auto asked = plat::TakeHelpRequests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].command, UINT(HELP_CONTENTS));
+    plat::KeyDown(VK_SHIFT);
+    Pump();  // the key state moves as the queue's messages are taken
+    SendMessageA(MdiClientWindow, WM_KEYDOWN, VK_F1, 0);
+    plat::KeyUp(VK_SHIFT);
+    Pump();
+    EXPECT_EQ(Shell().helpMode, 1);
+    SendMessageA(MdiClientWindow, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Shell().helpMode, 0);
+    // While a script runs even F1 is ignored.
+    CurrentScript().running = 1;
+    SendMessageA(MdiClientWindow, WM_KEYDOWN, VK_F1, 0);
+    EXPECT_TRUE(plat::TakeHelpRequests().empty());
+    CurrentScript().running = 0;
+    Pump();
+    EXPECT_EQ(Events(), std::vector<Seen>{});
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "app/shell/application.h"
 #include "app/shell/frame_placement.h"
 #include "app/shell/menu_bar.h"
+#include "app/shell/online_help.h"
 #include "app/support/app_busy.h"
 #include "app/support/call_log.h"
 #include "app/support/dialog_manager.h"
+#include "app/support/help_contexts.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_calls.h"
 #include "app/support/toolbox_context.h"
@@ -28,8 +30,11 @@
 #include "recent_files_support.h"
 #include "toolbox/menus.h"
 #include "toolbox/settings.h"
+#include "win/commctrl.h"
 #include "win/drop_files.h"
 #include "win/frames.h"
+#include "win/help.h"
+#include "win/hooks.h"
 #include "win/mdi.h"
 #include "win/system_notices.h"
 #include "win/windows.h"
@@ -587,6 +592,169 @@ TEST_F(FrameTest, AFileOnTheCommandLineOpensInADocumentWindowThatCtrlWCloses) {
         },
     };
     EXPECT_EQ(RunSteps(steps, {"C:\\Shown.QZ3"}), 0);
+}
+
+std::string StatusBarText() {
+    char text[300] = "";
+    SendMessageA(Shell().statusBar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// Help as a user reaches it: F1 on a highlighted item and on a menu title,
+// help mode and the command it turns into help, the Help menu's items, F1
+// in a dialog, the status bar's text, and the viewer closed at the end.
+TEST_F(FrameTest, HelpAsAUserAsksForIt) {
+    std::vector<plat::HelpRequest> asked;
+    auto take = [&] {
+        auto taken = plat::TakeHelpRequests();
+        asked.insert(asked.end(), taken.begin(), taken.end());
+    };
+    auto lastAsked = [&](UINT command, ULONG_PTR data) {
+        take();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().command, command);
+        EXPECT_EQ(asked.back().data, data);
+        EXPECT_EQ(asked.back().file.substr(asked.back().file.size() - 11), "QXPro40.hlp");
+        asked.clear();
+    };
+    std::vector<std::function<void()>> steps = {
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(Shell().statusBar));
+            take();
+            asked.clear();
+            Chord({VK_MENU}, 'F');
+        },
+        [] { plat::PressKey(VK_DOWN); },
+        [] {
+            EXPECT_EQ(plat::CurrentIdleState().openMenu, "File");
+            EXPECT_EQ(StatusBarText(), "Opens an existing database file");
+            plat::PressKey(VK_F1);
+        },
+        [&] {
+            // The menu closed and Open's topic was asked for; nothing opened.
+            EXPECT_EQ(plat::CurrentIdleState().openMenu, "");
+            lastAsked(HELP_CONTEXT, 0x0202);
+            EXPECT_TRUE(ProgramLines().empty());
+            plat::PressKey(VK_F10);
+        },
+        [&] {
+            // Only the title is highlighted: F1 leaves it so and asks nothing.
+            plat::PressKey(VK_F1);
+        },
+        [&] {
+            take();
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(Shell().f1State, 0);
+            plat::PressKey(VK_ESCAPE);
+        },
+        [] {
+            plat::PressKey(VK_ESCAPE);
+            Chord({VK_SHIFT}, VK_F1);
+        },
+        [] {
+            EXPECT_EQ(Shell().helpMode, 1);
+            Chord({VK_CONTROL}, 'P');
+        },
+        [&] {
+            // Print's topic instead of printing; help mode is over.
+            lastAsked(HELP_CONTEXT, 0x020A);
+            EXPECT_TRUE(ProgramLines().empty());
+            EXPECT_EQ(Shell().helpMode, 0);
+            DoMenuCommand(nullptr, kHelpMenu, kHelpTopicsItem, true);
+            lastAsked(HELP_FINDER, 0);
+            DoMenuCommand(nullptr, kHelpMenu, kHelpIndexItem, true);
+            take();
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].command, UINT(HELP_PARTIALKEY));
+            EXPECT_EQ(asked[0].text, "");
+            asked.clear();
+            DoMenuCommand(nullptr, kHelpMenu, kHelpContentsItem, true);
+            EXPECT_EQ(Shell().helpMode, 1);
+            // F1 in a dialog's loop: the topic of the context on top, with
+            // 0xFFFF in the high word, opened once the loop lets it go.
+            PushHelpContext(700);
+            MSG key{MdiClientWindow, WM_KEYDOWN, VK_F1, 0, 0, {}};
+            EXPECT_FALSE(CallMsgFilterA(&key, MSGF_DIALOGBOX));
+            EXPECT_EQ(key.message, UINT(WM_CANCELMODE));
+            PopHelpContext();
+        },
+        [&] {
+            lastAsked(HELP_CONTEXT, 0xFFFF02BCu);
+            // The topic shown, commands wait for the next idle tick.
+            EXPECT_EQ(Shell().menuHelp, 1);
+            plat::AdvanceClock(600);
+            // A click on the empty client leaves help mode.
+            RECT r{};
+            GetWindowRect(MdiClientWindow, &r);
+            plat::Click({r.left + 40, r.top + 40});
+        },
+        [] {
+            EXPECT_EQ(Shell().helpMode, 0);
+            EXPECT_EQ(Shell().menuHelp, 0);
+        },
+    };
+    EXPECT_EQ(RunSteps(steps), 0);
+    take();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().command, UINT(HELP_QUIT));
+}
+
+// The help contexts of the loaded menus' items and pop-ups.
+TEST_F(FrameTest, MenuHelpContextsOfTheLoadedMenus) {
+    std::vector<std::function<void()>> steps = {[] {
+        DocumentRecord find{}, layout{};
+        find.windowMode = kModeFind;
+        layout.windowMode = kModeLayout;
+        const int16_t scripts = ScriptMenuFixedItems();
+        const int objects = GetMenuItemCount(ML_GetWinMenuHandle(BarMenu(21)));
+        struct Case {
+            const char* what;
+            DocumentRecord* document;
+            uint32_t id;
+            bool status;
+            uint32_t context;
+        };
+        const Case cases[] = {
+            {"File > Open", nullptr, 0x0202, false, 0x0202},
+            {"any font", nullptr, 0xB003, false, 0xB001},
+            {"any size", nullptr, 0x0D05, false, 0x0D01},
+            {"any colour", nullptr, 0x1204, false, 0x1201},
+            {"any script", nullptr, uint32_t(0x0700 | (scripts + 3)), false,
+             uint32_t(0x0700 | (scripts + 1))},
+            {"Taskloom", nullptr, 0x0701, false, 0x0701},
+            {"a listed window", nullptr, 0x0807, false, 0x0805},
+            {"Objects' Links", nullptr, 0x1501, false, 0x1501},
+            {"Objects' last item", nullptr, uint32_t(0x1500 | objects), false, 0x1506},
+            {"a plug-in's preferences", nullptr, 0x1D05, false, 0x1D04},
+            {"Help's items in help mode", nullptr, 0x2403, false, 0x2401},
+            {"Help's items in the status bar", nullptr, 0x2403, true, 0x2403},
+            {"New Record in Find mode", &find, 0x0406, false, 0x10406},
+            {"Sort in Find mode", &find, 0x040B, false, 0x040B},
+            {"Check Record in Layout mode", &layout, 0x0C02, false, 0x50C02},
+            {"Check Record in Find mode", &find, 0x0C02, false, 0x0C02},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(MenuHelpContext(c.document, c.id, false, c.status, nullptr), c.context);
+        }
+        // With three recent files listed: the files and Exit.
+        apptest::ListRecentFiles(3);
+        EXPECT_EQ(MenuHelpContext(nullptr, 0x0211, false, false, nullptr), 0x0211u);
+        EXPECT_EQ(MenuHelpContext(nullptr, 0x0212, false, false, nullptr), 0x0211u);
+        EXPECT_EQ(MenuHelpContext(nullptr, 0x0214, false, false, nullptr), 0x0210u);
+        apptest::ListRecentFiles(0);  // Exit is item 16 again for the default user
+        // The pop-ups of the bar: File, then the frame's Window and Help.
+        const HMENU bar = GetMenu(FrameWindow);
+        const int count = GetMenuItemCount(bar);
+        EXPECT_EQ(MenuHelpContext(nullptr, 0, true, true, bar), 0x0200u);
+        EXPECT_EQ(MenuHelpContext(nullptr, uint32_t(count - 2), true, true, bar), 0x0800u);
+        EXPECT_EQ(MenuHelpContext(nullptr, uint32_t(count - 1), true, true, bar), 0x2400u);
+        // The Format menu's Font item opens the Font menu.
+        const HMENU format = ML_GetWinMenuHandle(BarMenu(6));
+        EXPECT_EQ(MenuHelpContext(nullptr, 0, true, true, format), 0xB000u);
+        EXPECT_EQ(MenuHelpContext(nullptr, 1, true, true, format), 0x0D00u);
+    }};
+    EXPECT_EQ(RunSteps(steps), 0);
 }
 
 }  // namespace

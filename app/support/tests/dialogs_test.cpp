@@ -338,6 +338,18 @@ TEST_F(DialogsTest, FileDialogsAreTheToolboxDialogsAndHonourTheFilter) {
     PopHelpContext();  // one too many does nothing
     EXPECT_EQ(CurrentHelpContext(), 0);
     EXPECT_EQ(HelpContextDepth(), 0);
+
+    // Five contexts are kept. The sixth dialog's push is counted, so its
+    // pop leaves the fifth dialog with its own context (popping the kept
+    // fifth there would show the fourth's topic over the fifth dialog).
+    for (int16_t context = 1; context <= 6; ++context) PushHelpContext(context);
+    EXPECT_EQ(CurrentHelpContext(), 5);
+    PopHelpContext();
+    EXPECT_EQ(CurrentHelpContext(), 5);
+    PopHelpContext();
+    EXPECT_EQ(CurrentHelpContext(), 4);
+    for (int i = 0; i < 4; ++i) PopHelpContext();
+    EXPECT_EQ(HelpContextDepth(), 0);
 }
 
 }  // namespace

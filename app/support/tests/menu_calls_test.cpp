@@ -274,15 +274,7 @@ TEST_F(ShellMenuTest, FrameMenuHoldsTheWindowAndHelpItems) {
 // written from their layouts, against what the menu manager and the string
 // reader give.
 TEST_F(ShellMenuTest, CompiledResourcesAgreeWithTheReferenceReader) {
-    auto hex = [](const void* data, size_t n) {
-        std::string h;
-        for (size_t i = 0; i < n; ++i) {
-            char b[3];
-            std::snprintf(b, sizeof b, "%02x", static_cast<const uint8_t*>(data)[i]);
-            h += b;
-        }
-        return h;
-    };
+    const auto hex = HexBytes;
     auto bytes = [&](const char* name, const char* type) {
         HRSRC found = FindResourceA(ResourceInstance, name, type);
         EXPECT_NE(found, nullptr) << type;

@@ -47,6 +47,20 @@ WINBASEAPI void PressKey(int virtualKey, bool extended = false);  // down and up
 // event (TranslateMessage turns it into that character).
 WINBASEAPI void Type(std::string_view cp1252);
 
+// ---- Help requests ---------------------------------------------------------------
+// Every WinHelpA call (win/help.h) as it was made: the window, the help
+// file's name, the command and its data; for HELP_PARTIALKEY the keyword
+// the data points at in text (the data itself is then 0).
+struct HelpRequest {
+    HWND window = nullptr;
+    std::string file;
+    UINT command = 0;
+    ULONG_PTR data = 0;
+    std::string text;
+};
+// The requests since the last call (or the machine's reset), oldest first.
+WINBASEAPI std::vector<HelpRequest> TakeHelpRequests();
+
 // ---- Files dropped from the desktop ---------------------------------------------
 // A drop of Linux paths at a screen point: they become Windows paths in a
 // DROPFILES handle posted as WM_DROPFILES to the window at the point, or

@@ -72,3 +72,9 @@ struct NetworkModuleChoice {
 // The files "*.NET" of "SYSTEM\" below the program's folder that load and
 // carry the identity entry; each is freed again at once.
 std::vector<NetworkModuleChoice> ListNetworkModules();
+// Whether "SYSTEM\" fileName below the program's folder is a networking
+// module (it loads and carries the identity entry; freed again at once);
+// displayName (64 bytes, length-prefixed) receives its protocol's name, or
+// the file name when it names none. False, with the display name empty,
+// for a missing, unloadable or foreign file and for a name too long.
+bool GetNetworkModuleName(const char* fileName, uint8_t* displayName);
