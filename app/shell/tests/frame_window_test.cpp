@@ -410,7 +410,7 @@ TEST_F(FrameTest, OnlyTheOutermostTickRunsTheIdleWork) {
         [&] {
             EXPECT_EQ(LogAfter(start),
                       (std::vector<std::string>{"PollHostConnections", "FlushPendingInvalidations",
-                                                "RefreshPass", "ApplicationIdle"}));
+                                                "RefreshPass", "IdleDocumentWindows"}));
             EXPECT_EQ(Shell().pendingRefresh, 0);
             // A tick inside a modal loop (a procedure of the frame or a
             // document is still running) polls sharing only.
@@ -431,7 +431,7 @@ TEST_F(FrameTest, OnlyTheOutermostTickRunsTheIdleWork) {
             Send(WM_TIMER, kIdleTimer);
             StackBase = base;
             EXPECT_EQ(LogAfter(start),
-                      (std::vector<std::string>{"FlushPendingInvalidations", "ApplicationIdle"}));
+                      (std::vector<std::string>{"FlushPendingInvalidations", "IdleDocumentWindows"}));
         },
     };
     EXPECT_EQ(RunSteps(steps), 0);
