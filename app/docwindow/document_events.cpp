@@ -87,11 +87,16 @@ void GoToLayout(DocumentRecord* d, int16_t layout) {
 }
 
 void ActivateDocumentWindow(WindowPtr window, bool activate) {
-    DocumentRecord* d = window ? GetWindowReference(window->port.window) : nullptr;
+    // The record by the window's reference value (its number in the table).
+    const int32_t n = window ? GetWRefCon(window) : 0;
+    DocumentRecord* d = n >= 1 && n <= kDocumentCount && DocumentAt(n).window == window->port.window
+                            ? &DocumentAt(n)
+                            : nullptr;
     RecordHandledEvent("ActivateDocumentWindow", d, activate ? 1 : 0, 0);
     if (!d) return;
-    if (activate) {
-        SetCurrentDocument(d);
+    if (activate) SetCurrentDocument(d);
+    // A window whose file is open takes the bar.
+    if (activate && d->workingFile != slots::kNoSlot) {
         // While a script runs, whether the whole content waits for its
         // redraw: an update put aside covers it here (the replay redraws
         // the whole window).
