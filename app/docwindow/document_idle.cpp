@@ -64,7 +64,8 @@ void DocumentWindowIdle(DocumentRecord* d, bool front) {
     if (d->deletionsPending) IdleDeleteQueuedKeys(d);
     if (!d->deletionsPending) d->statusFlags &= uint8_t(~kPendingTemporaryKeys);
     if (d->statusFlags & kPendingScriptChanges) EndScriptEditing(d);
-    if ((d->pendingFlags2 & kPending2LayoutChanged) && !script.running && !DocumentHoldsActiveField(d))
+    if ((d->pendingFlags2 & kPending2LayoutChanged) && !script.running &&
+        !DocumentHoldsActiveField(d))
         ReloadChangedLayout(d);
     if (front && (d->pendingFlags2 & kPending2TextRuler))
         d->pendingFlags2 &= uint8_t(~kPending2TextRuler);

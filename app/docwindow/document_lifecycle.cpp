@@ -8,8 +8,8 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/record_state.h"
-#include "app/docwindow/window_modes.h"
 #include "app/docwindow/script_menu.h"
+#include "app/docwindow/window_modes.h"
 #include "app/exchange/file_formats.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"
@@ -65,8 +65,8 @@ void PlaceWindow(DocumentRecord* d, const WindowStateRecord& state, uint8_t mode
     const Rect r = PlacedWindowRect(state.rect, area);
     bool maximised = (state.flags & window_state::kMaximised) != 0;
     const bool quiet = mode == kOpenMinimised || mode == kOpenHidden;
-    if (!quiet && (r.right - r.left > area.right - area.left ||
-                   r.bottom - r.top > area.bottom - area.top))
+    if (!quiet &&
+        (r.right - r.left > area.right - area.left || r.bottom - r.top > area.bottom - area.top))
         maximised = true;
     MoveWindow(d->window, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
     if (maximised) SendMessageA(MdiClientWindow, WM_MDIMAXIMIZE, WPARAM(d->window), 0);
@@ -108,9 +108,8 @@ class DocumentWindowLayer final : public DocumentServices {
     void PlaceDocumentWindow(DocumentRecord* d, const DocumentOptions& options,
                              uint8_t mode) override {
         WindowStateRecord state;
-        if (!ParseWindowState(std::span<const uint8_t>(options.windowSettings.data(),
-                                                       kWindowStateBytes),
-                              &state))
+        if (!ParseWindowState(
+                std::span<const uint8_t>(options.windowSettings.data(), kWindowStateBytes), &state))
             InitWindowState(&state);
         ApplyWindowState(state, d);
         DocumentPreferences fileOptions;

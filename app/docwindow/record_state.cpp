@@ -10,8 +10,8 @@
 #include "app/records/relation_table.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
-#include "app/support/memory_calls.h"
 #include "app/slots/work_slot.h"
+#include "app/support/memory_calls.h"
 #include "engine/key_path.h"
 
 using namespace catalog;

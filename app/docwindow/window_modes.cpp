@@ -52,8 +52,8 @@ void RedrawAfterSwitch(DocumentRecord* d, uint8_t old) {
         return;
     }
     InvalidateDocumentContent(d);
-    const bool keepsScroll = (old == kModeBrowse || old == kModeLayout) &&
-                             (mode == kModeBrowse || mode == kModeLayout);
+    const bool keepsScroll =
+        (old == kModeBrowse || old == kModeLayout) && (mode == kModeBrowse || mode == kModeLayout);
     if (!keepsScroll) ResetScrollPosition(d);
 }
 

@@ -93,13 +93,13 @@ TEST_F(DocumentStateTest, TheWindowStateHasItsThirtyFourBytes) {
     w.tSquareV = 50;
     w.layoutSettings = 0x0102;
     const std::vector<uint8_t> golden = {
-        33,   1,    7,    0,                                // length, sort state, state byte, 0
-        0,    20,   0,    10,   0,    200,  0x01, 0x2C,     // top, left, bottom, right
-        0,    20,   0,    10,   0,    200,  0x01, 0x2C,     // the copy
-        0x02, 0x01, 0x02, 0x83,                             // flags
-        1,    2,    0,    6,                                // units, grid spacing
-        0,    50,   0,    40,                               // T-square: vertical, horizontal
-        0x02, 0x01,                                         // settings word, not swapped
+        33,   1,    7,    0,                         // length, sort state, state byte, 0
+        0,    20,   0,    10,   0, 200, 0x01, 0x2C,  // top, left, bottom, right
+        0,    20,   0,    10,   0, 200, 0x01, 0x2C,  // the copy
+        0x02, 0x01, 0x02, 0x83,                      // flags
+        1,    2,    0,    6,                         // units, grid spacing
+        0,    50,   0,    40,                        // T-square: vertical, horizontal
+        0x02, 0x01,                                  // settings word, not swapped
     };
     const auto bytes = WindowStateBytes(w);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), golden);
@@ -139,9 +139,9 @@ TEST_F(DocumentStateTest, AWindowStateOfAnotherLengthIsNoneAndBadRectanglesGiveT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Rect r = PlacedWindowRect(c.stored, area);
-        EXPECT_EQ(std::vector<int16_t>({r.left, r.top, r.right, r.bottom}),
-                  std::vector<int16_t>({c.placed.left, c.placed.top, c.placed.right,
-                                        c.placed.bottom}));
+        EXPECT_EQ(
+            std::vector<int16_t>({r.left, r.top, r.right, r.bottom}),
+            std::vector<int16_t>({c.placed.left, c.placed.top, c.placed.right, c.placed.bottom}));
     }
     // Unknown flag bits and the stored-only and lock bits stay out of a window.
     WindowStateRecord w;

@@ -57,8 +57,8 @@ std::vector<Seen> Events() {
     std::vector<Seen> seen;
     for (const HandledEvent& e : HandledEvents())
         if (e.handler != "SetCursorForWindow" && e.handler != "ActivateDocumentWindow" &&
-            e.handler != "SetWindowMode" &&
-            e.handler != "SetDocumentContentSize" && e.handler != "LayoutWindowControls")
+            e.handler != "SetWindowMode" && e.handler != "SetDocumentContentSize" &&
+            e.handler != "LayoutWindowControls")
             seen.push_back({e.handler, e.message, e.modifiers, e.value});
     return seen;
 }

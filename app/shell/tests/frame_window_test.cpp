@@ -430,8 +430,8 @@ TEST_F(FrameTest, OnlyTheOutermostTickRunsTheIdleWork) {
             start = CallLog().size();
             Send(WM_TIMER, kIdleTimer);
             StackBase = base;
-            EXPECT_EQ(LogAfter(start),
-                      (std::vector<std::string>{"FlushPendingInvalidations", "IdleDocumentWindows"}));
+            EXPECT_EQ(LogAfter(start), (std::vector<std::string>{"FlushPendingInvalidations",
+                                                                 "IdleDocumentWindows"}));
         },
     };
     EXPECT_EQ(RunSteps(steps), 0);

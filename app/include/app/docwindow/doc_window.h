@@ -90,7 +90,6 @@ bool ActiveFieldRestrictsMenus();
 bool OpenDocWindow(DocumentRecord* document);
 void CloseDocWindow(DocumentRecord* document);
 
-
 // The user types text into the active field's editor (it replaces what the
 // editor held). False when no field is edited as text.
 bool TypeIntoActiveField(const std::string& text);

@@ -30,17 +30,17 @@ enum : size_t {
     kStateSingleUserCloses = 1,   // single-user openings closed
     kStateLongestOpening = 2,     // longest single-user opening, seconds
     kStateMultiUserOpens = 3,
-    kStateLeftoverOpens = 4,      // multi-user openings found unclosed, added up
+    kStateLeftoverOpens = 4,  // multi-user openings found unclosed, added up
     kStateMultiUserOpenNow = 5,
-    kStateMostMultiUser = 6,      // most multi-user openings at once
-    kStateLargestCount = 7,       // largest record count seen
-    kStateImproperCloses = 8,     // opens restoring no found set; recoveries without state
-    kStateRecoveries = 9,         // recoveries of the file
-    kStateCopies = 10,            // copies made with Save a Copy
-    kStateCreated = 11,           // creation time of the record, seconds since 1904
-    kStateCopiedAt = 12,          // when Save a Copy made the file (0: never)
-    kStateLimitA = 13,            // 0x7FFFFFFF by default
-    kStateLowestSystem = 15,      // lowest system version that opened it (major * 256 + minor)
+    kStateMostMultiUser = 6,   // most multi-user openings at once
+    kStateLargestCount = 7,    // largest record count seen
+    kStateImproperCloses = 8,  // opens restoring no found set; recoveries without state
+    kStateRecoveries = 9,      // recoveries of the file
+    kStateCopies = 10,         // copies made with Save a Copy
+    kStateCreated = 11,        // creation time of the record, seconds since 1904
+    kStateCopiedAt = 12,       // when Save a Copy made the file (0: never)
+    kStateLimitA = 13,         // 0x7FFFFFFF by default
+    kStateLowestSystem = 15,   // lowest system version that opened it (major * 256 + minor)
     kStateHighestSystem = 16,
 };
 

@@ -501,4 +501,8 @@ enum : uint16_t {
     kViewOptionTextRuler = 1u << 12,
 };
 // Bits of DocumentRecord::pageStateFlags.
-enum : uint8_t { kPageStateCounted = 1u << 0, kPageStateStale = 1u << 2, kPageStateSearching = 1u << 3 };
+enum : uint8_t {
+    kPageStateCounted = 1u << 0,
+    kPageStateStale = 1u << 2,
+    kPageStateSearching = 1u << 3
+};
