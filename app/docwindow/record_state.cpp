@@ -89,7 +89,6 @@ bool SetUpLocalFile(DocumentRecord* d, bool restoring) {
 bool InitWindowRecordState(DocumentRecord* d, bool restoring) {
     d->windowMode = kModeBrowse;
     d->drawing.mode = kModeBrowse;
-    d->recordCount = 0;
     d->foundSubset = 0;
     d->foundCount = 0;
     bool ok = true;
@@ -123,7 +122,10 @@ void ReleaseWindowRecordState(DocumentRecord* d) {
     CloseDocWindow(d);
     CloseRelationInstance(&d->recordInstance);
     CloseRelationInstance(&d->portalInstance);
-    if (IsSingleSlotDoc(d) && !d->readOnly) {
+    // Only a window that set its state up lets its levels go (a file opened
+    // hidden, for a relationship, keeps its found set).
+    const bool setUp = d->windowSetUp != 0;
+    if (setUp && IsSingleSlotDoc(d) && !d->readOnly) {
         if (d->pendingFlags2 & kPending2Summaries) d->summariesInvalidated = 1;
         if (!d->sorted) DeleteLevel(d->databaseFile, kSortedLevel);
         if (!d->foundSubset) DeleteLevel(d->databaseFile, kFoundSetLevel);
@@ -132,5 +134,5 @@ void ReleaseWindowRecordState(DocumentRecord* d) {
         DisposeHandle(d->portalHandle);
         d->portalHandle = nullptr;
     }
-    if (d->windowSetUp) (void)SetDocumentRecordState(d, 0);
+    if (setUp) (void)SetDocumentRecordState(d, 0);
 }

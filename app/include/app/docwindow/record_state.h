@@ -18,7 +18,8 @@
 // the state cannot be set up: a read-only local file without a list of all
 // records, or relation instances that cannot be opened.
 bool InitWindowRecordState(DocumentRecord* document, bool restoring);
-// The instances closed; a writable local file's found set and sort order
-// dropped from its settings slot unless the window keeps them (a guest's
-// file levels are left alone); the record layer told.
+// The instances closed; when the window had set its state up, a writable
+// local file's found set and sort order dropped from its settings slot
+// unless the window keeps them (a guest's file levels are left alone) and
+// the record layer told.
 void ReleaseWindowRecordState(DocumentRecord* document);
