@@ -141,7 +141,7 @@ bool SetWindowMode(DocumentRecord* d, uint8_t mode) {
 }
 
 MenuHandle ModeMenuOf(const DocumentRecord* d) {
-    return MenuHandles(d->windowMode == kModeLayout ? kLayoutModeMenu : kBrowseModeMenu);
+    return MenuHandles(d && d->windowMode == kModeLayout ? kLayoutModeMenu : kBrowseModeMenu);
 }
 
 void InstallModeMenu(MenuHandle menu) {

@@ -1,6 +1,7 @@
 #include "app/docwindow/window_startup.h"
 
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/window_modes.h"
 #include "app/docwindow/tool_icons.h"
 #include "app/support/call_log.h"
 
@@ -29,6 +30,8 @@ void InitDragSettings() {
 void ResetDocumentState() {
     LogCall(__func__);
     ResetDocumentTable();
+    // The Browse Mode menu stands in the bar while no document is active.
+    DocumentTable().defaultModeMenu = DocumentTable().installedModeMenu = ModeMenuOf(nullptr);
 }
 void EndMovies() {
     LogCall(__func__);

@@ -25,7 +25,7 @@ bool EndWindowMode(DocumentRecord* document);
 bool BeginWindowMode(DocumentRecord* document);
 
 // The menu of the Mode menus that the record's mode shows (menu 4 for
-// Browse, Find and Preview, 23 for Layout).
+// Browse, Find and Preview, 23 for Layout; menu 4 for no record).
 MenuHandle ModeMenuOf(const DocumentRecord* document);
 // Makes menu the Mode menu in the bar, enabled whole; null installs the
 // start-up default.
