@@ -95,7 +95,7 @@ void MinimizeDocumentWindow(WindowPtr w) {
 void SizeWindowToContent(DocumentRecord* d, Rect* r, const Rect& bounds) {
     int32_t width = 0, height = 0;
     WindowAreas().DocumentExtent(&d->drawing, &width, &height);
-    const bool list = (d->viewOptions & kViewOptionListView) &&
+    const bool list = (d->listView || (d->viewOptions & kViewOptionListView)) &&
                       (d->windowMode == kModeBrowse || d->windowMode == kModeFind);
     if (list) height = kListViewHeight;
     if (width <= 0 || height <= 0) return;

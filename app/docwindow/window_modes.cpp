@@ -42,7 +42,7 @@ class BusyCursor {
 // from old to the record's mode.
 void RedrawAfterSwitch(DocumentRecord* d, uint8_t old) {
     const uint8_t mode = d->windowMode;
-    if (d->viewOptions & kViewOptionListView) {
+    if (d->listView || (d->viewOptions & kViewOptionListView)) {
         InvalidateDocumentContent(d);
         if (mode == kModeLayout || mode == kModePreview) ResetScrollPosition(d);
         return;
