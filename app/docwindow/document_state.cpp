@@ -187,10 +187,10 @@ bool ParseWindowState(std::span<const uint8_t> b, WindowStateRecord* w) {
 }
 
 bool ReadWindowState(slots::Slot slot, WindowStateRecord* w) {
-    uint8_t bytes[256];
-    uint16_t length = 0;
-    return SlotGetSized(slot, kWindowStateKey.data(), bytes, &length) &&
-           ParseWindowState(std::span<const uint8_t>(bytes, length), w);
+    // A plain value: its length byte first, as the record's byte 0.
+    uint8_t value[256] = {};
+    return SlotGet(slot, kWindowStateKey.data(), value) &&
+           ParseWindowState(std::span<const uint8_t>(value, size_t(value[0]) + 1), w);
 }
 
 void InitWindowState(WindowStateRecord* w) {
@@ -234,7 +234,7 @@ void StoreWindowState(slots::Slot slot, WindowStateRecord w) {
         const bool changed = ((stored.flags ^ w.flags) & kUseSystemFormats) != 0;
         w.flags = changed ? w.flags | kFormatsCheckPending : w.flags & ~kFormatsCheckPending;
     }
-    SlotPutSized(slot, kWindowStateKey.data(), WindowStateBytes(w));
+    SlotPut(slot, kWindowStateKey.data(), WindowStateBytes(w).data());
 }
 
 void ApplyWindowState(const WindowStateRecord& w, DocumentRecord* d) {

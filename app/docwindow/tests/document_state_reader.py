@@ -4,12 +4,12 @@
 (2/252, 236 bytes) from the lines document_keys.py prints ("PATH HEX"),
 read on standard input. Written from the records' byte tables alone:
 
-  window state: 0 length 33, 1 sort state, 2 state byte, 3 zero, 4 the
+  window state (a plain value: its length is byte 0): 0 length 33, 1 sort state, 2 state byte, 3 zero, 4 the
     window rectangle (top, left, bottom, right, 16-bit big-endian), 12 its
     copy, 20 the 32-bit flags, 24 ruler unit, 25 second unit, 26 grid
     spacing, 28 the T-square (vertical, then horizontal), 32 the settings
     word (not swapped: low byte first).
-  record count: length 5, an unused byte, the 32-bit count.
+  record count (a plain value too): length 5, an unused byte, the 32-bit count.
   file options: length 53, a byte, the 16-bit option word, four 6-byte
     entries at 4, 10, 16 and 22.
   statistics: 59 signed 32-bit big-endian numbers.
@@ -28,7 +28,10 @@ def main():
         if len(words) == 2 and words[0] != "sha256":
             values[words[0]] = words[1]
     out = []
-    state = bytes.fromhex(values.get("2/6", ""))
+    # The window state and the record count are plain values: the length
+    # byte the tables start with is the entry's own length.
+    raw = bytes.fromhex(values.get("2/6", ""))
+    state = bytes([len(raw)]) + raw
     if len(state) != 34 or state[0] != 33 or state[3] != 0:
         print("window state: bad", len(state))
         return 1
@@ -42,7 +45,8 @@ def main():
             ("rect_copy_same", int(copy == (top, left, bottom, right))),
             ("flags", "%08x" % flags), ("unit", state[24]), ("second_unit", state[25]),
             ("grid", grid), ("tsquare", "%d,%d" % (th, tv)), ("settings", settings)]
-    count = bytes.fromhex(values.get("2/4", ""))
+    raw = bytes.fromhex(values.get("2/4", ""))
+    count = bytes([len(raw)]) + raw
     if len(count) != 6 or count[0] != 5:
         print("record count: bad", len(count))
         return 1

@@ -104,7 +104,8 @@ TEST_F(DocumentStateTest, TheWindowStateHasItsThirtyFourBytes) {
     const auto bytes = WindowStateBytes(w);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), golden);
     StoreWindowState(slot_, w);
-    EXPECT_EQ(Stored(6), golden);
+    EXPECT_EQ(Stored(6), std::vector<uint8_t>(golden.begin() + 1, golden.end()))
+        << "a plain value: the length byte is the value's own";
     WindowStateRecord read;
     ASSERT_TRUE(ReadWindowState(slot_, &read));
     EXPECT_EQ(WindowStateBytes(read), bytes);
@@ -114,10 +115,9 @@ TEST_F(DocumentStateTest, TheWindowStateHasItsThirtyFourBytes) {
 // is none (the defaults follow, as for a missing one), and a rectangle that
 // cannot be shown is replaced by the client area.
 TEST_F(DocumentStateTest, AWindowStateOfAnotherLengthIsNoneAndBadRectanglesGiveTheArea) {
-    for (const size_t length : {33u, 35u}) {
+    for (const size_t length : {32u, 34u}) {
         SCOPED_TRACE(length);
         std::vector<uint8_t> bytes(length, 0);
-        bytes[0] = 33;
         ASSERT_TRUE(SlotPutSized(slot_, KeyPath{2, 6}.data(), bytes));
         WindowStateRecord w;
         EXPECT_FALSE(ReadWindowState(slot_, &w));
@@ -172,7 +172,7 @@ TEST_F(DocumentStateTest, TheRecordCountAndTheDefaultFileOptionsAreStoredInTheir
     int32_t count = 0;
     EXPECT_FALSE(StoredRecordCount(slot_, &count));
     StoreRecordCount(slot_, 258);
-    EXPECT_EQ(Stored(4), (std::vector<uint8_t>{5, 0, 0, 0, 1, 2}));
+    EXPECT_EQ(Stored(4), (std::vector<uint8_t>{0, 0, 0, 1, 2})) << "length 5, a spare byte";
     ASSERT_TRUE(StoredRecordCount(slot_, &count));
     EXPECT_EQ(count, 258);
 

@@ -59,7 +59,8 @@ int32_t RunningSystemVersion();
 
 // ---- Window state --------------------------------------------------------------------------
 
-// The window state in memory; stored as 34 bytes: 0 the length 33, 1 the
+// The window state in memory; stored as a plain value of 33 bytes, its
+// length byte making the record's 34: 0 the length 33, 1 the
 // sort state, 2 the state byte, 3 zero, 4 and 12 the two rectangles (top,
 // left, bottom, right), 20 the flags, 24 the ruler unit, 25 the second
 // unit byte, 26 the grid spacing, 28 the T-square (vertical, horizontal),
