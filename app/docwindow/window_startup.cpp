@@ -1,8 +1,8 @@
 #include "app/docwindow/window_startup.h"
 
 #include "app/docwindow/document_table.h"
-#include "app/docwindow/window_modes.h"
 #include "app/docwindow/tool_icons.h"
+#include "app/docwindow/window_modes.h"
 #include "app/support/call_log.h"
 
 void InitClipboardCommands() {
