@@ -67,17 +67,6 @@ void CloseDocWindow(DocumentRecord* d) {
     d->currentInstance = nullptr;
 }
 
-bool SetWindowMode(DocumentRecord* d, uint8_t mode) {
-    if (g_active.document == d && !ExitCurrentField(1)) return false;
-    LeaveFindState(d);
-    d->windowMode = mode;
-    SelectModeRecordSet(d);
-    InvalidateContent(d);
-    // The bar's mode menus and the accelerators follow the mode.
-    MenuState().AdjustMenus(d, 0);
-    return true;
-}
-
 bool TypeIntoActiveField(const std::string& text) {
     if (g_active.objectKind != kObjectText) return false;
     g_active.typed = true;

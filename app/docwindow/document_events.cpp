@@ -6,13 +6,17 @@
 
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/document_table.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/tab_stops.h"
 #include "app/files/close_files.h"
+#include "app/layout/deferred_updates.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/related_sets.h"
+#include "app/scripts/script_state.h"
 #include "app/support/colours.h"
 #include "app/support/drawing_calls.h"
+#include "app/support/menu_state_services.h"
 #include "win/windows.h"
 
 namespace {
@@ -82,9 +86,28 @@ void GoToLayout(DocumentRecord* d, int16_t layout) {
     RecordHandledEvent("GoToLayout", d, layout, 0);
 }
 
-void ActivateDocument(DocumentRecord* d, bool activate) {
-    RecordHandledEvent("ActivateDocument", d, activate ? 1 : 0, 0);
-    if (activate && d) SetCurrentDocument(d);
+void ActivateDocumentWindow(WindowPtr window, bool activate) {
+    // The record by the window's reference value (its number in the table).
+    const int32_t n = window ? GetWRefCon(window) : 0;
+    DocumentRecord* d = n >= 1 && n <= kDocumentCount && DocumentAt(n).window == window->port.window
+                            ? &DocumentAt(n)
+                            : nullptr;
+    RecordHandledEvent("ActivateDocumentWindow", d, activate ? 1 : 0, 0);
+    if (!d) return;
+    if (activate) SetCurrentDocument(d);
+    // A window whose file is open takes the bar.
+    if (activate && d->workingFile != slots::kNoSlot) {
+        // While a script runs, whether the whole content waits for its
+        // redraw: an update put aside covers it here (the replay redraws
+        // the whole window).
+        if (CurrentScript().running && !d->wholeContentInvalid)
+            d->wholeContentInvalid = HasDeferredUpdate(window) ? 1 : 0;
+        InstallDocumentModeMenu(d);
+        MenuState().AdjustMenus(d, 0);
+    }
+    // The scroll bars and the field editor have no active look of their
+    // own yet; the text ruler takes the window's state again.
+    if (DocumentTable().drawingDeferralCount <= 0) d->pendingFlags2 |= kPending2TextRuler;
 }
 
 void SetDocumentContentSize(DocumentRecord* d, int16_t height, int16_t width) {
@@ -128,7 +151,7 @@ bool ActiveFieldRect(DocumentRecord* d, Rect* rect) {
     return true;
 }
 
-void UpdateDocumentWindow(WindowPtr w, uint8_t) {
+void DrawDocumentContent(WindowPtr w) {
     if (!w) return;
     GrafPtr saved = nullptr;
     GetPort(&saved);

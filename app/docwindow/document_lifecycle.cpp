@@ -4,19 +4,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/document_table.h"
+#include "app/docwindow/record_state.h"
 #include "app/docwindow/script_menu.h"
+#include "app/docwindow/window_modes.h"
 #include "app/exchange/file_formats.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"
 #include "app/files/open_files.h"
 #include "app/files/recent_files.h"
+#include "app/layout/deferred_updates.h"
 #include "app/layout/layout_setup.h"
 #include "app/scripts/script_runner.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/big_endian.h"
 #include "app/slots/catalog_ids.h"
 #include "app/support/call_log.h"
+#include "app/support/port_stack.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
 #include "engine/key_path.h"
@@ -38,31 +44,32 @@ constexpr uint8_t kPreferencesLength = 53;
 constexpr size_t kOpeningScript = 4, kClosingScript = 16, kDefaultPassword = 22;
 constexpr uint8_t kEntryKeyMax = 5, kPasswordMax = 31;
 
-constexpr uint32_t kZoomedFlag = 0x20, kIconicFlag = 0x10;
 constexpr UINT kPrintCommand = 0x213;
 constexpr LONG kLeastWindowSide = 200;
-
-// The document whose window is being made without activation.
-const DocumentRecord* g_quiet = nullptr;
-
-// A document's number in the table (1 based): its window record's
-// reference value, which cannot hold a pointer.
-int32_t DocumentNumber(const DocumentRecord* d) {
-    for (int n = 1; n <= kDocumentCount; ++n)
-        if (&DocumentAt(n) == d) return n;
-    return 0;
-}
 
 void CopyEntry(const uint8_t* entry, uint8_t maxLength, uint8_t* out) {
     out[0] = std::min(entry[0], maxLength);
     std::memcpy(out + 1, entry + 1, out[0]);
 }
 
-void Rect16(const WindowState& settings, size_t at, RECT* r) {
-    r->left = WindowStateWord(settings, at);
-    r->top = WindowStateWord(settings, at + 2);
-    r->right = WindowStateWord(settings, at + 4);
-    r->bottom = WindowStateWord(settings, at + 6);
+// The window at its stored place: maximised when it was, or when it is
+// larger than the client area (a window made quietly stays as it is
+// made); a rectangle of no size or off the client area gives the client
+// area itself.
+void PlaceWindow(DocumentRecord* d, const WindowStateRecord& state, uint8_t mode) {
+    if (!d->window || !MdiClientWindow) return;
+    RECT client{};
+    GetClientRect(MdiClientWindow, &client);
+    const Rect area{int16_t(client.left), int16_t(client.top), int16_t(client.right),
+                    int16_t(client.bottom)};
+    const Rect r = PlacedWindowRect(state.rect, area);
+    bool maximised = (state.flags & window_state::kMaximised) != 0;
+    const bool quiet = mode == kOpenMinimised || mode == kOpenHidden;
+    if (!quiet &&
+        (r.right - r.left > area.right - area.left || r.bottom - r.top > area.bottom - area.top))
+        maximised = true;
+    MoveWindow(d->window, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    if (maximised) SendMessageA(MdiClientWindow, WM_MDIMAXIMIZE, WPARAM(d->window), 0);
 }
 
 // The window record follows the window's being shown (its invalidations
@@ -79,6 +86,8 @@ class DocumentWindowLayer final : public DocumentServices {
     void DestroyDocumentWindow(DocumentRecord* d) override { ::DestroyDocumentWindow(d); }
     bool ShowDocumentWindow(DocumentRecord* d, uint8_t mode) override {
         constexpr uint8_t kMinimised = 1, kHidden = 2, kPrint = 3;
+        // The opener releases the update lock the window was made with.
+        if (d->updateLock > 0) --d->updateLock;
         if (mode == kHidden) return true;
         if (mode == kMinimised) {
             if (d->window) ShowWindow(d->window, SW_SHOWMINNOACTIVE);
@@ -92,53 +101,46 @@ class DocumentWindowLayer final : public DocumentServices {
                 SendMessageA(MdiClientWindow, WM_MDIRESTORE, WPARAM(d->window), 0);
             SendMessageA(MdiClientWindow, WM_MDIACTIVATE, WPARAM(d->window), 0);
         }
-        if (!OpenDocWindow(d)) return false;
+        if (!InitWindowRecordState(d, false)) return false;
         if (mode == kPrint && FrameWindow) PostMessageA(FrameWindow, WM_COMMAND, kPrintCommand, 0);
         return true;
     }
     void PlaceDocumentWindow(DocumentRecord* d, const DocumentOptions& options,
                              uint8_t mode) override {
-        if (!d->window || !MdiClientWindow) return;
-        WindowState settings;
-        std::copy(options.windowSettings.begin(), options.windowSettings.end(), settings.begin());
-        uint32_t flags = WindowStateFlags(settings) & ~kIconicFlag;
-        RECT stored{}, client{};
-        Rect16(settings, window_state::kRect, &stored);
-        GetClientRect(MdiClientWindow, &client);
-        const bool hidden = mode == 1 || mode == 2;
-        if (!hidden && (stored.right - stored.left > client.right - client.left ||
-                        stored.bottom - stored.top > client.bottom - client.top))
-            flags |= kZoomedFlag;
-        if (flags & kZoomedFlag)
-            SendMessageA(MdiClientWindow, WM_MDIMAXIMIZE, WPARAM(d->window), 0);
-        else if (stored.right > stored.left && stored.bottom > stored.top)
-            MoveWindow(d->window, stored.left, stored.top, stored.right - stored.left,
-                       stored.bottom - stored.top, FALSE);
+        WindowStateRecord state;
+        if (!ParseWindowState(
+                std::span<const uint8_t>(options.windowSettings.data(), kWindowStateBytes), &state))
+            InitWindowState(&state);
+        ApplyWindowState(state, d);
+        DocumentPreferences fileOptions;
+        ReadFileOptions(d, &fileOptions);
+        UpdateUsageStatistics(d, 0, true);
+        PlaceWindow(d, state, mode);
     }
     bool LeaveWindowMode(DocumentRecord* d) override { return ::LeaveWindowMode(d); }
     void RestoreWindowMode(DocumentRecord* d) override { ::RestoreWindowMode(d); }
-    void ReleaseWindowState(DocumentRecord* d) override { CloseDocWindow(d); }
+    void ReleaseWindowState(DocumentRecord* d) override { ReleaseWindowRecordState(d); }
 
     void ReadDocumentOptions(DocumentRecord* d, DocumentOptions* options) override {
         ::ReadDocumentOptions(d, options);
     }
     uint32_t StoredWindowFlags(slots::Slot slot) override {
-        WindowState settings;
-        if (!ReadWindowState(slot, &settings)) InitWindowState(&settings);
-        return WindowStateFlags(settings);
+        WindowStateRecord state;
+        if (!ReadWindowState(slot, &state)) InitWindowState(&state);
+        return state.flags;
     }
     uint32_t DocumentCreationTime(slots::Slot slot) override {
         DocumentState state;
-        ReadDocumentState(slot, &state);
+        (void)ReadDocumentState(slot, &state);
         return uint32_t(state.numbers[kStateCreated]);
     }
     void StoreClosingState(DocumentRecord* d, bool clean) override {
-        UpdateDocumentState(d);
+        UpdateUsageStatistics(d, 0, false);
         if (!clean) return;
-        StoreWindowStateItem(d->workingFile, d->fileRecordCount);
-        WindowState settings;
-        CaptureWindowPlacement(d, &settings);
-        LoadWindowPlacement(d->workingFile, &settings);
+        StoreRecordCount(d->workingFile, d->fileRecordCount);
+        WindowStateRecord state;
+        CaptureWindowState(d, &state);
+        StoreWindowState(d->workingFile, state);
     }
 
     int16_t PerformScript(DocumentRecord* d, const uint8_t* key) override {
@@ -168,47 +170,91 @@ DocumentWindowLayer g_layer;
 
 bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t mode) {
     LogCall("CreateDocumentWindow");
+    const int16_t n = DocumentSlotNumber(d);
+    if (n == 0) return false;
+    DocumentTableState& table = DocumentTable();
+    ++table.openWindowCount;
+    d->window = nullptr;
+    d->drawing = DocumentWindowRecord{};
+    d->drawing.inUse = 0;
+    d->drawing.mode = d->windowMode;
+    d->wholeContentInvalid = 1;
+    // The window draws nothing until its opener shows it.
+    d->updateLock = 1;
+    d->scriptsInEditing = 0;
+    d->quietCreation = mode == kOpenMinimised || mode == kOpenHidden ? 1 : 0;
+    d->lockCount = 0;
+    d->lockDepth = -1;
+    d->layoutsMenu = d->modeMenu = nullptr;
+    bool made = true;
+    if (MdiClientWindow && DocumentWindowClass[0]) {
+        uint8_t title[256];
+        GetFileDisplayName(spec, title);
+        // Three quarters of the client area until the open places the
+        // window by its stored state.
+        RECT client{};
+        GetClientRect(MdiClientWindow, &client);
+        const Rect bounds{0, 0, int16_t(std::max<LONG>(client.right * 3 / 4, kLeastWindowSide)),
+                          int16_t(std::max<LONG>(client.bottom * 3 / 4, kLeastWindowSide))};
+        WindowPtr w = NewWindow(WindowStorage(n), &bounds, title, false, 0, nullptr, true, n);
+        made = w != nullptr;
+        if (w) {
+            d->window = w->port.window;
+            d->drawing.port = &w->port;
+            BindDocWindow(d->window, &d->drawing);
+        }
+    }
+    d->quietCreation = 0;
+    if (!made) {
+        WindowStorage(n)->windowKind = 0;
+        d->drawing.inUse = kWindowRecordFree;
+        --table.openWindowCount;
+        return false;
+    }
     // Files opened to be seen are the ones the File menu offers again.
     if (mode == kOpenShown || mode == kOpenShownToo) AddRecentFile(spec);
-    d->window = nullptr;
-    if (!MdiClientWindow || !DocumentWindowClass[0]) return true;
-    uint8_t title[256];
-    GetFileDisplayName(spec, title);
-    // Three quarters of the client area until the open places the window
-    // by its stored settings.
-    RECT client{};
-    GetClientRect(MdiClientWindow, &client);
-    const Rect bounds{0, 0, int16_t(std::max<LONG>(client.right * 3 / 4, kLeastWindowSide)),
-                      int16_t(std::max<LONG>(client.bottom * 3 / 4, kLeastWindowSide))};
-    g_quiet = mode == kOpenMinimised || mode == kOpenHidden ? d : nullptr;
-    WindowPtr w = NewWindow(nullptr, &bounds, title, false, 0, nullptr, true, DocumentNumber(d));
-    g_quiet = nullptr;
-    if (!w) return false;
-    d->window = w->port.window;
     return true;
 }
 
 bool CreatingQuietly(const DocumentRecord* d) {
-    return d && d == g_quiet;
+    return d && d->quietCreation;
+}
+
+void DisposeDocumentWindow(DocumentRecord* d) {
+    DocumentTableState& table = DocumentTable();
+    if (d->modeMenu && d->modeMenu == table.installedModeMenu)
+        InstallModeMenu(table.defaultModeMenu);
+    DisposeScriptMenu(d);
+    d->layoutsMenu = d->modeMenu = nullptr;
+    const HWND window = d->window;
+    d->window = nullptr;
+    const bool counted = d->drawing.inUse != kWindowRecordFree;
+    d->drawing.inUse = kWindowRecordFree;
+    d->drawing.port = nullptr;
+    if (counted && table.openWindowCount > 0) --table.openWindowCount;
+    ForgetCurrentDocument(d);
+    if (window && IsWindow(window)) {
+        WindowPtr w = GetWindowPtr(window);
+        FlushDeferredUpdates(w);
+        BindDocWindow(window, nullptr);
+        if (w && CurrentPort == &w->port) CurrentPort = nullptr;
+        if (w) HideWindow(w);
+        SendMessageA(MdiClientWindow, WM_MDIDESTROY, WPARAM(window), 0);
+        if (w) M_CloseWindow(w);
+    }
+    if (const int16_t n = DocumentSlotNumber(d)) WindowStorage(n)->windowKind = 0;
 }
 
 void DestroyDocumentWindow(DocumentRecord* d) {
-    DisposeScriptMenu(d);
-    const HWND window = d->window;
-    d->window = nullptr;
-    if (!window || !IsWindow(window)) return;
-    WindowPtr w = GetWindowPtr(window);
-    if (w && CurrentPort == &w->port) CurrentPort = nullptr;
-    SendMessageA(MdiClientWindow, WM_MDIDESTROY, WPARAM(window), 0);
-    // The record outlives its window only to be freed.
-    if (w) DisposeWindow(w);
+    DisposeDocumentWindow(d);
 }
 
 void ReadDocumentOptions(DocumentRecord* d, DocumentOptions* options) {
     *options = DocumentOptions{};
-    WindowState settings;
-    if (!ReadWindowState(d->databaseFile, &settings)) InitWindowState(&settings);
-    std::copy(settings.begin(), settings.end(), options->windowSettings.begin());
+    WindowStateRecord state;
+    if (!ReadWindowState(d->databaseFile, &state)) InitWindowState(&state);
+    const auto bytes = WindowStateBytes(state);
+    std::copy(bytes.begin(), bytes.end(), options->windowSettings.begin());
     uint8_t prefs[kPreferencesBytes] = {};
     if (!SlotGetFixed(d->databaseFile, KeyPath{top::kDocument, document::kPreferences}.data(),
                       prefs) ||
@@ -220,37 +266,12 @@ void ReadDocumentOptions(DocumentRecord* d, DocumentOptions* options) {
     CopyEntry(prefs + kDefaultPassword, kPasswordMax, options->defaultPassword.data());
 }
 
-void CaptureWindowPlacement(DocumentRecord* d, WindowState* settings) {
-    if (!ReadWindowState(d->databaseFile, settings)) InitWindowState(settings);
-    if (!d->window) return;
-    RECT r{};
-    GetWindowRect(d->window, &r);
-    POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
-    ScreenToClient(MdiClientWindow, &topLeft);
-    ScreenToClient(MdiClientWindow, &bottomRight);
-    SetWindowStateWord(settings, window_state::kRect, int16_t(topLeft.x));
-    SetWindowStateWord(settings, window_state::kRect + 2, int16_t(topLeft.y));
-    SetWindowStateWord(settings, window_state::kRect + 4, int16_t(bottomRight.x));
-    SetWindowStateWord(settings, window_state::kRect + 6, int16_t(bottomRight.y));
-    uint32_t flags = WindowStateFlags(*settings) & ~(kZoomedFlag | kIconicFlag);
-    if (IsZoomed(d->window)) flags |= kZoomedFlag;
-    if (IsIconic(d->window)) flags |= kIconicFlag;
-    SetWindowStateFlags(settings, flags);
-}
-
-void UpdateDocumentState(DocumentRecord*) {}
-
 bool LeaveWindowMode(DocumentRecord* d) {
-    return !DocumentHoldsActiveField(d) || ExitCurrentField(1);
+    return EndWindowMode(d);
 }
 
-void RestoreWindowMode(DocumentRecord*) {}
-
-void DocumentIdle(DocumentRecord* d) {
-    const ScriptState& script = CurrentScript();
-    if ((d->statusFlags & kStatusCloseRequested) ||
-        ((d->statusFlags & kStatusClosingScript) && !script.running && !script.paused))
-        CloseWindowFile(d);
+void RestoreWindowMode(DocumentRecord* d) {
+    (void)BeginWindowMode(d);
 }
 
 DocumentServices& DocumentWindowServices() {

@@ -4,6 +4,7 @@
 #include "app/docwindow/document_state.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/documents.h"
+#include "app/records/value_accessors.h"
 
 // The document's bits are stored with the window's flags under these numbers.
 static_assert(kDocFormatsDiffer == window_state::kFormatsDiffer);
@@ -17,5 +18,12 @@ void SetUseSystemFormats(DocumentRecord* d, bool toggle, bool use) {
         d->formatFlags &= ~kDocUseSystemFormats;
     d->formatsQuestionPending = 0;
     d->useOwnFormats = use ? 0 : 1;
+    // The window's flags and the formats values are shown in follow.
+    if (use)
+        d->windowFlags |= kWindowFlagUseSystemFormats;
+    else
+        d->windowFlags &= ~kWindowFlagUseSystemFormats;
+    d->windowFlags &= ~kWindowFlagFormatsCheck;
+    d->formatsInUse = use ? &SystemFormat() : &d->format;
     InvalidateContent(d);
 }

@@ -1,10 +1,8 @@
 #include "app/docwindow/window_startup.h"
 
-#include "app/docwindow/document_lifecycle.h"
+#include "app/docwindow/document_table.h"
 #include "app/docwindow/tool_icons.h"
-#include "app/files/close_files.h"
-#include "app/files/documents.h"
-#include "app/files/file_flushes.h"
+#include "app/docwindow/window_modes.h"
 #include "app/support/call_log.h"
 
 void InitClipboardCommands() {
@@ -31,6 +29,9 @@ void InitDragSettings() {
 }
 void ResetDocumentState() {
     LogCall(__func__);
+    ResetDocumentTable();
+    // The Browse Mode menu stands in the bar while no document is active.
+    DocumentTable().defaultModeMenu = DocumentTable().installedModeMenu = ModeMenuOf(nullptr);
 }
 void EndMovies() {
     LogCall(__func__);
@@ -52,15 +53,4 @@ void EndOleContainer() {
 bool InitOleContainer(HWND, HWND) {
     LogCall(__func__);
     return false;
-}
-
-void ApplicationIdle() {
-    IdleFlushFiles();
-    // A document's idle step may close it: the next is taken first.
-    for (DocumentRecord* d = OpenFileListHead(); d;) {
-        DocumentRecord* next = d->next;
-        DocumentIdle(d);
-        d = next;
-    }
-    RunPendingQuit();
 }

@@ -197,7 +197,7 @@ void RebuildRecords(RecoveryRun& run) {
             SlotPut(file, KeyPath{kCounter}.data(), last);
         else
             SlotDelete(file, KeyPath{kCounter}.data());
-        StoreWindowStateItem(file, run.recordsKept);
+        StoreRecordCount(file, run.recordsKept);
     }
     for (Slot s : {records, list, level}) SlotFreeId(s);
     SlotFreeId(run.fieldDefinitions);

@@ -43,27 +43,19 @@ void KeepLevel(Slot file, const uint8_t* key) {
 }
 
 void RepairWindowState(Slot file) {
-    using namespace window_state;
-    WindowState old;
-    int16_t rect[4] = {};
-    uint8_t viewOrder = 0;
-    bool singleUser = false;
-    if (ReadWindowState(file, &old)) {
-        for (size_t i = 0; i < 4; ++i) rect[i] = WindowStateWord(old, kRect + 2 * i);
-        viewOrder = old[kViewOrder];
-        singleUser = (WindowStateFlags(old) & 1u) != 0;
-    }
-    WindowState fresh;
+    WindowStateRecord old;
+    WindowStateRecord fresh;
     InitWindowState(&fresh);
-    // left, top, right, bottom
-    if (rect[2] - rect[0] > kSmallestWindow && rect[3] - rect[1] > kSmallestWindow)
-        for (size_t i = 0; i < 4; ++i) {
-            SetWindowStateWord(&fresh, kRect + 2 * i, rect[i]);
-            SetWindowStateWord(&fresh, kRectCopy + 2 * i, rect[i]);
-        }
-    if (!singleUser) SetWindowStateFlags(&fresh, WindowStateFlags(fresh) & ~1u);
-    fresh[kViewOrder] = viewOrder;
-    LoadWindowPlacement(file, &fresh);
+    if (ReadWindowState(file, &old)) {
+        const Rect& r = old.rect;
+        if (r.right - r.left > kSmallestWindow && r.bottom - r.top > kSmallestWindow)
+            fresh.rect = fresh.rectCopy = r;
+        if (!(old.flags & 1u)) fresh.flags &= ~1u;
+        fresh.stateByte = old.stateByte;
+    } else {
+        fresh.flags &= ~1u;
+    }
+    StoreWindowState(file, fresh);
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ LRESULT OnActivate(const DocMessage& m) {
         IsWindowVisible(m.window) && !(m.document->statusFlags & kStatusCloseRequested)) {
         ML_MoveUpdateRgn(record);
         UpdateWindow(m.window);
-        ActivateDocument(m.document, true);
+        ActivateDocumentWindow(record, true);
     }
     return Default(m);
 }
@@ -310,7 +310,7 @@ LRESULT OnMdiActivate(const DocMessage& m) {
         if (m.document && !CreatingQuietly(m.document) &&
             (IsDocumentWindowOpen(m.window, nullptr) ||
              (IsWindowVisible(m.window) && IsIconic(m.window)))) {
-            ActivateDocument(m.document, !losing);
+            ActivateDocumentWindow(GetWindowPtr(m.window), !losing);
             if (!losing) SetFocus(m.window);
         }
     } else {

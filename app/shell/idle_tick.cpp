@@ -1,7 +1,7 @@
 // The idle tick of the frame's timer and the refresh pass after the
 // system's fonts or locale changed.
 #include "app/calc/document_formats.h"
-#include "app/docwindow/window_startup.h"
+#include "app/docwindow/document_idle.h"
 #include "app/files/sharing.h"
 #include "app/shell/application.h"
 #include "app/support/call_log.h"
@@ -26,8 +26,8 @@ void IdleTick() {
     if (s.nesting != 1) return;
     if (!Scripts().ScriptRunning()) Named("FlushPendingInvalidations");
     RefreshPass();
-    LogCall("ApplicationIdle");
-    ApplicationIdle();
+    LogCall("IdleDocumentWindows");
+    IdleDocumentWindows();
     if (!s.idleReached) {
         s.idleReached = 1;
         ProgramLog("first idle tick");

@@ -4,6 +4,8 @@
 #include "app/calc/calc_layer.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/document_table.h"
+#include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/script_menu.h"
@@ -13,6 +15,7 @@
 #include "app/files/network_client.h"
 #include "app/files/open_notices.h"
 #include "app/files/recent_files.h"
+#include "app/layout/deferred_updates.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/selection_summary.h"
@@ -68,6 +71,9 @@ void ResetRecordsLayerForTest() {
     ResetProgressForTest();
     ResetActiveFieldForTest();
     ResetDocumentEventsForTest();
+    ResetDocumentTable();
+    ResetDeferredUpdatesForTest();
+    TabOrderToolOn() = false;
     ClearHandledEvents();
     ResetMenuBarState();
     SetBarScriptMenu(nullptr);

@@ -15,10 +15,10 @@ inline bool MakeMultiUserDatabase(FileSpec spec) {
     const bool made = CreateFileSlot(s, &spec, &file);
     if (made) {
         GiveEmptyPasswords(s);
-        WindowState settings;
+        WindowStateRecord settings;
         InitWindowState(&settings);
-        SetWindowStateFlags(&settings, WindowStateFlags(settings) & ~1u);
-        LoadWindowPlacement(s, &settings);
+        settings.flags &= ~1u;
+        StoreWindowState(s, settings);
         CloseFileSlot(s);
     }
     SlotFreeId(s);

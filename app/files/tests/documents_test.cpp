@@ -129,3 +129,18 @@ TEST_F(DocumentsTest, ScratchDatabasesNeverReplaceAFile) {
 }
 
 }  // namespace
+
+// The five slot bytes lead the record in a fixed order (the plug-in
+// call-backs and the free mark read them by position): the file's own slot,
+// its settings slot, the scratch slot, the working slot, the private slot.
+TEST(DocumentRecordTest, SlotBytesLeadTheRecordInTheirOrder) {
+    DocumentRecord d;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&d);
+    EXPECT_EQ(bytes[0], 0x80) << "a new record is free";
+    d.workingFile = 1;
+    d.databaseFile = 2;
+    d.scratchFile = 3;
+    d.perUserFile = 4;
+    d.writableFile = 5;
+    for (uint8_t i = 0; i < 5; ++i) EXPECT_EQ(bytes[i], i + 1) << "slot byte " << int(i);
+}

@@ -184,7 +184,7 @@ TEST_F(RecoverTest, ASoundFileComesBackWithItsRecordsAndTheClosingCounts) {
         Value(r, 2, "city");
         SlotPutKey(file_, KeyPath{13, KeySegment::Serial(r)}.data());
     }
-    StoreWindowStateItem(file_, 3);
+    StoreRecordCount(file_, 3);
     const RecoveryRun run = Recover();
     ASSERT_EQ(responder.shown().size(), 1u);
     EXPECT_NE(responder.shown()[0].text.find("0 whole records were skipped."), std::string::npos)
@@ -236,7 +236,7 @@ TEST_F(RecoverTest, StatisticsCountEveryRecoveryAndTheImproperCloses) {
         damaged_ = Spec(c.file);
         file_ = NewOne();
         ASSERT_TRUE(CreateFileSlot(file_, &damaged_, &record_));
-        if (c.closedProperly) StoreWindowStateItem(file_, 0);
+        if (c.closedProperly) StoreRecordCount(file_, 0);
         StepRun steps(file_);
         RepairFileStatus(steps.run);
         DocumentState state;
@@ -249,23 +249,22 @@ TEST_F(RecoverTest, StatisticsCountEveryRecoveryAndTheImproperCloses) {
 }
 
 TEST_F(RecoverTest, WindowStateKeepsAUsableRectangleAndDropsABadPreferencesRecord) {
-    WindowState w;
+    WindowStateRecord w;
     InitWindowState(&w);
-    const int16_t rect[4] = {10, 20, 300, 200};
-    for (size_t i = 0; i < 4; ++i) SetWindowStateWord(&w, window_state::kRect + 2 * i, rect[i]);
-    w[window_state::kViewOrder] = 2;
-    SetWindowStateFlags(&w, 0);
-    LoadWindowPlacement(file_, &w);
+    w.rect = Rect{10, 20, 300, 200};
+    w.stateByte = 2;
+    w.flags = 0;
+    StoreWindowState(file_, w);
     uint8_t prefs[54] = {53};
     prefs[10] = 6;
     SlotPut(file_, KeyPath{2, 24}.data(), prefs);
     StepRun steps(file_);
     RepairFileStatus(steps.run);
-    WindowState after;
+    WindowStateRecord after;
     ASSERT_TRUE(ReadWindowState(file_, &after));
-    EXPECT_EQ(WindowStateWord(after, window_state::kRect + 4), 300);
-    EXPECT_EQ(after[window_state::kViewOrder], 2);
-    EXPECT_EQ(WindowStateFlags(after) & 1u, 0u) << "single-user bit cleared as it was";
+    EXPECT_EQ(after.rect.right, 300);
+    EXPECT_EQ(after.stateByte, 2);
+    EXPECT_EQ(after.flags & 1u, 0u) << "single-user bit cleared as it was";
     EXPECT_FALSE(SlotKeyExists(file_, KeyPath{2, 24}.data()));
 }
 
@@ -744,7 +743,7 @@ TEST_F(RecoverTest, DamagedCopiesAgreeWithTheirSqliteMirror) {
     }
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    StoreWindowStateItem(file_, int32_t(kRecords));
+    StoreRecordCount(file_, int32_t(kRecords));
     Close();
 
     const std::vector<char> original = ReadDamaged();

@@ -59,8 +59,9 @@ std::ostream& operator<<(std::ostream& out, const Seen& s) {
 std::vector<Seen> Events() {
     std::vector<Seen> seen;
     for (const HandledEvent& e : HandledEvents())
-        if (e.handler != "SetCursorForWindow" && e.handler != "ActivateDocument" &&
-            e.handler != "SetDocumentContentSize" && e.handler != "LayoutWindowControls")
+        if (e.handler != "SetCursorForWindow" && e.handler != "ActivateDocumentWindow" &&
+            e.handler != "SetWindowMode" && e.handler != "SetDocumentContentSize" &&
+            e.handler != "LayoutWindowControls")
             seen.push_back({e.handler, e.message, e.modifiers, e.value});
     return seen;
 }

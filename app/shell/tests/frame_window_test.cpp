@@ -415,7 +415,7 @@ TEST_F(FrameTest, OnlyTheOutermostTickRunsTheIdleWork) {
         [&] {
             EXPECT_EQ(LogAfter(start),
                       (std::vector<std::string>{"PollHostConnections", "FlushPendingInvalidations",
-                                                "RefreshPass", "ApplicationIdle"}));
+                                                "RefreshPass", "IdleDocumentWindows"}));
             EXPECT_EQ(Shell().pendingRefresh, 0);
             // A tick inside a modal loop (a procedure of the frame or a
             // document is still running) polls sharing only.
@@ -435,8 +435,8 @@ TEST_F(FrameTest, OnlyTheOutermostTickRunsTheIdleWork) {
             start = CallLog().size();
             Send(WM_TIMER, kIdleTimer);
             StackBase = base;
-            EXPECT_EQ(LogAfter(start),
-                      (std::vector<std::string>{"FlushPendingInvalidations", "ApplicationIdle"}));
+            EXPECT_EQ(LogAfter(start), (std::vector<std::string>{"FlushPendingInvalidations",
+                                                                 "IdleDocumentWindows"}));
         },
     };
     EXPECT_EQ(RunSteps(steps), 0);

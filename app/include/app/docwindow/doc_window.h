@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/docwindow/window_modes.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/relation_instance.h"
@@ -88,10 +89,6 @@ bool ActiveFieldRestrictsMenus();
 // mode. False when the instances cannot be opened.
 bool OpenDocWindow(DocumentRecord* document);
 void CloseDocWindow(DocumentRecord* document);
-
-// Browse, Find, Layout or Preview (kMode*): the active field is left with a
-// commit first; false when that is refused.
-bool SetWindowMode(DocumentRecord* document, uint8_t mode);
 
 // The user types text into the active field's editor (it replaces what the
 // editor held). False when no field is edited as text.

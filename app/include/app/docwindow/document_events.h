@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "app/docwindow/document_updates.h"
 #include "app/files/documents.h"
 #include "app/support/window_events.h"
 #include "toolbox/types.h"
@@ -49,8 +50,10 @@ void SetScrollThumb(DocumentRecord* document, uint8_t bar, int16_t position);
 // nothing at either end or when the field's commit is refused.
 void StepRecord(DocumentRecord* document, bool next);
 void GoToLayout(DocumentRecord* document, int16_t layout);
-// An activated document becomes the current one.
-void ActivateDocument(DocumentRecord* document, bool activate);
+// A document window activated: its document becomes the current one, its
+// Mode menu stands in the bar, the menus are recomputed; in both
+// directions the text ruler is flagged (unless drawing is deferred).
+void ActivateDocumentWindow(WindowPtr window, bool activate);
 void SetDocumentContentSize(DocumentRecord* document, int16_t height, int16_t width);
 void LayoutWindowControls(DocumentRecord* document, bool maximised);
 // flag: 1 from the frame, 0 from the document window.
@@ -68,9 +71,9 @@ uint8_t FieldEntryKind();
 // field of the document is active or it has no object.
 bool ActiveFieldRect(DocumentRecord* document, Rect* rect);
 
-// Redraws the window's invalid area: its content white, the file's name
-// and record count.
-void UpdateDocumentWindow(WindowPtr window, uint8_t flag);
+// The window's content in its least form, inside its own update bracket:
+// white, the file's name and record count.
+void DrawDocumentContent(WindowPtr window);
 // No movie plays in a container field yet.
 bool MoviePlaying();
 void MovieTask();

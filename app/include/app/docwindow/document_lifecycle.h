@@ -14,32 +14,32 @@
 #include "app/files/document_services.h"
 #include "app/files/documents.h"
 
-// The window: an MDI child made through the window glue, titled with the
-// file's display name, its record's reference value the document's number
-// in the table (hidden until the open shows it, and in modes 1 and 2 made
-// without activation); files opened in modes 0 and 4 join the recent
-// files. No window while the program has no MDI client (headless runs).
-// False when the window cannot be made.
+// The window of a record the open has filled: an MDI child in the record's
+// window storage of the document table, invisible, titled with the file's
+// display name, its reference value the document's number in the table;
+// the window count raised, the record's window fields cleared (update lock
+// 1 until the open shows the window, the whole content invalid, the file
+// lock not held). Open kinds 1 and 2 make it quietly (no activation); kinds
+// 0 and 4 add the file to the recent files. No window while the program
+// has no MDI client (headless runs), though it is counted. False, with
+// nothing counted, when the window cannot be made.
 bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* document, uint8_t mode);
-// True while the document's window is being made in mode 1 or 2: its
+// True while the document's window is being made in kind 1 or 2: its
 // procedure then leaves activation alone.
 bool CreatingQuietly(const DocumentRecord* document);
-// The window destroyed and its record freed.
+// The window taken down: the start-up Mode menu back when the record's was
+// installed, its menus disposed, its deferred update replayed and dropped,
+// the window hidden and destroyed, its storage free, the count lowered,
+// the current document forgotten when it was this one.
+void DisposeDocumentWindow(DocumentRecord* document);
 void DestroyDocumentWindow(DocumentRecord* document);
-// Window settings ({2}{6}, else the defaults) and the stored preferences
+// The window state ({2}{6}, else the defaults; its stored bytes) and the stored preferences
 // ({2}{24}: option word, opening and closing script keys, default password).
 void ReadDocumentOptions(DocumentRecord* document, DocumentOptions* options);
-// The window's current rectangle, iconic and zoomed state over the stored
-// settings (the stored or default settings for a headless document).
-void CaptureWindowPlacement(DocumentRecord* document, WindowState* settings);
-// The document state brought up to date at close (nothing kept yet).
-void UpdateDocumentState(DocumentRecord* document);
-// Leaves the active field with a commit; false when refused.
+// The mode left before a close (false when the field's commit is
+// refused), and entered again when the close failed.
 bool LeaveWindowMode(DocumentRecord* document);
 void RestoreWindowMode(DocumentRecord* document);
-// Closes the file when its close was requested (0x02), or its closing
-// script has ended (0x04 with no script running or paused).
-void DocumentIdle(DocumentRecord* document);
 
 // The document window layer's answers to the files layer.
 DocumentServices& DocumentWindowServices();

@@ -1,66 +1,139 @@
-// The document state kept in each database file beside its window: the
-// usage statistics (K2/K252), the window state (K2/K6) and the record count
-// of a properly closed file (K2/K4). Integers are stored big-endian and
-// read and written field by field.
+// The document state kept in each database file beside its window, under
+// the file's own records (catalogue key 2): the usage statistics (2/252),
+// the window state (2/6), the record count of a properly closed file (2/4)
+// and the file options (2/24, the file's preferences record of
+// app/files/document_preferences.h). Integers are stored big-endian and
+// read and written field by field; docs/FILE_FORMAT.md has their rows.
+// None of these routines writes a read-only file.
 //
 // Thread: the program's main thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 
+#include "app/files/document_preferences.h"
+#include "app/files/documents.h"
 #include "app/slots/slots.h"
 
-// The usage statistics: 59 signed 32-bit numbers (236 bytes stored).
+// ---- Usage statistics ----------------------------------------------------------------------
+
+// 59 signed 32-bit numbers (236 bytes stored), every one big-endian.
 struct DocumentState {
     std::array<int32_t, 59> numbers{};
 };
 constexpr size_t kDocumentStateBytes = 236;
-// Numbers the program reads by their meaning.
+// Numbers by their meaning.
 enum : size_t {
-    kStateImproperCloses = 8,  // opens that found the file not closed properly
+    kStateSingleUserSeconds = 0,  // seconds open single-user, summed
+    kStateSingleUserCloses = 1,   // single-user openings closed
+    kStateLongestOpening = 2,     // longest single-user opening, seconds
+    kStateMultiUserOpens = 3,
+    kStateLeftoverOpens = 4,  // multi-user openings found unclosed, added up
+    kStateMultiUserOpenNow = 5,
+    kStateMostMultiUser = 6,   // most multi-user openings at once
+    kStateLargestCount = 7,    // largest record count seen
+    kStateImproperCloses = 8,  // opens restoring no found set; recoveries without state
     kStateRecoveries = 9,      // recoveries of the file
+    kStateCopies = 10,         // copies made with Save a Copy
     kStateCreated = 11,        // creation time of the record, seconds since 1904
+    kStateCopiedAt = 12,       // when Save a Copy made the file (0: never)
     kStateLimitA = 13,         // 0x7FFFFFFF by default
-    kStateLowestSystem = 15,   // 0x7FFFFFFF by default
+    kStateLowestSystem = 15,   // lowest system version that opened it (major * 256 + minor)
+    kStateHighestSystem = 16,
 };
 
-// The stored statistics; when missing (or of another size): all 0 except
-// the two limits at 0x7FFFFFFF and the creation time, which is now.
-void ReadDocumentState(slots::Slot slot, DocumentState* state);
+// The stored statistics (true); when missing (or of another size): all 0
+// except the two limits at 0x7FFFFFFF and the creation time, which is now.
+bool ReadDocumentState(slots::Slot slot, DocumentState* state);
+// Nothing for a read-only slot.
 void WriteDocumentState(slots::Slot slot, const DocumentState& state);
+// At a window's open (opening true) and close: the opens, closes, times
+// and largest record count counted (see the definitions above), the
+// creation time copied into the record, the opening time kept in it.
+// opener: the open restores a found set. Nothing for a read-only file.
+void UpdateUsageStatistics(DocumentRecord* document, uint8_t opener, bool opening);
+// The running system's version, major * 256 + minor.
+int32_t RunningSystemVersion();
 
-// The window state record in memory order (as SlotGetRectsRecord gives it):
-// byte 0 its length 33, byte 1 the sort state, byte 2 the field view order,
-// bytes 4-11 the window rectangle (left, top, right, bottom, 16-bit each),
-// bytes 12-19 a copy of it, bytes 20-23 the 32-bit window flags, 24 and 25
-// the unit bytes, 26 the grid spacing, 28 the T-square position, 32 the
-// layout settings word.
+// ---- Window state --------------------------------------------------------------------------
+
+// The window state in memory; stored as a plain value of 33 bytes, its
+// length byte making the record's 34: 0 the length 33, 1 the
+// sort state, 2 the state byte, 3 zero, 4 and 12 the two rectangles (top,
+// left, bottom, right), 20 the flags, 24 the ruler unit, 25 the second
+// unit byte, 26 the grid spacing, 28 the T-square (vertical, horizontal),
+// 32 the layout settings word in the writer's order (low byte first).
+struct WindowStateRecord {
+    uint8_t sortState = 0;
+    uint8_t stateByte = 0;
+    Rect rect{};  // MDI client coordinates
+    Rect rectCopy{};
+    uint32_t flags = 0;
+    uint8_t rulerUnit = 0;
+    uint8_t secondUnit = 2;
+    int16_t gridSpacing = 6;
+    int16_t tSquareH = 40;
+    int16_t tSquareV = 50;
+    uint16_t layoutSettings = 0;
+};
 constexpr size_t kWindowStateBytes = 34;
-// A value buffer of the slot calls: 34 bytes used, the rest room for what a
-// damaged file may hold under the key.
-using WindowState = std::array<uint8_t, 256>;
 namespace window_state {
-constexpr size_t kViewOrder = 2, kRect = 4, kRectCopy = 12, kFlags = 20;
 constexpr uint32_t kDefaultFlags = 0x02010283;
+// What a window's flags keep when stored: the minimised, maximised and the
+// two lock bits go.
+constexpr uint32_t kStoredMask = 0xF3CFFFFF;
+// The bits a stored state may bring into a window: those of the listed
+// flags (0 to 28) but the two locks; bit 31 (a newer program's feature)
+// is refused by the open itself.
+constexpr uint32_t kKnownFlags = 0x1FFFFFFF & ~((1u << 26) | (1u << 27));
 constexpr uint32_t kFormatsDiffer = 1u << 17, kUseSystemFormats = 1u << 18,
                    kFormatsCheckPending = 1u << 25;
+constexpr uint32_t kMinimised = 1u << 20, kMaximised = 1u << 21;
 }  // namespace window_state
 
-// The stored window state; false when missing or not of the record's length.
-bool ReadWindowState(slots::Slot slot, WindowState* state);
-// A fresh window state: the MDI client's area as rectangle, the default
-// flags, metric unit when the system measures so, grid 6, T-square (40, 50).
-void InitWindowState(WindowState* state);
-// Writes the state as K2/K6 (byte 0 = 33, byte 3 = 0). When a state is
-// stored already and the new flags have the formats-differ bit, the
-// formats-check bit is set when the use-system-formats bit changed.
-void LoadWindowPlacement(slots::Slot slot, WindowState* state);
-// The record count of a properly closed file, K2/K4.
-void StoreWindowStateItem(slots::Slot slot, int32_t count);
+std::array<uint8_t, kWindowStateBytes> WindowStateBytes(const WindowStateRecord& state);
+// False for bytes that are no window state (another length, or its length
+// byte not 33).
+bool ParseWindowState(std::span<const uint8_t> bytes, WindowStateRecord* state);
 
-// Reading and writing the 16- and 32-bit fields of a state in memory order.
-int16_t WindowStateWord(const WindowState& state, size_t at);
-void SetWindowStateWord(WindowState* state, size_t at, int16_t value);
-uint32_t WindowStateFlags(const WindowState& state);
-void SetWindowStateFlags(WindowState* state, uint32_t flags);
+// The stored window state; false when missing or not a window state.
+bool ReadWindowState(slots::Slot slot, WindowStateRecord* state);
+// Defaults for a new or converted file: the MDI client's area (empty
+// without one) as both rectangles, the default flags, the ruler unit 1
+// when the system measures in metric, grid 6, T-square (40, 50).
+void InitWindowState(WindowStateRecord* state);
+// The window's state: the record's sort state, state byte, flags (stored
+// mask), unit bytes, grid, T-square and settings word; the rectangle the
+// window's normal one in MDI client coordinates, with the minimised bit
+// (else the maximised bit) when the window is so. Without a window the
+// stored (else default) rectangle stays.
+void CaptureWindowState(const DocumentRecord* document, WindowStateRecord* state);
+// Writes the state as 2/6. When a state is stored already and the new
+// flags have the formats-differ bit, the formats-check bit is set when
+// the use-system-formats bit changed, cleared otherwise. Nothing for a
+// read-only slot.
+void StoreWindowState(slots::Slot slot, WindowStateRecord state);
+// The state's window-side fields into the record (flags limited to the
+// known bits).
+void ApplyWindowState(const WindowStateRecord& state, DocumentRecord* document);
+// The rectangle a window is placed at: the stored one, or, when it is of
+// no size or lies off the area, the area itself (the default size).
+Rect PlacedWindowRect(const Rect& stored, const Rect& area);
+
+// ---- Record count ----------------------------------------------------------------------------
+
+// The stored record count (2/4: its length 5, a spare byte, the count);
+// false when missing.
+bool StoredRecordCount(slots::Slot slot, int32_t* count);
+// Nothing for a read-only slot.
+void StoreRecordCount(slots::Slot slot, int32_t count);
+
+// ---- File options ----------------------------------------------------------------------------
+
+// The file's options through its settings slot; when missing the default
+// (option word 3, plus 0x10 unless the preferences store compatible
+// graphics), stored unless the file is read-only. The option word goes
+// into the record's document options either way.
+void ReadFileOptions(DocumentRecord* document, DocumentPreferences* options);

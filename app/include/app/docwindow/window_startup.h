@@ -19,6 +19,7 @@ void ResetPictureImport();
 void InitFieldEditor();
 void ResetFieldEntry();
 void InitDragSettings();
+// The table of open documents: every slot free.
 void ResetDocumentState();
 void EndMovies();
 void EndDragManager();
@@ -28,5 +29,3 @@ void EndOleContainer();
 // The OLE container glue for the frame and its MDI client: false, none yet
 // (documents embed nothing, and drag and drop is not started).
 bool InitOleContainer(HWND frame, HWND client);
-// One round of idle work: the open files' idle flush.
-void ApplicationIdle();
