@@ -269,6 +269,13 @@ BOOL WINAPI Entry(HINSTANCE, DWORD, LPVOID) {
 QX_MODULE_ENTRY(Entry)
 QX_NET_MODULE_ORDINAL_TABLE();
 
+#ifndef QX_LOOPBACK_WITHOUT_PRIVACY
+// The guests are this process: nothing leaves it.
+QX_EXPORT BOOL WINAPI NetConnectionIsPrivate(uint16_t connection) {
+    return Find(connection) != nullptr;
+}
+#endif
+
 // ---- Test controls ----------------------------------------------------------------------
 
 // Called before each wait call of NetCall (none: nothing).
