@@ -28,6 +28,7 @@ constexpr int16_t kHostsDialog = 5034, kZonedHostsDialog = 5035;
 constexpr int16_t kOpenItem = 1, kCancelItem = 2, kHostListItem = 5, kZoneListItem = 6;
 constexpr int16_t kBusyCursorKind = 5;
 constexpr int16_t kMouseEvents = 0x0006;  // mouse down and up
+constexpr UINT_PTR kZoneTimer = 5035;
 const HostName kAnyZone{1, '*'};
 
 struct HostsRun {
@@ -157,15 +158,20 @@ int16_t NextHit(HostsRun& run, bool* zonePending, DWORD* zoneSince) {
     for (;;) {
         if (*zonePending && GetTickCount() - *zoneSince >= GetDoubleClickTime()) {
             *zonePending = false;
+            KillTimer(run.dialog, kZoneTimer);
             return kZoneListItem;
         }
         int16_t hit = 0;
         if (!DialogEventStep(run.dialog, nullptr, &hit)) {
-            if (!*zonePending && !(GetQueueStatus(QS_ALLINPUT) >> 16)) WaitMessage();
+            // A held zone hit wakes the loop through the timer.
+            if (!(GetQueueStatus(QS_ALLINPUT) >> 16)) WaitMessage();
             continue;
         }
         if (hit == kZoneListItem) {
-            if (!*zonePending) *zoneSince = GetTickCount();
+            if (!*zonePending) {
+                *zoneSince = GetTickCount();
+                SetTimer(run.dialog, kZoneTimer, GetDoubleClickTime(), nullptr);
+            }
             *zonePending = true;
             continue;
         }

@@ -63,18 +63,18 @@ TEST_F(FileReferenceCheck, FileSpecsDecodeByTheirTable) {
     // A host of the networking module's list advertising the file: its
     // 36-byte address and a name of 31 characters, the most a list keeps.
     const std::string hostName = "Accounts server, second floor A";
-    HostEntry host;
-    uint8_t* entry = host.address.data();
+    HostEntry server;
+    uint8_t* entry = server.address.data();
     for (uint8_t i = 0; i < 36; ++i) entry[i] = uint8_t(0x30 + i);
-    host.name[0] = uint8_t(hostName.size());
-    std::memcpy(host.name.data() + 1, hostName.data(), hostName.size());
+    server.name[0] = uint8_t(hostName.size());
+    std::memcpy(server.name.data() + 1, hostName.data(), hostName.size());
     const std::string advertised = "Sales.QZ3";
     HostName file{};
     file[0] = uint8_t(advertised.size());
     std::memcpy(file.data() + 1, advertised.data(), advertised.size());
-    host.files.push_back(file);
+    server.files.push_back(file);
     HostList list;
-    list.hosts.push_back(host);
+    list.hosts.push_back(server);
     Dumped onHost;
     onHost.label = "host";
     const uint8_t asked[] = {9, 's', 'a', 'l', 'e', 's', '.', 'q', 'z', '3'};
