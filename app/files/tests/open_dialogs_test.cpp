@@ -10,6 +10,7 @@
 
 #include "app/files/host_lookups.h"
 #include "dialog_driver.h"
+#include "dialog_user.h"
 #include "loopback_support.h"
 
 namespace {
@@ -252,6 +253,43 @@ TEST_F(OpenDialogTest, ANewNameIsNewAndADatabaseIsKnownByItsContent) {
     ASSERT_TRUE(ChooseFileToOpen(&spec, &format, &isNew, kOpenDialogImport | 0x24));
     EXPECT_FALSE(isNew);
     EXPECT_EQ(format, Code("QXPR"));
+}
+
+// The Hosts button of the dialog on screen (in the Explorer look it lies
+// in the child dialog of the caller's template).
+HWND HostsButton(HWND dialog) {
+    if (HWND b = GetDlgItem(dialog, kHostsButtonId)) return b;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (HWND b = GetDlgItem(c, kHostsButtonId)) return b;
+    return nullptr;
+}
+
+TEST_F(OpenDialogTest, HostsWithoutAProtocolReportsWhyAndTheDialogStays) {
+    ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "");
+    responder.ExpectAlert(1580, 1);
+    int seen = 0;
+    plat::SetIdleHook([&](const plat::IdleState& state) {
+        if (apptest::MoveHand()) return true;
+        if (state.active && state.detail == "common file dialog") {
+            if (seen++ == 0) {
+                HWND button = HostsButton(state.active);
+                EXPECT_NE(button, nullptr);
+                if (button) PostMessageA(GetParent(button), WM_COMMAND, kHostsButtonId,
+                                         reinterpret_cast<LPARAM>(button));
+            } else {
+                plat::PressKey(VK_ESCAPE);
+            }
+            return true;
+        }
+        return apptest::AnswerCurrentDialog(state);
+    });
+    FileSpec spec{};
+    OSType format = 0;
+    bool isNew = false;
+    EXPECT_FALSE(ChooseFileToOpen(&spec, &format, &isNew, kOpenDialogPlain));
+    EXPECT_GE(seen, 2) << "the dialog was there after the alert";
+    ASSERT_EQ(responder.shown().size(), 1u);
+    EXPECT_NE(responder.shown()[0].text.find("cannot host or be a guest"), std::string::npos);
 }
 
 }  // namespace
