@@ -260,8 +260,8 @@ bool LocateFileThroughHost(FileSpec* spec, bool tryAlternateName) {
     if (!sharing::NetworkLoaded()) return false;
     const FileSpec kept = *spec;
     const uint8_t kind = FileSpecKind(spec);
-    const bool candidate = kind == kFileSpecLocal ||
-                           (kind == kFileSpecHost && spec->bytes[file_spec::kZone] == 0);
+    const bool candidate =
+        kind == kFileSpecLocal || (kind == kFileSpecHost && spec->bytes[file_spec::kZone] == 0);
     std::array<uint8_t, 256> address{1, '*'};
     if (candidate) {
         std::array<uint8_t, 256> name{};

@@ -33,8 +33,8 @@
 namespace {
 
 constexpr OSType Four(const char (&c)[5]) {
-    return OSType(uint8_t(c[0])) << 24 | OSType(uint8_t(c[1])) << 16 |
-           OSType(uint8_t(c[2])) << 8 | OSType(uint8_t(c[3]));
+    return OSType(uint8_t(c[0])) << 24 | OSType(uint8_t(c[1])) << 16 | OSType(uint8_t(c[2])) << 8 |
+           OSType(uint8_t(c[3]));
 }
 
 constexpr OSType kDatabaseCode = Four("QXPR");
@@ -295,11 +295,10 @@ bool OpenFileCommand(uint8_t openMode) {
     FileSpec spec{};
     OSType format = kDatabaseCode;
     bool isNew = false;
-    uint8_t options = kOpenDialogServers | kOpenDialogImport | kOpenDialogHideHidden |
-                      kOpenDialogPlain;
+    uint8_t options =
+        kOpenDialogServers | kOpenDialogImport | kOpenDialogHideHidden | kOpenDialogPlain;
     if (openMode == kOpenAtHostsList) options |= kOpenDialogHostsFirst;
-    if (!ChooseFileToOpen(&spec, &format, &isNew, options) || format != kDatabaseCode)
-        return false;
+    if (!ChooseFileToOpen(&spec, &format, &isNew, options) || format != kDatabaseCode) return false;
     if (g_imported) return true;
     const uint8_t mode = openMode == kOpenAtHostsList ? uint8_t(kOpenShown) : openMode;
     return OpenFileFromSpec(&spec, &spec, mode, nullptr, nullptr) != nullptr;

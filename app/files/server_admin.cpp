@@ -1,9 +1,10 @@
 // The administration requests (47 to 51) and the reading of their replies,
 // each within the reply's length.
+#include "app/files/server_admin.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "app/files/server_admin.h"
 #include "app/slots/host_call.h"
 #include "app/support/scrambling.h"
 

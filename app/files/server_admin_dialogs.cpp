@@ -188,10 +188,10 @@ void FillByGuest(AdminRecord* r) {
     for (size_t g = 0; g < r->guests.size(); ++g) {
         if (!GuestShown(*r, g)) continue;
         const Guest& guest = r->guests[g];
-        AddRow(r,
-               Name(guest.name) + "\t" + TimeText(guest.connectedFor) + "\t" +
-                   TimeText(guest.idleFor),
-               kGuestRow, uint8_t(g));
+        AddRow(
+            r,
+            Name(guest.name) + "\t" + TimeText(guest.connectedFor) + "\t" + TimeText(guest.idleFor),
+            kGuestRow, uint8_t(g));
         for (size_t d = 0; d < r->databases.size(); ++d)
             if (guest.uses[d] != 0)
                 AddRow(r, "   " + Name(r->databases[d].name), kDatabaseRow, uint8_t(d), kGuestRow,
@@ -204,8 +204,8 @@ void AddDatabase(AdminRecord* r, size_t d, const std::string& indent) {
     AddRow(r, indent + Name(r->databases[d].name), kDatabaseRow, uint8_t(d));
     for (size_t g = 0; g < r->guests.size(); ++g)
         if (r->guests[g].uses[d] != 0 && GuestShown(*r, g))
-            AddRow(r, indent + "   " + Name(r->guests[g].name), kGuestRow, uint8_t(g),
-                   kDatabaseRow, uint8_t(d));
+            AddRow(r, indent + "   " + Name(r->guests[g].name), kGuestRow, uint8_t(g), kDatabaseRow,
+                   uint8_t(d));
 }
 
 void FillByDatabase(AdminRecord* r) {
@@ -250,8 +250,7 @@ void UpdateButtons(const AdminRecord& r) {
                          kGuestFilter, kDatabaseFilter})
         SetItemEnabled(item, on);
     SetItemEnabled(kCloseDatabase, on && r.selectedDatabase != 0);
-    SetItemEnabled(kDisconnect,
-                   on && r.selectedGuest != 0 && r.selectedGuest != 255);
+    SetItemEnabled(kDisconnect, on && r.selectedGuest != 0 && r.selectedGuest != 255);
 }
 
 // The dialog filled from the record.
@@ -505,10 +504,10 @@ void OpenServerFileDialog(AdminRecord* r) {
 
 void ServerCommandDialog(AdminRecord* r, int16_t command) {
     const bool folder = r->selectedGuest == 255;
-    const bool guest = r->selectedGuest >= 1 && r->selectedGuest != 255 &&
-                       r->selectedGuest <= r->guests.size();
-    const bool database = !folder && r->selectedDatabase >= 1 &&
-                          r->selectedDatabase <= r->databases.size();
+    const bool guest =
+        r->selectedGuest >= 1 && r->selectedGuest != 255 && r->selectedGuest <= r->guests.size();
+    const bool database =
+        !folder && r->selectedDatabase >= 1 && r->selectedDatabase <= r->databases.size();
     const uint8_t* place = nullptr;
     if (folder && r->selectedDatabase >= 1 && r->selectedDatabase <= r->folders.size())
         place = r->folders[r->selectedDatabase - 1u].data();
@@ -519,7 +518,10 @@ void ServerCommandDialog(AdminRecord* r, int16_t command) {
                       kMinutes = 6;
     const bool message = command == kSendMessage;
     if (message) {
-        const int16_t whom = folder ? kToFolder : guest ? kToGuest : database ? kToDatabase : kToAll;
+        const int16_t whom = folder     ? kToFolder
+                             : guest    ? kToGuest
+                             : database ? kToDatabase
+                                        : kToAll;
         const Text text = Expanded(whom, place, who);
         ParamText(text.data(), nullptr, nullptr, nullptr);
     }
@@ -527,8 +529,9 @@ void ServerCommandDialog(AdminRecord* r, int16_t command) {
     if (!dialog) return;
     SetEditItemLimit(kMessage, 255);
     if (!message) {
-        const int16_t title = command == kCloseDatabase ? (folder ? kCloseFolder : kCloseFile)
-                                                        : (database ? kDisconnectFrom : kDisconnectAll);
+        const int16_t title = command == kCloseDatabase
+                                  ? (folder ? kCloseFolder : kCloseFile)
+                                  : (database ? kDisconnectFrom : kDisconnectAll);
         const Text caption = Expanded(title, place, who);
         SetWindowTextMapped(dialog, caption.data());
         SetItemText(kLabel, ListString(guest ? kMessageToGuest : kMessageToAll).data());

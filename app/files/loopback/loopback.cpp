@@ -64,7 +64,6 @@ struct ExtraHost {
 };
 std::vector<ExtraHost> g_extraHosts;
 
-
 // Bytes of the list entries.
 constexpr size_t kZoneEntry = 34;
 constexpr size_t kHostEntry = 76;
@@ -247,8 +246,8 @@ uint8_t* WINAPI NetListZones(int16_t* current, net::BrowseProc, int32_t) {
 
 uint8_t* WINAPI NetListHosts(const uint8_t* zone, net::BrowseProc, int32_t) {
     if (!zone || !(SameText(zone, kZoneName) || SameText(zone, "*"))) return nullptr;
-    uint8_t* list = NewList(uint16_t(1 + g_extraHosts.size()),
-                            kHostEntry * (1 + g_extraHosts.size()));
+    uint8_t* list =
+        NewList(uint16_t(1 + g_extraHosts.size()), kHostEntry * (1 + g_extraHosts.size()));
     if (!list) return nullptr;
     std::memcpy(list + 2, kHostAddress, kAddressBytes);
     list[2 + kAddressBytes] = uint8_t(sizeof kHostName - 1);
@@ -349,8 +348,7 @@ QX_EXPORT uint32_t WINAPI LoopbackRecording(char* out, uint32_t room) {
 // Adds a host after this copy's own: its 76-byte list entry (address and
 // name) and the bytes its file list answers, kept as given (a list that
 // breaks the rules is the point of some tests). Null entry: none any more.
-QX_EXPORT void WINAPI LoopbackAddHost(const uint8_t* entry, const uint8_t* files,
-                                      uint16_t length) {
+QX_EXPORT void WINAPI LoopbackAddHost(const uint8_t* entry, const uint8_t* files, uint16_t length) {
     if (!entry) {
         g_extraHosts.clear();
         return;

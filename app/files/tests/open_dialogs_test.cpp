@@ -18,8 +18,8 @@ namespace {
 using loopbacktest::LoopbackTest;
 
 constexpr OSType Code(const char (&c)[5]) {
-    return OSType(uint8_t(c[0])) << 24 | OSType(uint8_t(c[1])) << 16 |
-           OSType(uint8_t(c[2])) << 8 | OSType(uint8_t(c[3]));
+    return OSType(uint8_t(c[0])) << 24 | OSType(uint8_t(c[1])) << 16 | OSType(uint8_t(c[2])) << 8 |
+           OSType(uint8_t(c[3]));
 }
 
 std::string Text(const uint8_t* pascal) {
@@ -112,7 +112,9 @@ class HostListTest : public LoopbackTest {
         addHost(entry.data(), list.data(), uint16_t(list.size()));
     }
     void AddTheHosts() {
-        Add({"Sales", 0x200, {{"Orders.QZ3", 0}, {"Draft_", 0}, {"Notes_.QZ3", 0}, {"Busy", 1}},
+        Add({"Sales",
+             0x200,
+             {{"Orders.QZ3", 0}, {"Draft_", 0}, {"Notes_.QZ3", 0}, {"Busy", 1}},
              {}},
             1);
         Add({"Hidden", 0x200, {{"Only_", 0}}, {}}, 2);
@@ -140,13 +142,13 @@ TEST_F(HostListTest, HiddenFilesAndHostsWithoutFilesGoServersStay) {
     const uint8_t any[] = {1, '*'};
     HostList hidden = ListHosts(any, kHideHiddenHostFiles);
     const std::string cut(31, 'L');
-    EXPECT_EQ(Shown(hidden), (std::vector<std::string>{"Sales", "  Orders.QZ3", "Server", cut,
-                                                        "  Good.QZ3"}))
+    EXPECT_EQ(Shown(hidden),
+              (std::vector<std::string>{"Sales", "  Orders.QZ3", "Server", cut, "  Good.QZ3"}))
         << "this copy publishes nothing; Hidden has only hidden files";
     HostList all = ListHosts(any, 0);
-    EXPECT_EQ(Shown(all), (std::vector<std::string>{"Sales", "  Orders.QZ3", "  Draft_",
-                                                     "  Notes_.QZ3", "Hidden", "  Only_", "Server",
-                                                     cut, "  Good.QZ3"}));
+    EXPECT_EQ(Shown(all),
+              (std::vector<std::string>{"Sales", "  Orders.QZ3", "  Draft_", "  Notes_.QZ3",
+                                        "Hidden", "  Only_", "Server", cut, "  Good.QZ3"}));
 
     struct Case {
         int32_t row;
@@ -154,12 +156,12 @@ TEST_F(HostListTest, HiddenFilesAndHostsWithoutFilesGoServersStay) {
         HostPick pick;
         std::string name, host;
     };
-    for (const Case& c : {Case{0, true, HostPick::kNone, "", ""},
-                          Case{1, false, HostPick::kFile, "Orders.QZ3", "Sales"},
-                          Case{2, false, HostPick::kNone, "", ""},
-                          Case{2, true, HostPick::kServer, "", "Server"},
-                          Case{4, false, HostPick::kFile, "Good.QZ3", cut},
-                          Case{5, false, HostPick::kNone, "", ""}}) {
+    for (const Case& c :
+         {Case{0, true, HostPick::kNone, "", ""},
+          Case{1, false, HostPick::kFile, "Orders.QZ3", "Sales"},
+          Case{2, false, HostPick::kNone, "", ""}, Case{2, true, HostPick::kServer, "", "Server"},
+          Case{4, false, HostPick::kFile, "Good.QZ3", cut},
+          Case{5, false, HostPick::kNone, "", ""}}) {
         SCOPED_TRACE(c.row);
         FileSpec spec{};
         EXPECT_EQ(FindHostFile(c.row, hidden, &spec, c.servers), c.pick);
@@ -190,9 +192,8 @@ TEST_F(HostListTest, TheHostsDialogOpensAFileOfTheSecondHost) {
     FileSpec spec{};
     OpenChoice choice = OpenChoice::kFile;
     ASSERT_TRUE(HostsDialog(&spec, kOpenDialogHideHidden, &choice));
-    EXPECT_EQ(rows, (std::vector<std::string>{"Loopback", "   Shared.QZ3", "Sales",
-                                               "   Orders.QZ3", "Server", std::string(31, 'L'),
-                                               "   Good.QZ3"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Loopback", "   Shared.QZ3", "Sales", "   Orders.QZ3",
+                                              "Server", std::string(31, 'L'), "   Good.QZ3"}));
     EXPECT_EQ(choice, OpenChoice::kHostFile);
     EXPECT_EQ(FileSpecKind(&spec), kFileSpecHost);
     EXPECT_EQ(Text(FileSpecName(&spec)), "Orders.QZ3");
@@ -205,8 +206,8 @@ TEST_F(HostListTest, TheHostsDialogOpensAFileOfTheSecondHost) {
     ASSERT_TRUE(HostsDialog(&shared, kOpenDialogHideHidden, &choice));
     EXPECT_EQ(Text(FileSpecName(&shared)), "Shared.QZ3");
     DocumentRecord* guest = nullptr;
-    EXPECT_EQ(OpenDocument(&guest, nullptr, &shared, kOpenHidden, nullptr, kOpenIsDatabase,
-                           nullptr, nullptr),
+    EXPECT_EQ(OpenDocument(&guest, nullptr, &shared, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                           nullptr),
               0);
     ASSERT_NE(guest, nullptr);
     EXPECT_EQ(SlotEntry(guest->workingFile).kind, slots::SlotKind::kGuest);
@@ -274,8 +275,9 @@ TEST_F(OpenDialogTest, HostsWithoutAProtocolReportsWhyAndTheDialogStays) {
             if (seen++ == 0) {
                 HWND button = HostsButton(state.active);
                 EXPECT_NE(button, nullptr);
-                if (button) PostMessageA(GetParent(button), WM_COMMAND, kHostsButtonId,
-                                         reinterpret_cast<LPARAM>(button));
+                if (button)
+                    PostMessageA(GetParent(button), WM_COMMAND, kHostsButtonId,
+                                 reinterpret_cast<LPARAM>(button));
             } else {
                 plat::PressKey(VK_ESCAPE);
             }

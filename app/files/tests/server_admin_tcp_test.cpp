@@ -56,8 +56,7 @@ TEST_F(AdminTcpTest, APythonServerIsAdministered) {
     ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
     const int port = std::atoi(line);
     ASSERT_GT(port, 0) << line;
-    std::ofstream(host("HOSTS.TXT"))
-        << "127.0.0.1:" << port << " Centre " << fingerprint << "\n";
+    std::ofstream(host("HOSTS.TXT")) << "127.0.0.1:" << port << " Centre " << fingerprint << "\n";
     uint8_t address[36] = {0, 4, uint8_t(port >> 8), uint8_t(port), 127, 0, 0, 1};
     const uint8_t serverName[] = {6, 'C', 'e', 'n', 't', 'r', 'e'};
 

@@ -87,7 +87,7 @@ struct State {
     std::vector<Bytes> guests;  // each as its bytes
     std::vector<uint16_t> usage{7, 8, 9};
     Bytes Reply() const {
-        Bytes b{uint8_t(continuation), uint8_t(folders.size()), uint8_t(databases.size()),
+        Bytes b{uint8_t(continuation),  uint8_t(folders.size()),  uint8_t(databases.size()),
                 uint8_t(guests.size()), uint8_t(generation >> 8), uint8_t(generation)};
         for (const std::string& f : folders) Append(&b, Pascal(f));
         for (const auto& [name, place] : databases) {
@@ -99,7 +99,9 @@ struct State {
             for (uint16_t u : usage) Append(&b, {uint8_t(u >> 8), uint8_t(u)});
         return b;
     }
-    static void Append(Bytes* b, const Bytes& more) { b->insert(b->end(), more.begin(), more.end()); }
+    static void Append(Bytes* b, const Bytes& more) {
+        b->insert(b->end(), more.begin(), more.end());
+    }
 };
 
 Bytes GuestBytes(const std::string& name, uint16_t connected, uint16_t idle, Bytes bitmap,
@@ -126,11 +128,12 @@ class AdminTest : public loopbacktest::LoopbackTest {
         hostcall::SetExchange(FakeExchange);
         g_sent.clear();
         g_dirtyWipe = false;
-        admin::SetTestHooks({[](std::span<const uint8_t> s) { g_sent.emplace_back(s.begin(), s.end()); },
-                             [](std::span<const uint8_t> s) {
-                                 if (std::any_of(s.begin(), s.end(), [](uint8_t b) { return b != 0; }))
-                                     g_dirtyWipe = true;
-                             }});
+        admin::SetTestHooks(
+            {[](std::span<const uint8_t> s) { g_sent.emplace_back(s.begin(), s.end()); },
+             [](std::span<const uint8_t> s) {
+                 if (std::any_of(s.begin(), s.end(), [](uint8_t b) { return b != 0; }))
+                     g_dirtyWipe = true;
+             }});
         shell::SetResponder(&driver);
         server.states = {State{}.Reply()};
     }
@@ -229,9 +232,9 @@ TEST_F(AdminTest, TheProbeSetsTheLimits) {
         uint16_t guests;
         uint8_t level;
     };
-    for (const Case& c : {Case{{0, 5, 0, 10}, 25, 5}, Case{{0, 4, 1, 0}, 250, 4},
-                          Case{{0, 2, 0, 60}, 60, 2}, Case{{255, 9, 0, 60}, 100, 3},
-                          Case{{0, 1, 0}, 100, 3}}) {
+    for (const Case& c :
+         {Case{{0, 5, 0, 10}, 25, 5}, Case{{0, 4, 1, 0}, 250, 4}, Case{{0, 2, 0, 60}, 60, 2},
+          Case{{255, 9, 0, 60}, 100, 3}, Case{{0, 1, 0}, 100, 3}}) {
         SCOPED_TRACE(c.guests);
         server.probe = c.probe;
         server.admission = {0};
@@ -251,7 +254,8 @@ TEST_F(AdminTest, StateRepliesAreReadWithinTheirBounds) {
     // 120 databases in two parts: the first 99 and the last are kept.
     State first, second;
     first.continuation = 1;
-    for (int i = 0; i < 60; ++i) first.databases.push_back({"D" + std::to_string(i), uint8_t(0x81)});
+    for (int i = 0; i < 60; ++i)
+        first.databases.push_back({"D" + std::to_string(i), uint8_t(0x81)});
     for (int i = 60; i < 120; ++i) second.databases.push_back({"D" + std::to_string(i), 0});
     first.folders = {std::string(40, 'F')};
     second.guests = {GuestBytes("Ann", 1500, 61, Bytes(200, 0x01), 255)};
