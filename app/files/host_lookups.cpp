@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int16_t kBusyCursorKind = 5;
+const HostName kAnyZone{1, '*'};
 
 uint16_t Word(const uint8_t* p) {
     uint16_t word = 0;
@@ -160,9 +161,17 @@ void DisposeHostList(HostList* list) {
 
 bool FindFileOnItsHost(FileSpec* spec) {
     if (!Running() || spec->bytes[file_spec::kAddress + 1] == 0) return false;
+    // Only a host the module lists is asked: an address read from a file
+    // leads nowhere else.
+    const uint8_t* address = spec->bytes + file_spec::kAddress;
+    const std::vector<HostEntry> listed = ModuleHosts(kAnyZone.data());
+    if (std::none_of(listed.begin(), listed.end(), [address](const HostEntry& h) {
+            return SameNetworkAddress(h.address.data(), address);
+        }))
+        return false;
     HostList one;
     HostEntry host;
-    std::memcpy(host.address.data(), spec->bytes + file_spec::kAddress, host.address.size());
+    std::memcpy(host.address.data(), address, host.address.size());
     host.name = NameIn({spec->bytes + file_spec::kHostName, file_spec::kHostNameMax + 1});
     one.hosts.push_back(host);
     PushCursor(kBusyCursorKind);

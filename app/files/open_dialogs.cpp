@@ -106,6 +106,7 @@ void TypeChosen(HWND dialog) {
 
 UINT_PTR CALLBACK OpenDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     TrackModelessDialog(FileDialogOf(dialog), message, wParam);
+    if (message == WM_INITDIALOG) return TRUE;
     if (message == WM_COMMAND && LOWORD(wParam) == kHostsButtonId) {
         HostsButton(dialog);
         return 1;
