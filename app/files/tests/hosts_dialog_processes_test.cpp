@@ -18,12 +18,7 @@ class HostsProcessesTest : public loopbacktest::LoopbackTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        ML_WriteOrleskProfileString("4.0 TCP", "Port", "0");
-        ML_WriteOrleskProfileString("4.0 TCP", "Listen Address", "127.0.0.1");
-        ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
-        ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "TCPIP.NET");
-        uint8_t name[256] = {5, 'G', 'u', 'e', 's', 't'};
-        ASSERT_TRUE(StartNetworkClient(name));
+        ASSERT_TRUE(loopbacktest::StartTcpClient());
         shell::SetResponder(&driver);
     }
     void TearDown() override {

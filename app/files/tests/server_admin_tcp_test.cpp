@@ -17,12 +17,7 @@ class AdminTcpTest : public loopbacktest::LoopbackTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        ML_WriteOrleskProfileString("4.0 TCP", "Port", "0");
-        ML_WriteOrleskProfileString("4.0 TCP", "Listen Address", "127.0.0.1");
-        ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
-        ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "TCPIP.NET");
-        uint8_t name[256] = {4, 'H', 'o', 's', 't'};
-        ASSERT_TRUE(StartNetworkClient(name));
+        ASSERT_TRUE(loopbacktest::StartTcpClient());
         char print[72];
         Control<void(WINAPI*)(char*)>(net::Entries().library, "TcpHostFingerprint")(print);
         fingerprint = print;
