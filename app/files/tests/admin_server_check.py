@@ -5,7 +5,7 @@ frames of the TCP/IP networking module (tcp_peer_check.py's).
 
   admin_server_check.py PEMFILE CAPTURE|-
 
-Listens on 127.0.0.1 (the port is printed first), takes one guest and
+Listens on 127.0.0.1 (a line "port N" tells where), takes one guest and
 answers requests 49, 47, 48, 51 and 50 of the scenario below, checking
 each request's bytes; every request is logged as "> CODE HEX". With a
 capture file and tshark able to capture here, the loopback is captured
@@ -147,7 +147,7 @@ def main(pem, capture):
         except SystemExit:
             tshark = None
             peer.log("capture skipped")
-    print(port, flush=True)
+    print("port %d" % port, flush=True)
     raw, _ = listener.accept()
     raw.settimeout(30)
     conn = ctx.wrap_socket(raw, server_side=True)

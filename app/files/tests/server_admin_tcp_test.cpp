@@ -3,6 +3,7 @@
 // alone): the requests it checks, the lists the dialog shows, a reply
 // whose counts pass its bytes, and the refusal that ends it all.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -48,9 +49,13 @@ TEST_F(AdminTcpTest, APythonServerIsAdministered) {
     FILE* p = popen(("python3 " + script + " " + KeyFile() + " " + capture + " 2>&1").c_str(), "r");
     ASSERT_NE(p, nullptr);
     char line[1024] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
-    const int port = std::atoi(line);
-    ASSERT_GT(port, 0) << line;
+    int port = 0;
+    std::string before;
+    while (port == 0 && std::fgets(line, sizeof line, p)) {
+        if (std::strncmp(line, "port ", 5) == 0) port = std::atoi(line + 5);
+        before += line;
+    }
+    ASSERT_GT(port, 0) << before;
     std::ofstream(host("HOSTS.TXT")) << "127.0.0.1:" << port << " Centre " << fingerprint << "\n";
     uint8_t address[36] = {0, 4, uint8_t(port >> 8), uint8_t(port), 127, 0, 0, 1};
     const uint8_t serverName[] = {6, 'C', 'e', 'n', 't', 'r', 'e'};
