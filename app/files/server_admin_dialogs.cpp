@@ -134,7 +134,7 @@ bool MaySendPassword(const AdminRecord& r) {
             break;
     }
     ParamText(r.serverName.data(), nullptr, nullptr, nullptr);
-    return RunAlert(kPrivacyAlert, kCautionIcon) == 1;
+    return RunPreparedAlert(kPrivacyAlert, kCautionIcon, [] { SetDefaultButton(2); }) == 1;
 }
 
 // Up to three tries; true when logged in.

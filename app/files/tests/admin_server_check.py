@@ -6,7 +6,8 @@ frames of the TCP/IP networking module (tcp_peer_check.py's).
   admin_server_check.py PEMFILE CAPTURE|-
 
 Listens on 127.0.0.1 (a line "port N" tells where), takes one guest and
-answers requests 49, 47, 48, 51 and 50 of the scenario below, checking
+answers the sharing hello (32) and the slot's end (21) empty, and requests 49, 47, 48, 51 and 50
+of the scenario below, checking
 each request's bytes; every request is logged as "> CODE HEX". With a
 capture file and tshark able to capture here, the loopback is captured
 meanwhile and searched for the password's bytes, clear and scrambled.
@@ -97,6 +98,8 @@ class Server:
         self.codes.append(code)
         peer.log("> %d %s" % (code, b.hex()))
         pw = len(self.pw) - 1
+        if code in (32, 21):
+            return b""  # the sharing hello, and the slot let go: nothing to say
         if code == 49 and b[3] == 2:
             self.expect(len(b) == 8 and b[6:8] == b"\0\0", "probe bytes")
             return bytes([3, 4, 0, 50])

@@ -239,6 +239,7 @@ class OpenDialogTest : public apptest::AppTest {};
 
 TEST_F(OpenDialogTest, ANewNameIsNewAndADatabaseIsKnownByItsContent) {
     responder.ExpectFile(Spec("Fresh.QZ3"));
+    responder.ExpectBox("Do you want to create it?", VK_RETURN);
     FileSpec spec{};
     OSType format = 0;
     bool isNew = false;

@@ -92,15 +92,14 @@ TEST_F(AdminTcpTest, APythonServerIsAdministered) {
         return int16_t(1);
     });
     OpenServerAdministration(address, serverName);
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[0], "Ann\t1 01:00\t0:03");
-    EXPECT_EQ(rows[1], "   DB0");
-
     std::string rest;
     while (std::fgets(line, sizeof line, p)) rest += line;
     EXPECT_EQ(pclose(p), 0) << rest;
     EXPECT_NE(rest.find("ok\n"), std::string::npos) << rest;
     std::remove(capture.c_str());
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "Ann\t1 01:00\t0:03");
+    EXPECT_EQ(rows[1], "   DB0");
 }
 
 }  // namespace

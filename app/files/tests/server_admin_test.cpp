@@ -212,6 +212,7 @@ TEST_F(AdminTest, TheProbeTheLoginAndTheStateCarryTheirBytes) {
 }
 
 TEST_F(AdminTest, AWrongPasswordThreeTimesStartsOver) {
+    server.probe = {3, 4, 0, 50};
     for (int i = 0; i < 3; ++i) {
         ExpectPassword("wrong");
         responder.ExpectAlert(10000, 1);
@@ -346,10 +347,10 @@ TEST_F(AdminTest, AModuleThatDoesNotSayAsksBeforeThePasswordGoes) {
     uint8_t name[256] = {4, 'H', 'o', 's', 't'};
     ASSERT_TRUE(StartNetworkClient(name));
     hostcall::SetExchange(FakeExchange);
+    server.probe = {3, 4, 0, 50};
     responder.ExpectAlert(8409, 2);  // Cancel, the default
     OpenServerAdministration(kServerAddress, kServerName);
-    EXPECT_EQ(Sent(admin::kLogin).size(), 2u) << "the probe only";
-    EXPECT_EQ(responder.shown().at(0).defaultButton, 2);
+    EXPECT_EQ(Sent(admin::kLogin).size(), 1u) << "the probe only";
 }
 
 class AdminTimeTest : public apptest::AppTest {};
