@@ -12,9 +12,8 @@ void DetectFileFormat(FileSpec* spec, OSType* format) {
 }
 
 DocumentRecord* ImportForeignFile(FileSpec* spec) {
-    // No translator is loaded yet: none for any format.
-    constexpr int16_t kNoTranslator = 711;
-    SetErrorParams(spec, kNoTranslator);
-    ReportError(kNoTranslator);
+    constexpr int16_t kNotDatabase = 807;
+    SetErrorParams(spec, kNotDatabase);
+    ReportError(kNotDatabase);
     return nullptr;
 }

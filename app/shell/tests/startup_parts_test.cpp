@@ -179,13 +179,12 @@ TEST_F(ProgramTest, FilesNamedOnTheCommandLineOpenInTheirWindows) {
         if (openAtQuit < 0) openAtQuit = OpenFileCount();
         return false;
     };
-    responder.ExpectAlert(10000, 1);  // no translator for "Note.txt"'s format
+    responder.ExpectAlert(1001, 1);  // "Note.txt" was not created by Quindoral ...
     EXPECT_EQ(Run({"C:\\Names.QZ3", "C:\\Note.txt"}), 0);
     SetErrorReportHookForTest(nullptr);
-    // The database opened in its window; the text file goes to the import
-    // layer, which has no translator yet: 711.
+    // The database opened in its window; the text file is no database: 807.
     EXPECT_EQ(openAtQuit, 1);
-    EXPECT_EQ(ReportedCodes(), std::vector<int16_t>{711});
+    EXPECT_EQ(ReportedCodes(), std::vector<int16_t>{kNotDatabaseError});
     const auto& log = CallLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "CreateDocumentWindow"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "ChooseFileToOpen"), 0);

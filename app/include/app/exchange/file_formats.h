@@ -16,6 +16,6 @@ void DetectFileFormat(FileSpec* spec, OSType* format);
 struct DocumentRecord;
 
 // A file of another format opened as a new database by import: no import
-// translator is loaded yet, so 711 ("The translator for this file format
-// could not be found.", the file's name as ^0) is reported and none results.
+// is built yet, so the file is reported as no database of this program
+// (807, its name as ^0) and none results.
 DocumentRecord* ImportForeignFile(FileSpec* spec);
