@@ -220,7 +220,7 @@ TEST_F(HostListTest, AFileIsLocatedOnTheHostThatSharesIt) {
     EXPECT_EQ(FileSpecKind(&spec), kFileSpecHost);
     EXPECT_EQ(Text(spec.bytes + file_spec::kHostName), "Loopback");
 
-    // Nowhere shared: the spec is left as it was.
+    // Nowhere shared: the FileSpec is left as it was.
     FileSpec missing = Spec("Missing.QZ3");
     const FileSpec before = missing;
     EXPECT_FALSE(LocateFileThroughHost(&missing, true));
