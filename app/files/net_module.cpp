@@ -161,3 +161,13 @@ std::vector<NetworkModuleChoice> ListNetworkModules() {
     FindClose(search);
     return found;
 }
+
+ConnectionPrivacy ConnectionPrivacyOf(uint16_t connection) {
+    if (connection == 0) return ConnectionPrivacy::kPrivate;
+    const ModuleEntries& m = Entries();
+    if (reinterpret_cast<uintptr_t>(m.library) < 32) return ConnectionPrivacy::kUnknown;
+    auto entry =
+        QxProcAs<ConnectionIsPrivateEntry>(GetProcAddress(m.library, "NetConnectionIsPrivate"));
+    if (!entry) return ConnectionPrivacy::kUnknown;
+    return (entry(connection) & 0xFF) ? ConnectionPrivacy::kPrivate : ConnectionPrivacy::kOpen;
+}

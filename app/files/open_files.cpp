@@ -78,11 +78,6 @@ void ResetHostAddress(FileSpec* spec) {
                 file_spec::kAddressSize + file_spec::kHostNameMax, uint8_t(0));
 }
 
-// Finding a file on a host by its sharing header: not available yet.
-bool LocateFileThroughHost(FileSpec*, bool) {
-    return false;
-}
-
 // A database file of this program, by the engine's check.
 bool IsDatabaseFile(FileSpec* spec) {
     std::array<uint8_t, 256> version{};

@@ -331,7 +331,7 @@ void SearchNetwork(Search& s, DocumentRecord* doc, uint8_t kind, const uint8_t* 
               haveToggled ? static_cast<const uint8_t*>(toggled) : nullptr, s.alternateName}) {
             if (!candidate || candidate[0] == 0) continue;
             SetName(&onHost, candidate);
-            if (HostHasFile(&onHost)) {
+            if (FindFileOnItsHost(&onHost)) {
                 s.Found(onHost);
                 break;
             }
@@ -346,15 +346,15 @@ void SearchNetwork(Search& s, DocumentRecord* doc, uint8_t kind, const uint8_t* 
         static const uint8_t kAnyZone[] = {1, '*'};
         if (SameFileName(zone, own) || SameFileName(zone, kAnyZone)) {
             local = true;
-        } else if (HostList* hosts = ListZoneHosts(zone)) {
+        } else if (HostList hosts = ListHosts(zone, 0); !hosts.hosts.empty()) {
             FileSpec candidate = zoned;
-            bool found = FindFileOnHostList(hosts, &candidate);
+            bool found = FindHostFile(-1, hosts, &candidate, false) == HostPick::kFile;
             if (!found && haveToggled) {
                 candidate = zoned;
                 SetName(&candidate, toggled);
-                found = FindFileOnHostList(hosts, &candidate);
+                found = FindHostFile(-1, hosts, &candidate, false) == HostPick::kFile;
             }
-            FreeHostList(hosts);
+            DisposeHostList(&hosts);
             if (found) s.Found(candidate);
         }
     }

@@ -38,6 +38,7 @@ class RecordLayerServices final : public RecordServices {
     void StoreFileReference(DocumentRecord* d, const uint8_t* name, const FileSpec* spec) override {
         ReplaceFileReference(d, spec, name);
     }
+    bool ToggleDatabaseExtension(uint8_t* name) override { return ToggleExtension(name); }
     void ReleaseDocument(DocumentRecord* d) override { DisposeRelationshipInfo(d); }
     void ReleaseDocumentFields(DocumentRecord* d) override { ReleaseDocumentFieldState(d); }
 

@@ -102,6 +102,16 @@ bool OpenFileSlot(Slot slot, FileSpec* spec, FileRecord* file, uint16_t connecti
     return true;
 }
 
+void BindHostSlot(Slot slot, uint16_t connection) {
+    UnbindSlot(slot);
+    FileSlot& s = Entry(slot);
+    s.connection = connection;
+    s.kind = SlotKind::kGuest;
+    s.handle = kNoFileHostSlot;
+    s.readOnly = 1;
+    s.hostLevel = 0;
+}
+
 bool CreateFileSlot(Slot slot, FileSpec* spec, FileRecord* file) {
     UnbindSlot(slot);
     uint16_t handle = 0;

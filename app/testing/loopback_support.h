@@ -59,6 +59,17 @@ inline DocumentRecord* OpenNewDatabase(FileSpec spec, bool multiUser = false) {
     return d;
 }
 
+// The network client started with TCPIP.NET on 127.0.0.1 and a free port,
+// its hosts file C:\HOSTS.TXT; false when it does not start.
+inline bool StartTcpClient() {
+    ML_WriteOrleskProfileString("4.0 TCP", "Port", "0");
+    ML_WriteOrleskProfileString("4.0 TCP", "Listen Address", "127.0.0.1");
+    ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
+    ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "TCPIP.NET");
+    uint8_t name[256] = {5, 'G', 'u', 'e', 's', 't'};
+    return StartNetworkClient(name);
+}
+
 class LoopbackTest : public apptest::AppTest {
   protected:
     void SetUp() override {

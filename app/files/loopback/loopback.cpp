@@ -9,7 +9,9 @@
 // Test controls, exported by name and never used by the program: a hook
 // called before each wait call, a failing k-th exchange, a hex record of
 // the requests and replies as they cross the module, a guest that reads no
-// notices, and the count of window messages the program handed over.
+// notices, the count of window messages the program handed over, and
+// further hosts with the file lists they answer.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +55,14 @@ void(WINAPI* g_stallStep)() = nullptr;
 constexpr int kStallCalls = 100000;
 std::vector<uint8_t> g_published;  // the last list handed to NetPublishFiles
 int16_t g_publishError = 0;        // what NetPublishFiles answers
+
+// Hosts the tests add after this copy's own: each a 76-byte host entry as
+// the list carries it and the file list it answers, as given.
+struct ExtraHost {
+    std::vector<uint8_t> entry;
+    std::vector<uint8_t> files;
+};
+std::vector<ExtraHost> g_extraHosts;
 
 // Bytes of the list entries.
 constexpr size_t kZoneEntry = 34;
@@ -100,6 +110,7 @@ BOOL WINAPI NetStart(HWND, uint8_t*, uint8_t*) {
 
 void WINAPI NetShutdown() {
     g_connections.clear();
+    g_extraHosts.clear();
     g_published.clear();
     g_publishError = 0;
 }
@@ -235,12 +246,21 @@ uint8_t* WINAPI NetListZones(int16_t* current, net::BrowseProc, int32_t) {
 
 uint8_t* WINAPI NetListHosts(const uint8_t* zone, net::BrowseProc, int32_t) {
     if (!zone || !(SameText(zone, kZoneName) || SameText(zone, "*"))) return nullptr;
-    uint8_t* list = NewList(1, kHostEntry);
+    uint8_t* list =
+        NewList(uint16_t(1 + g_extraHosts.size()), kHostEntry * (1 + g_extraHosts.size()));
     if (!list) return nullptr;
     std::memcpy(list + 2, kHostAddress, kAddressBytes);
     list[2 + kAddressBytes] = uint8_t(sizeof kHostName - 1);
     std::memcpy(list + 3 + kAddressBytes, kHostName, sizeof kHostName - 1);
+    for (size_t i = 0; i < g_extraHosts.size(); ++i)
+        std::memcpy(list + 2 + (i + 1) * kHostEntry, g_extraHosts[i].entry.data(), kHostEntry);
     return list;
+}
+
+const ExtraHost* FindExtraHost(const uint8_t* address) {
+    for (const ExtraHost& h : g_extraHosts)
+        if (std::memcmp(h.entry.data(), address, kAddressBytes) == 0) return &h;
+    return nullptr;
 }
 
 int16_t WINAPI NetPublishFiles(const uint8_t* list, uint32_t length, net::BrowseProc, int32_t) {
@@ -251,6 +271,13 @@ int16_t WINAPI NetPublishFiles(const uint8_t* list, uint32_t length, net::Browse
 uint8_t* WINAPI NetListHostFiles(const uint8_t* address, uint16_t* length, net::BrowseProc,
                                  int32_t) {
     if (length) *length = 0;
+    if (const ExtraHost* extra = address ? FindExtraHost(address) : nullptr) {
+        auto* copy = static_cast<uint8_t*>(std::malloc(std::max<size_t>(extra->files.size(), 1)));
+        if (!copy) return nullptr;
+        std::memcpy(copy, extra->files.data(), extra->files.size());
+        if (length) *length = uint16_t(extra->files.size());
+        return copy;
+    }
     if (!address || std::memcmp(address, kHostAddress, kAddressBytes) != 0) return nullptr;
     const size_t entries = g_published.size() > 2 ? g_published.size() - 2 : 0;
     uint8_t* list = NewList(kFileListFormat, entries);
@@ -268,6 +295,13 @@ BOOL WINAPI Entry(HINSTANCE, DWORD, LPVOID) {
 
 QX_MODULE_ENTRY(Entry)
 QX_NET_MODULE_ORDINAL_TABLE();
+
+#ifndef QX_LOOPBACK_WITHOUT_PRIVACY
+// The guests are this process: nothing leaves it.
+QX_EXPORT BOOL WINAPI NetConnectionIsPrivate(uint16_t connection) {
+    return Find(connection) != nullptr;
+}
+#endif
 
 // ---- Test controls ----------------------------------------------------------------------
 
@@ -309,4 +343,18 @@ QX_EXPORT uint32_t WINAPI LoopbackRecording(char* out, uint32_t room) {
         out[n] = 0;
     }
     return uint32_t(g_record.size());
+}
+
+// Adds a host after this copy's own: its 76-byte list entry (address and
+// name) and the bytes its file list answers, kept as given (a list that
+// breaks the rules is the point of some tests). Null entry: none any more.
+QX_EXPORT void WINAPI LoopbackAddHost(const uint8_t* entry, const uint8_t* files, uint16_t length) {
+    if (!entry) {
+        g_extraHosts.clear();
+        return;
+    }
+    ExtraHost h;
+    h.entry.assign(entry, entry + kHostEntry);
+    h.files.assign(files, files + length);
+    g_extraHosts.push_back(std::move(h));
 }

@@ -532,6 +532,12 @@ BOOL WINAPI Entry(HINSTANCE, DWORD, LPVOID) {
 QX_MODULE_ENTRY(Entry)
 QX_NET_MODULE_ORDINAL_TABLE();
 
+// Every connection this module makes runs inside TLS with the host's
+// pinned certificate: true for any connection it holds.
+QX_EXPORT BOOL WINAPI NetConnectionIsPrivate(uint16_t connection) {
+    return Find(connection) != nullptr;
+}
+
 // ---- Test controls ----------------------------------------------------------------------
 
 // Starts (and empties) or stops the record.

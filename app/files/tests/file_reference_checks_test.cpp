@@ -61,26 +61,25 @@ TEST_F(FileReferenceCheck, FileSpecsDecodeByTheirTable) {
     dumped.push_back(local);
 
     // A host of the networking module's list advertising the file: its
-    // 36-byte address, a name of 35 characters (the entry has room for 39).
-    const std::string hostName = "Accounts server in the second floor";
-    std::vector<uint8_t> hosts(2 + net::kHostEntrySize, 0), files(2 + net::kFileEntrySize, 0);
-    hosts[0] = 1;  // count, in the machine's order
-    uint8_t* entry = hosts.data() + 2;
+    // 36-byte address and a name of 31 characters, the most a list keeps.
+    const std::string hostName = "Accounts server, second floor A";
+    HostEntry server;
+    uint8_t* entry = server.address.data();
     for (uint8_t i = 0; i < 36; ++i) entry[i] = uint8_t(0x30 + i);
-    entry[net::kHostNameAt] = uint8_t(hostName.size());
-    std::memcpy(entry + net::kHostNameAt + 1, hostName.data(), hostName.size());
+    server.name[0] = uint8_t(hostName.size());
+    std::memcpy(server.name.data() + 1, hostName.data(), hostName.size());
     const std::string advertised = "Sales.QZ3";
-    files[2] = uint8_t(advertised.size());
-    std::memcpy(files.data() + 3, advertised.data(), advertised.size());
+    HostName file{};
+    file[0] = uint8_t(advertised.size());
+    std::memcpy(file.data() + 1, advertised.data(), advertised.size());
+    server.files.push_back(file);
     HostList list;
-    list.hosts = hosts.data();
-    list.files = {files.data()};
-    list.fileLengths = {uint16_t(files.size())};
+    list.hosts.push_back(server);
     Dumped onHost;
     onHost.label = "host";
     const uint8_t asked[] = {9, 's', 'a', 'l', 'e', 's', '.', 'q', 'z', '3'};
     SetFileSpecName(&onHost.spec, asked);
-    ASSERT_TRUE(FindFileOnHostList(&list, &onHost.spec));
+    ASSERT_EQ(FindHostFile(-1, list, &onHost.spec, false), HostPick::kFile);
     onHost.want = {{"name", advertised},    {"kind", "3"},
                    {"hostAddressText", ""}, {"networkAddress", Hex(entry, 36)},
                    {"addressKnown", "yes"}, {"hostName", hostName}};

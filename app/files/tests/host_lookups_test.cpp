@@ -49,26 +49,26 @@ TEST_F(LoopbackTest, TheHostAdvertisesWhatThisCopyPublished) {
     LocalZoneName(zone);
     EXPECT_EQ(Text(zone), "Loopback");
     const uint8_t elsewhere[] = {9, 'E', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'};
-    EXPECT_EQ(ListZoneHosts(elsewhere), nullptr);
+    EXPECT_TRUE(ListHosts(elsewhere, 0).hosts.empty());
 
     Publish({{"Hidden.QZ3", 1}, {"Orders.QZ3", 0}});
-    HostList* hosts = ListZoneHosts(zone);
-    ASSERT_NE(hosts, nullptr);
+    HostList hosts = ListHosts(zone, 0);
+    ASSERT_EQ(hosts.hosts.size(), 1u);
     FileSpec spec = Named("orders.qz3");
-    ASSERT_TRUE(FindFileOnHostList(hosts, &spec));
+    ASSERT_EQ(FindHostFile(-1, hosts, &spec, false), HostPick::kFile);
     EXPECT_EQ(FileSpecKind(&spec), kFileSpecHost);
     EXPECT_EQ(Text(spec.bytes), "Orders.QZ3");
     EXPECT_EQ(Text(spec.bytes + file_spec::kHostName), "Loopback");
     FileSpec hidden = Named("Hidden.QZ3");  // not to be opened
-    EXPECT_FALSE(FindFileOnHostList(hosts, &hidden));
-    FreeHostList(hosts);
+    EXPECT_EQ(FindHostFile(-1, hosts, &hidden, false), HostPick::kNone);
+    DisposeHostList(&hosts);
 
     // The host named in a spec, and every host.
     FileSpec onHost = spec;
     SetFileSpecName(&onHost, Named("ORDERS.QZ3").bytes);
-    EXPECT_TRUE(HostHasFile(&onHost));
+    EXPECT_TRUE(FindFileOnItsHost(&onHost));
     SetFileSpecName(&onHost, Named("Missing.QZ3").bytes);
-    EXPECT_FALSE(HostHasFile(&onHost));
+    EXPECT_FALSE(FindFileOnItsHost(&onHost));
     FileSpec anywhere = Named("Orders.QZ3");
     ASSERT_TRUE(SearchHostsForFile(&anywhere));
     EXPECT_EQ(Text(anywhere.bytes + file_spec::kZone), "Loopback");

@@ -180,7 +180,9 @@ TEST_F(TcpModuleTest, TheModuleIsListedByItsNameAndTheWrongOneIsNot) {
             c.fileName + "=" +
             std::string(c.displayName.begin() + 1, c.displayName.begin() + 1 + c.displayName[0]));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"LOOPBACK.NET=Loopback", "TCPIP.NET=TCP/IP"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"LOOPBACK.NET=Loopback", "OPENLOOP.NET=Loopback",
+                                               "TCPIP.NET=TCP/IP"}))
+        << "OPENLOOP.NET: the loopback module without its privacy export, for the tests";
     EXPECT_EQ(GetModuleHandleA("NOIDENT.NET"), nullptr);
     EXPECT_EQ(GetModuleHandleA("LOOPBACK.NET"), nullptr) << "freed at once";
     uint8_t display[64] = {9};

@@ -182,7 +182,7 @@ TEST_F(StdFile, TheOlderLooksListIsFilteredAndAChosenFileCheckedAgain) {
             listed.push_back(name);
         }
         EXPECT_EQ(listed, std::vector<std::string>{"keep.QZ3"});
-        EXPECT_NE(GetDlgItem(dialog, 1038), nullptr);  // "&Hosts..."
+        EXPECT_NE(GetDlgItem(dialog, 1034), nullptr);  // "&Hosts..."
         RECT r;
         GetWindowRect(dialog, &r);
         EXPECT_EQ(r.left, (1024 - (r.right - r.left)) / 2);

@@ -12,6 +12,7 @@
 #include "app/slots/slots.h"
 #include "app/support/installed_services.h"
 #include "toolbox/file_spec.h"
+#include "toolbox/types.h"
 
 struct DocumentRecord;
 
@@ -83,6 +84,9 @@ class DocumentServices {
     // A file of another format handed to the import layer: the document it
     // made, or none.
     virtual DocumentRecord* ImportForeignFile(FileSpec* spec) = 0;
+    // The file's format code as the import layer detects it ("QXPR" for a
+    // database file of this program); the least form knows only that one.
+    virtual OSType DetectFileFormat(FileSpec* spec);
 };
 
 inline DocumentServices& DocumentLayer() {

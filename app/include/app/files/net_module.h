@@ -56,6 +56,12 @@ uint8_t ProtocolByte();
 // Whether two network addresses name the same machine: both local (second
 // byte 0), or the module says so; a local and a remote one never do.
 bool SameNetworkAddress(const uint8_t* a, const uint8_t* b);
+// Whether the module carries the connection so that no one else reads it
+// (its optional export "NetConnectionIsPrivate", by name); unknown for a
+// module without it. The local connection 0 is private.
+enum class ConnectionPrivacy : uint8_t { kPrivate, kOpen, kUnknown };
+ConnectionPrivacy ConnectionPrivacyOf(uint16_t connection);
+using ConnectionIsPrivateEntry = BOOL(WINAPI*)(uint16_t connection);
 // Loads and starts the chosen module. nameBuffer (256 bytes) holds the user
 // name on entry; on failure the reason (^1 the protocol's display name).
 bool LoadNetworkModule(uint8_t* nameBuffer);

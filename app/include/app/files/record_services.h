@@ -54,6 +54,9 @@ class RecordServices {
     // Request 42 carried out on the host (records/serial_numbers.h).
     virtual void HandleSerialRequest(std::span<uint8_t> buffer, slots::Slot slot,
                                      uint16_t* length) = 0;
+    // The name's alternate form (the database extension taken off, or put
+    // on): false when it has none.
+    virtual bool ToggleDatabaseExtension(uint8_t*) { return false; }
 };
 
 // The installed services; Install gives back the ones it replaces.

@@ -124,6 +124,10 @@ bool OpenFileSlot(slots::Slot slot, FileSpec* spec, FileRecord* file, uint16_t c
                   uint8_t mode);
 bool CreateFileSlot(slots::Slot slot, FileSpec* spec, FileRecord* file);
 void CloseFileSlot(slots::Slot slot);
+// A guest slot on the connection that names no file on its host (the host
+// slot word 0xFF80): the road of requests about the host itself.
+void BindHostSlot(slots::Slot slot, uint16_t connection);
+constexpr uint16_t kNoFileHostSlot = 0xFF80;
 // versionText: 256 bytes.
 int16_t CheckFileVersion(FileSpec* spec, uint8_t* versionText);
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "app/support/installed_services.h"
+#include "toolbox/file_spec.h"
+#include "toolbox/types.h"
 
 struct DocumentRecord;
 
@@ -29,6 +31,11 @@ class ScriptServices {
     virtual int16_t StepCode() { return 0; }
     virtual uint32_t StepOptions() { return 0; }
     virtual void StepFileName(uint8_t* name) { name[0] = 0; }
+    // The running step's own file and format (an import step that names
+    // its file, step option 0x08): false when it names none. Clearing the
+    // option makes the step ask for its file.
+    virtual bool StepFile(FileSpec*, OSType*) { return false; }
+    virtual void ClearStepOptions(uint32_t) {}
     // The name of the document's script with the key (name: 256 bytes,
     // empty when there is none).
     virtual void ScriptName(DocumentRecord* document, const uint8_t* key, uint8_t* name) {
