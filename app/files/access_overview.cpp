@@ -126,11 +126,12 @@ void MarkForItem(AccessOverview* o, int list, size_t row) {
     if (list == kLayoutsList) {
         const std::vector<EntryKey> shown = layouts.FieldsOnLayout(o->document, item);
         for (size_t f = 0; f < o->keys[kFieldsList].size(); ++f)
-            o->marks[kFieldsList][f] =
-                std::any_of(shown.begin(), shown.end(),
-                            [&](const EntryKey& k) { return SameEntry(k, o->keys[kFieldsList][f]); })
-                    ? 1
-                    : 0;
+            o->marks[kFieldsList][f] = std::any_of(shown.begin(), shown.end(),
+                                                   [&](const EntryKey& k) {
+                                                       return SameEntry(k, o->keys[kFieldsList][f]);
+                                                   })
+                                           ? 1
+                                           : 0;
     } else {
         for (size_t l = 0; l < o->keys[kLayoutsList].size(); ++l) {
             const std::vector<EntryKey> shown =
@@ -151,7 +152,8 @@ void ListEveryOtherGroup(const AccessOverview& o, ItemLevel level, const EntryKe
     const slots::Slot file = o.document->workingFile;
     PutPlaceholder(file, level, item);
     for (const EntryKey& other : o.keys[kGroupsList])
-        if (!SameEntry(other, g)) PutGroup(file, level, item, other, level == ItemLevel::kPasswords ? 0 : 1);
+        if (!SameEntry(other, g))
+            PutGroup(file, level, item, other, level == ItemLevel::kPasswords ? 0 : 1);
 }
 
 void SaveForGroup(AccessOverview* o) {
@@ -478,8 +480,7 @@ void AccessOverviewDialog(DocumentRecord* d, int16_t mode, const uint8_t* key, i
     if (!WaitForGuestsToClose(d)) return;
     {
         WorkSlot level;
-        if (!SlotFindLevel(d->workingFile, ItemLevelPath(ItemLevel::kPasswords).data(),
-                           level.slot))
+        if (!SlotFindLevel(d->workingFile, ItemLevelPath(ItemLevel::kPasswords).data(), level.slot))
             GiveEmptyPasswords(d->workingFile);
     }
     OverviewRun r;

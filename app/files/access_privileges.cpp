@@ -414,8 +414,7 @@ int16_t ChangeEntryPassword(slots::Slot file, uint32_t fileKey, const uint8_t* e
         }
     }
     std::array<uint8_t, kHashedRecordBytes> fresh{};
-    const bool built =
-        BuildPasswordRecord(newText, own ? own->privilegeBits : 0, &fresh, fileKey);
+    const bool built = BuildPasswordRecord(newText, own ? own->privilegeBits : 0, &fresh, fileKey);
     if (!own || newText[0] == 0 || !accept) return kPasswordsNotCorrect;
     if (!built) return kPrivilegesDamaged;
     KeyPath path = kPasswordsLevel;

@@ -80,7 +80,8 @@ bool CreateGroup(DocumentRecord* d, const uint8_t* name, EntryKey* group) {
     // layout and field there is now.
     for (const ItemLevel level : kListHolders) {
         if (level == ItemLevel::kPasswords && !first) continue;
-        for (const EntryKey& item : LevelEntries(file, level)) PutGroup(file, level, item, *group, 0);
+        for (const EntryKey& item : LevelEntries(file, level))
+            PutGroup(file, level, item, *group, 0);
     }
     AccessDefinitionsWritten(d);
     return true;
@@ -163,11 +164,11 @@ void Enable(GroupsRun& r) {
     SetItemEnabled(kCreate, create);
     SetItemEnabled(kRename, rename);
     SetItemEnabled(kDelete, remove);
-    SetDefaultButton(create           ? kCreate
-                     : rename         ? kRename
-                     : remove         ? kAccess
-                     : name[0] != 0   ? kCreate
-                                      : kDone);
+    SetDefaultButton(create         ? kCreate
+                     : rename       ? kRename
+                     : remove       ? kAccess
+                     : name[0] != 0 ? kCreate
+                                    : kDone);
 }
 
 void DoCreate(GroupsRun& r) {
@@ -251,8 +252,7 @@ int16_t RunGroupsDialog(GroupsRun& r) {
                 break;
             case kAccess:
                 if (r.selected >= 0)
-                    AccessOverviewDialog(r.d, kOverviewGroup, r.rows[size_t(r.selected)].data(),
-                                         0);
+                    AccessOverviewDialog(r.d, kOverviewGroup, r.rows[size_t(r.selected)].data(), 0);
                 else
                     AccessOverviewDialog(r.d, kOverviewNone, nullptr, 0);
                 break;

@@ -378,8 +378,8 @@ void DoCreate(PasswordsRun& r) {
     const Text name = ItemText(kName);
     const uint16_t bits = ReadPrivilegeCheckBoxes();
     EntryKey entry{};
-    const int16_t result =
-        Locked(r, [&] { return CreatePasswordEntry(r.d, password.data(), bits, name.data(), &entry); });
+    const int16_t result = Locked(
+        r, [&] { return CreatePasswordEntry(r.d, password.data(), bits, name.data(), &entry); });
     Wipe(password);
     if (result != 0) {
         ReportError(result);
@@ -395,8 +395,8 @@ void DoChange(PasswordsRun& r) {
     const Text name = ItemText(kName);
     const uint16_t bits = ReadPrivilegeCheckBoxes();
     const EntryKey entry = r.rows[size_t(r.selected)];
-    const int16_t result =
-        Locked(r, [&] { return ChangePasswordEntry(r.d, entry, password.data(), bits, name.data()); });
+    const int16_t result = Locked(
+        r, [&] { return ChangePasswordEntry(r.d, entry, password.data(), bits, name.data()); });
     Wipe(password);
     if (result != 0) {
         ReportError(result);

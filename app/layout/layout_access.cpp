@@ -28,8 +28,9 @@ class LayoutAccessServices final : public AccessOverviewServices {
             SplitFieldRef(ref.data(), relation.data(), &repetition);
             if (relation[0] != 0) continue;  // a related file's field
             const EntryKey field = EntryFromReturnedKey(ref.data());
-            if (field[0] != 0 && std::none_of(fields.begin(), fields.end(),
-                                              [&](const EntryKey& f) { return SameEntry(f, field); }))
+            if (field[0] != 0 && std::none_of(fields.begin(), fields.end(), [&](const EntryKey& f) {
+                    return SameEntry(f, field);
+                }))
                 fields.push_back(field);
         }
         EndLayoutObjectScan(&scan);

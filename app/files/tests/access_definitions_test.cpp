@@ -78,9 +78,9 @@ class AccessDefinitionsTest : public apptest::AppTest {
         if (create) loopbacktest::CreateDatabase(spec);
         const Text p = T(password ? password : "");
         DocumentRecord* d = nullptr;
-        const int16_t error = OpenDocument(&d, nullptr, &spec, kOpenHidden,
-                                           password ? p.data() : nullptr, kOpenIsDatabase,
-                                           nullptr, nullptr);
+        const int16_t error =
+            OpenDocument(&d, nullptr, &spec, kOpenHidden, password ? p.data() : nullptr,
+                         kOpenIsDatabase, nullptr, nullptr);
         return error == 0 ? d : nullptr;
     }
     slots::Slot file() const { return d_->workingFile; }
@@ -165,11 +165,11 @@ TEST_F(AccessDefinitionsTest, PasswordEntriesAreWrittenWithLabelsAndNeverInClear
         char key[16];
         std::snprintf(key, sizeof key, "%08x", d_->fileKey);
         verify += std::string("verify\t") + key + "\t" + Hex(std::span(record.data(), length)) +
-                  "\t" + Hex(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())) +
-                  "\n";
+                  "\t" +
+                  Hex(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())) + "\n";
     }
-    const auto verdicts = ReferenceLines(
-        (std::string(QX_TEST_SCRIPTS) + "/password_records.py").c_str(), verify, 2);
+    const auto verdicts =
+        ReferenceLines((std::string(QX_TEST_SCRIPTS) + "/password_records.py").c_str(), verify, 2);
     for (const auto& v : verdicts) EXPECT_EQ(v[0], "1");
 
     const uint32_t fileKey = d_->fileKey;
@@ -244,10 +244,9 @@ TEST_F(AccessDefinitionsTest, GroupsReachEveryGroupListAndLeaveNoneBehind) {
     EXPECT_EQ(ListedGroups(file(), ItemLevel::kLayouts, layout), (G{guests}));
     EXPECT_TRUE(ReadGroupState(file(), ItemLevel::kPasswords, boss, guests).hasList);
     DeleteGroup(d_, guests);
-    for (const auto& [level, item] : {std::pair(ItemLevel::kPasswords, boss),
-                                      std::pair(ItemLevel::kPasswords, temp),
-                                      std::pair(ItemLevel::kLayouts, layout),
-                                      std::pair(ItemLevel::kFields, field)})
+    for (const auto& [level, item] :
+         {std::pair(ItemLevel::kPasswords, boss), std::pair(ItemLevel::kPasswords, temp),
+          std::pair(ItemLevel::kLayouts, layout), std::pair(ItemLevel::kFields, field)})
         EXPECT_FALSE(ReadGroupState(file(), level, item, guests).hasList);
     EXPECT_TRUE(LevelEntries(file(), ItemLevel::kGroups).empty());
     EXPECT_EQ(VerifyAccessPrivileges(file()), 0);
@@ -391,8 +390,7 @@ TEST_F(AccessDefinitionsTest, DefineGroupsAsAUserWorksIt) {
         Type(d, 8, "Guests");
         return int16_t(1);
     });
-    driver_.Expect(kDefineGroupsDialog,
-                   [](D& d) { return apptest::ClickRow(ItemList(d, 6), 0); });
+    driver_.Expect(kDefineGroupsDialog, [](D& d) { return apptest::ClickRow(ItemList(d, 6), 0); });
     driver_.Expect(kDefineGroupsDialog, [](D& d) {
         EXPECT_EQ(d.Item(8)->text, "Staff");
         plat::SetKeyDown(VK_SHIFT, true);

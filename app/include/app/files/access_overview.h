@@ -20,13 +20,17 @@ enum : int16_t { kOverviewNone = 0, kOverviewGroup = 1, kOverviewPassword = 2 };
 
 // key: the group's or password's entry key (length-prefixed), none with
 // kOverviewNone. flag: reserved (0).
-void AccessOverviewDialog(DocumentRecord* document, int16_t mode, const uint8_t* key,
-                          int16_t flag);
+void AccessOverviewDialog(DocumentRecord* document, int16_t mode, const uint8_t* key, int16_t flag);
 
 // ---- The overview's lists and marks, apart from the dialog ----
 
 // The four lists, in the dialog's order.
-enum OverviewList : uint8_t { kGroupsList = 0, kPasswordsList = 1, kLayoutsList = 2, kFieldsList = 3 };
+enum OverviewList : uint8_t {
+    kGroupsList = 0,
+    kPasswordsList = 1,
+    kLayoutsList = 2,
+    kFieldsList = 3
+};
 constexpr size_t kOverviewLists = 4;
 
 struct AccessOverview {
