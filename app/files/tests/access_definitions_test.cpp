@@ -20,6 +20,8 @@
 #include "app/files/define_groups.h"
 #include "app/files/define_passwords.h"
 #include "app/files/layout_records.h"
+#include "app/files/net_module.h"
+#include "app/files/network_client.h"
 #include "app/files/open_files.h"
 #include "app/slots/catalog_ids.h"
 #include "app/support/asking_alerts.h"
@@ -29,6 +31,7 @@
 #include "peer_process.h"
 #include "plat/control.h"
 #include "reference_script.h"
+#include "toolbox/settings.h"
 #include "win/input.h"
 
 namespace {
@@ -503,6 +506,101 @@ TEST_F(AccessDefinitionsTest, AProgramKilledInsideTheDialogsLeavesAFileThatOpens
         }
         CloseDocumentFile(d);
     }
+}
+
+// Change Password as a TCPIP.NET guest of a peer that hosts the file: the
+// host decides, with the same rules as a local file.
+class GuestChangePasswordTest : public apptest::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ML_WriteOrleskProfileString("4.0 TCP", "Port", "0");
+        ML_WriteOrleskProfileString("4.0 TCP", "Listen Address", "127.0.0.1");
+        ML_WriteOrleskProfileString("4.0 TCP", "Location Of Hosts File", "C:\\HOSTS.TXT");
+        ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "TCPIP.NET");
+        uint8_t name[256] = {5, 'G', 'u', 'e', 's', 't'};
+        ASSERT_TRUE(StartNetworkClient(name));
+        shell::SetResponder(&driver_);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(driver_.Done());
+        shell::SetResponder(&responder);
+        while (DocumentRecord* d = OpenFileListHead()) CloseDocumentFile(d);
+        UnloadNetworkModule();
+        AppTest::TearDown();
+    }
+    static DocumentRecord* OpenAt(const std::pair<std::string, std::string>& host,
+                                  const std::string& file, const std::string& password) {
+        std::ofstream(plat::CRoot() + "/HOSTS.TXT")
+            << "127.0.0.1:" << host.first << " peer " << host.second << "\n";
+        FileSpec spec{};
+        spec.bytes[0] = uint8_t(file.size());
+        std::memcpy(spec.bytes + 1, file.data(), file.size());
+        SetFileSpecKind(&spec, kFileSpecHost);
+        const unsigned port = unsigned(std::stoul(host.first));
+        const uint8_t address[8] = {0, 4, uint8_t(port >> 8), uint8_t(port), 127, 0, 0, 1};
+        std::memcpy(spec.bytes + file_spec::kAddress, address, sizeof address);
+        const Text p = T(password);
+        DocumentRecord* d = nullptr;
+        return OpenDocument(&d, nullptr, &spec, kOpenHidden, p.data(), kOpenIsDatabase, nullptr,
+                            nullptr) == 0
+                   ? d
+                   : nullptr;
+    }
+    apptest::DialogDriver driver_{responder};
+};
+
+TEST_F(GuestChangePasswordTest, TheHostChangesTheGuestsPassword) {
+    peertest::Peer host("change");
+    const auto address = host.Host();
+    ASSERT_EQ(host.Ask("open G.QZ3", ""), "opened");
+    ASSERT_EQ(host.Ask("password Boss 7ff", ""), "passworded 1");
+    ASSERT_EQ(host.Ask("password Clerk 3", ""), "passworded 2");
+    DocumentRecord* d = OpenAt(address, "G.QZ3", "cLERK");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->privileges, 3);
+    using D = shell::Dialog;
+    const auto typed = [](const char* old, const char* now, const char* again) {
+        return [=](D& dialog) {
+            apptest::Type(dialog, 3, old);
+            apptest::Type(dialog, 4, now);
+            apptest::Type(dialog, 5, again);
+            return int16_t(1);
+        };
+    };
+    driver_.Expect(kChangePasswordDialog, typed("clerk", "Teller", "teller"));
+    driver_.Expect(kChangePasswordDialog, typed("clerk", "boss", "boss"));
+    driver_.Expect(kChangePasswordDialog, typed("CLERK", "Teller", "Teller"));
+    responder.ExpectAlert(kErrorAlert, 1);
+    responder.ExpectAlert(kErrorAlert, 1);
+    ChangePassword(d);
+    driver_.Expect(kChangePasswordDialog, typed("teller", "", ""));
+    driver_.Expect(kChangePasswordDialog, typed("teller", "TELLER", "TELLER"));
+    responder.ExpectAlert(kErrorAlert, 1);
+    ChangePassword(d);
+    EXPECT_EQ(S(d->password.data()), "TELLER");
+    EXPECT_EQ(d->privileges, 3);
+    CloseDocumentFile(d);
+    d = OpenAt(address, "G.QZ3", "teller");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->privileges, 3);
+    CloseDocumentFile(d);
+    // On disk at the host: the check sound, the old password gone.
+    ASSERT_EQ(host.Ask("close", ""), "closed");
+    std::filesystem::copy_file(host.root() + "/G.QZ3", plat::CRoot() + "/Copy.QZ3");
+    FileSpec spec = Spec("Copy.QZ3");
+    DocumentRecord* copy = nullptr;
+    const Text p = T("Teller");
+    ASSERT_EQ(OpenDocument(&copy, nullptr, &spec, kOpenHidden, p.data(), kOpenIsDatabase, nullptr,
+                           nullptr),
+              0);
+    EXPECT_EQ(VerifyAccessPrivileges(copy->workingFile), 0);
+    EXPECT_EQ(copy->privileges, 3);
+    AccessPrivilegeSet set;
+    bool blank = false;
+    EXPECT_EQ(AdmitByPassword(copy->workingFile, copy->fileKey, T("clerk").data(),
+                              kPrivilegeIndexBrowse, &set, &blank),
+              kPasswordIncorrect);
 }
 
 }  // namespace
