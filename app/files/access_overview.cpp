@@ -306,7 +306,6 @@ constexpr int16_t kListItems[kOverviewLists] = {4, 6, 8, 10};
 // layouts and fields.
 constexpr int16_t kLockIcons[3] = {13, 14, 15};
 constexpr int16_t kSaveQuestion = 3500;
-constexpr int16_t kBusyCursor = 4;
 constexpr int16_t kMarkBitmap = 540;
 
 struct OverviewRun {
@@ -385,7 +384,7 @@ bool SettleChanges(OverviewRun& r) {
     if (!OverviewChanged(r.o)) return true;
     switch (ConfirmByCode(kSaveQuestion)) {
         case kSaveFirst:
-            PushCursor(kBusyCursor);
+            PushCursor(kWatchKind);
             SaveAccessOverview(&r.o);
             PopCursor();
             return true;
@@ -398,6 +397,11 @@ bool SettleChanges(OverviewRun& r) {
 
 void OnListHit(OverviewRun& r, int list) {
     TakeCycledMarks(r);
+    // A click on a mark changes the mark only; the driving row stays.
+    if (shell::ListLastAction == shell::kListCheckCycled) {
+        SelectDriving(r);
+        return;
+    }
     int32_t row = -1;
     if (!GetListSelection(r.lists[size_t(list)], &row) ||
         (list == r.o.driving && row == r.o.drivingRow))
@@ -411,19 +415,13 @@ void OnListHit(OverviewRun& r, int list) {
 }
 
 bool OpenOverview(OverviewRun& r) {
-    std::array<uint8_t, 256> name{};
-    GetFileDisplayName(&r.o.document->spec, name.data());
-    ParamText(name.data(), nullptr, nullptr, nullptr);
-    r.dialog = OpenDialog(kAccessOverviewDialog, 0);
+    r.dialog = OpenAccessDialog(r.o.document, kAccessOverviewDialog);
     if (!r.dialog) return false;
     for (size_t l = 0; l < kOverviewLists; ++l) {
-        ListHandle list = NewListControl(r.dialog, nullptr, kListItems[l], -1, -1, 0,
-                                         shell::kListVerticalBar, false);
+        ListHandle list = NewAccessList(r.dialog, kListItems[l], shell::kListCheckColumn);
         if (!list) return false;
         r.lists[l] = list;
-        list->style = shell::kListStoredRows | shell::kListCheckColumn;
         SetListCheckStates(list, kMarkBitmap, l >= kLayoutsList ? 3 : 2);
-        InstallUserItem(kListItems[l], list);
         for (size_t row = 0; row < r.o.names[l].size(); ++row)
             if (AddListRows(list, int32_t(row), 1))
                 SetListCell(list, int32_t(row), r.o.names[l][row].data());
@@ -447,7 +445,7 @@ void RunOverview(OverviewRun& r) {
         }
         switch (hit) {
             case kSave:
-                PushCursor(kBusyCursor);
+                PushCursor(kWatchKind);
                 SaveAccessOverview(&r.o);
                 PopCursor();
                 break;

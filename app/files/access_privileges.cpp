@@ -99,6 +99,18 @@ bool ReadRecord(slots::Slot level, const std::array<uint8_t, kReturnedKeyRoom + 
            *length > 0 && *length <= value->size();
 }
 
+// An entry's record as stored; nullopt when it is missing or damaged.
+std::optional<StoredPassword> ReadStored(slots::Slot level,
+                                         const std::array<uint8_t, kReturnedKeyRoom + 1>& key) {
+    std::array<uint8_t, kRecordRoom> record{};
+    uint16_t length = 0;
+    if (!ReadRecord(level, key, &record, &length)) return std::nullopt;
+    const std::optional<StoredPassword> stored =
+        ParsePasswordRecord(std::span(record.data(), length));
+    Wipe(record);
+    return stored;
+}
+
 // The same stored password: the scrambled upper-case copy, or salt and hash.
 bool SameIdentity(const StoredPassword& a, const StoredPassword& b) {
     if (a.form != b.form) return false;
@@ -395,14 +407,9 @@ int16_t ChangeEntryPassword(slots::Slot file, uint32_t fileKey, const uint8_t* e
     // the fresh record. So a refusal does not tell, by its time, that
     // another user has the new text.
     bool accept = entryKey[0] != 0;
-    const std::vector<std::array<uint8_t, kReturnedKeyRoom + 1>> keys = EntryKeys(level.slot);
     std::optional<StoredPassword> own;
-    for (const auto& key : keys) {
-        std::array<uint8_t, kRecordRoom> record{};
-        uint16_t length = 0;
-        if (!ReadRecord(level.slot, key, &record, &length)) return kPrivilegesDamaged;
-        const std::optional<StoredPassword> stored =
-            ParsePasswordRecord(std::span(record.data(), length));
+    for (const auto& key : EntryKeys(level.slot)) {
+        const std::optional<StoredPassword> stored = ReadStored(level.slot, key);
         if (!stored) return kPrivilegesDamaged;
         const bool mine = accept && entryKey[0] == key[1] &&
                           std::equal(entryKey + 1, entryKey + 1 + entryKey[0], key.begin() + 2);

@@ -42,7 +42,6 @@ enum : int16_t {
     kPasswords = 9,
 };
 constexpr int16_t kWordsList = 11, kGroupWord = 16;
-constexpr int16_t kBusyCursor = 4;
 
 using Name = std::array<uint8_t, 32>;
 
@@ -201,7 +200,7 @@ void DoDelete(GroupsRun& r) {
     GetIndexedString(what, kWordsList, kGroupWord);
     ParamText(what, nullptr, nullptr, nullptr);
     if (!IsShiftDown() && !AlertByCode(3452)) return;
-    PushCursor(kBusyCursor);
+    PushCursor(kWatchKind);
     const int32_t row = r.selected;
     const EntryKey group = r.rows[size_t(row)];
     DeleteListRows(r.list, row, 1);
@@ -214,16 +213,11 @@ void DoDelete(GroupsRun& r) {
 }
 
 bool OpenGroupsDialog(GroupsRun& r) {
-    std::array<uint8_t, 256> name{};
-    GetFileDisplayName(&r.d->spec, name.data());
-    ParamText(name.data(), nullptr, nullptr, nullptr);
-    r.dialog = OpenDialog(kDefineGroupsDialog, 0);
+    r.dialog = OpenAccessDialog(r.d, kDefineGroupsDialog);
     if (!r.dialog) return false;
     SetEditItemLimit(kName, kGroupNameMax);
-    r.list = NewListControl(r.dialog, nullptr, kList, -1, -1, 0, shell::kListVerticalBar, false);
+    r.list = NewAccessList(r.dialog, kList, 0);
     if (!r.list) return false;
-    r.list->style = shell::kListStoredRows;
-    InstallUserItem(kList, r.list);
     for (const EntryKey& group : LevelEntries(r.d->workingFile, ItemLevel::kGroups))
         AddRow(r, group);
     Select(r, -1);
@@ -237,11 +231,9 @@ int16_t RunGroupsDialog(GroupsRun& r) {
         int16_t hit = 0;
         ModalDialog(r.dialog, &hit);
         switch (hit) {
-            case kList: {
-                int32_t row = -1;
-                Select(r, GetListSelection(r.list, &row) ? row : -1);
+            case kList:
+                Select(r, SelectedRow(r.list));
                 break;
-            }
             case kCreate:
             case kRename:
             case kDelete:

@@ -457,10 +457,7 @@ void OnCheckBox(int16_t item) {
 }
 
 bool OpenPasswordsDialog(PasswordsRun& r) {
-    std::array<uint8_t, 256> name{};
-    GetFileDisplayName(&r.d->spec, name.data());
-    ParamText(name.data(), nullptr, nullptr, nullptr);
-    r.dialog = OpenDialog(kDefinePasswordsDialog, 0);
+    r.dialog = OpenAccessDialog(r.d, kDefinePasswordsDialog);
     if (!r.dialog) return false;
     SetPasswordItem(kPassword, kPasswordMaxLength);
     SetEditItemLimit(kName, kPasswordLabelMax);
@@ -468,10 +465,8 @@ bool OpenPasswordsDialog(PasswordsRun& r) {
     if (r.commands) SetItemPopupMenu(kCommandsPopup, 0, kCommandsNormal, r.commands, 1, 0, 1);
     SetCheckBox(kBrowse, true);
     ShowPrivilegeCheckBoxes(kNoPasswordsPrivileges);
-    r.list = NewListControl(r.dialog, nullptr, kList, -1, -1, 0, shell::kListVerticalBar, false);
+    r.list = NewAccessList(r.dialog, kList, 0);
     if (!r.list) return false;
-    r.list->style = shell::kListStoredRows;
-    InstallUserItem(kList, r.list);
     for (const EntryKey& entry : LevelEntries(r.d->workingFile, ItemLevel::kPasswords))
         AddRow(r, entry);
     Select(r, -1);
@@ -485,11 +480,9 @@ int16_t RunPasswordsDialog(PasswordsRun& r) {
         int16_t hit = 0;
         ModalDialog(r.dialog, &hit);
         switch (hit) {
-            case kList: {
-                int32_t row = -1;
-                Select(r, GetListSelection(r.list, &row) ? row : -1);
+            case kList:
+                Select(r, SelectedRow(r.list));
                 break;
-            }
             case kCreate:
                 DoCreate(r);
                 FocusEntry(r);
@@ -542,7 +535,10 @@ int16_t DefinePasswordsDialog(DocumentRecord* d) {
     if (OpenPasswordsDialog(r)) next = RunPasswordsDialog(r);
     DisposeListControl(&r.list);
     if (r.dialog) DisposeDialog(&r.dialog);
-    if (r.commands) M_DisposeMenu(r.commands);
+    if (r.commands) {
+        DeleteMenu(kCommandsMenu);
+        M_DisposeMenu(r.commands);
+    }
     StorePasswordCheck(w);
     ReleaseHostLock(w, kPasswordsLock.data());
     return next;

@@ -8,6 +8,8 @@
 #include "app/files/level_transfer.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
+#include "app/support/dialog_items.h"
+#include "app/support/errors.h"
 #include "engine/records.h"
 
 namespace {
@@ -150,4 +152,25 @@ void AccessDefinitionsWritten(DocumentRecord* d) {
     if (file.kind != slots::SlotKind::kFree && file.kind != slots::SlotKind::kGuest)
         LocalFlushFile(file.handle);
     sharing::RefreshAdmissions(d);
+}
+
+DialogPtr OpenAccessDialog(DocumentRecord* d, int16_t templateId) {
+    std::array<uint8_t, 256> name{};
+    GetFileDisplayName(&d->spec, name.data());
+    ParamText(name.data(), nullptr, nullptr, nullptr);
+    return OpenDialog(templateId, 0);
+}
+
+ListHandle NewAccessList(DialogPtr dialog, int16_t item, uint16_t style) {
+    ListHandle list =
+        NewListControl(dialog, nullptr, item, -1, -1, 0, shell::kListVerticalBar, false);
+    if (!list) return nullptr;
+    list->style = uint16_t(shell::kListStoredRows | style);
+    InstallUserItem(item, list);
+    return list;
+}
+
+int32_t SelectedRow(ListHandle list) {
+    int32_t row = -1;
+    return GetListSelection(list, &row) ? row : -1;
 }

@@ -15,8 +15,16 @@
 #include <vector>
 
 #include "app/files/documents.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
+#include "app/support/dialog_manager.h"
+#include "app/support/list_control.h"
 #include "engine/key_path.h"
+
+namespace catalog::privileges {
+// 23/5/5/P/3: the label the lists show a password by (never its text).
+inline constexpr uint8_t kPasswordLabel = 3;
+}  // namespace catalog::privileges
 
 // An entry's key (one component, length-prefixed; empty: none).
 using EntryKey = std::array<uint8_t, 16>;
@@ -60,3 +68,10 @@ bool ReadGroupName(slots::Slot file, const EntryKey& group, uint8_t* name);
 // copy), a local file flushed to disk, and, on a file hosted here, every guest admitted through a
 // password entry takes that entry's new bits and groups.
 void AccessDefinitionsWritten(DocumentRecord* document);
+
+// The access dialogs' parts: the dialog opened with ^0 the file's display
+// name; a list of stored rows (and the style's other bits) in its item,
+// none when it cannot be made; a list's selected row, -1 for none.
+DialogPtr OpenAccessDialog(DocumentRecord* document, int16_t templateId);
+ListHandle NewAccessList(DialogPtr dialog, int16_t item, uint16_t style);
+int32_t SelectedRow(ListHandle list);

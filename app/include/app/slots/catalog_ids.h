@@ -173,7 +173,6 @@ inline constexpr uint8_t kPasswords = 5;       // 23/5/5/P: one level per passwo
 inline constexpr uint8_t kGroups = 14;         // 23/14/5/G: each group's name
 inline constexpr uint8_t kEntries = 5;         // the entries' level under either branch
 inline constexpr uint8_t kPasswordRecord = 1;  // 23/5/5/P/1: the password record
-inline constexpr uint8_t kPasswordLabel = 3;   // 23/5/5/P/3: the name lists show it by
 inline constexpr uint8_t kGroupList = 14;      // P/14/G, 3/5/F/14/G, 4/5/L/14/G
 inline constexpr uint8_t kListPlaceholder = 0;
 }  // namespace privileges
