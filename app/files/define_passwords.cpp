@@ -392,7 +392,10 @@ void DoCreate(PasswordsRun& r) {
 
 void DoChange(PasswordsRun& r) {
     Text password = ItemText(kPassword);
-    const Text name = ItemText(kName);
+    Text name = ItemText(kName);
+    // Another entry's label stays its own: this entry keeps its label.
+    const int32_t labelled = RowLabelled(r, name);
+    if (labelled >= 0 && labelled != r.selected) name[0] = 0;
     const uint16_t bits = ReadPrivilegeCheckBoxes();
     const EntryKey entry = r.rows[size_t(r.selected)];
     const int16_t result = Locked(

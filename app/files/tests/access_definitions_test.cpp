@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -68,6 +69,7 @@ class AccessDefinitionsTest : public apptest::AppTest {
         shell::SetResponder(&driver_);
         d_ = Open("A.QZ3", nullptr, true);
         ASSERT_NE(d_, nullptr);
+        fileKey_ = d_->fileKey;
     }
     void TearDown() override {
         EXPECT_TRUE(driver_.Done());
@@ -124,10 +126,53 @@ class AccessDefinitionsTest : public apptest::AppTest {
         std::ifstream in(host(name), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
+    // The reference Argon2 verifies each entry's record from the file key
+    // and the text.
+    void ExpectVerified(const std::vector<std::pair<EntryKey, std::string>>& written) {
+        std::string verify;
+        char key[16];
+        std::snprintf(key, sizeof key, "%08x", d_->fileKey);
+        for (const auto& [entry, text] : written) {
+            std::array<uint8_t, 256> record{};
+            uint16_t length = 0;
+            ASSERT_TRUE(SlotGetSized(file(), EntryPath(ItemLevel::kPasswords, entry, 1).data(),
+                                     record, &length));
+            verify += std::string("verify\t") + key + "\t" + Hex(std::span(record.data(), length)) +
+                      "\t" +
+                      Hex(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())) +
+                      "\n";
+        }
+        const auto verdicts =
+            ReferenceLines((std::string(QX_TEST_SCRIPTS) + "/password_records.py").c_str(), verify,
+                           written.size());
+        for (const auto& v : verdicts) EXPECT_EQ(v[0], "1");
+    }
+    // No text typed is in the closed file, in any case, as it is or
+    // scrambled with the file key.
+    void ExpectNoTextInFile(const std::string& name, const std::vector<std::string>& typed) {
+        const std::string bytes = FileBytes(name);
+        ASSERT_FALSE(bytes.empty());
+        for (const std::string& t : typed) {
+            std::string upper = t, lower = t;
+            for (char& c : upper) c = char(std::toupper(uint8_t(c)));
+            for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+            for (const std::string& text : {t, upper, lower}) {
+                EXPECT_EQ(bytes.find(text), std::string::npos) << text;
+                const Text p = T(text);
+                std::array<uint8_t, 256> scrambled{};
+                ScramblePString(p.data(), scrambled.data(), fileKey_);
+                EXPECT_EQ(
+                    bytes.find(std::string(scrambled.begin() + 1, scrambled.begin() + 1 + p[0])),
+                    std::string::npos)
+                    << text;
+            }
+        }
+    }
 
     apptest::DialogDriver driver_{responder};
     DocumentRecord* d_ = nullptr;
     int layouts_ = 0, fields_ = 0;
+    uint32_t fileKey_ = 0;
 };
 
 // A password is refused when another entry has it in any letter case,
@@ -158,37 +203,10 @@ TEST_F(AccessDefinitionsTest, PasswordEntriesAreWrittenWithLabelsAndNeverInClear
     EXPECT_EQ(VerifyAccessPrivileges(file()), 0);
     EXPECT_EQ(LevelEntries(file(), ItemLevel::kPasswords).size(), 2u);
 
-    const std::pair<EntryKey, std::string> written[] = {{boss, "Boss"}, {clerk, "CLERK"}};
-    std::string verify;
-    for (const auto& [entry, text] : written) {
-        std::array<uint8_t, 256> record{};
-        uint16_t length = 0;
-        ASSERT_TRUE(SlotGetSized(file(), EntryPath(ItemLevel::kPasswords, entry, 1).data(), record,
-                                 &length));
-        char key[16];
-        std::snprintf(key, sizeof key, "%08x", d_->fileKey);
-        verify += std::string("verify\t") + key + "\t" + Hex(std::span(record.data(), length)) +
-                  "\t" +
-                  Hex(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())) + "\n";
-    }
-    const auto verdicts =
-        ReferenceLines((std::string(QX_TEST_SCRIPTS) + "/password_records.py").c_str(), verify, 2);
-    for (const auto& v : verdicts) EXPECT_EQ(v[0], "1");
-
-    const uint32_t fileKey = d_->fileKey;
+    ExpectVerified({{boss, "Boss"}, {clerk, "CLERK"}});
     CloseDocumentFile(d_);
     d_ = nullptr;
-    const std::string bytes = FileBytes("A.QZ3");
-    ASSERT_FALSE(bytes.empty());
-    for (const std::string text : {"Boss", "BOSS", "boss", "Clerk", "CLERK", "clerk"}) {
-        EXPECT_EQ(bytes.find(text), std::string::npos) << text;
-        const Text p = T(text);
-        std::array<uint8_t, 256> scrambled{};
-        ScramblePString(p.data(), scrambled.data(), fileKey);
-        EXPECT_EQ(bytes.find(std::string(scrambled.begin() + 1, scrambled.begin() + 1 + p[0])),
-                  std::string::npos)
-            << text;
-    }
+    ExpectNoTextInFile("A.QZ3", {"Boss", "Clerk"});
     // The file opens with the new password, with its bits.
     d_ = Open("A.QZ3", "clerk");
     ASSERT_NE(d_, nullptr);
@@ -372,6 +390,9 @@ TEST_F(AccessDefinitionsTest, DefinePasswordsAsAUserWorksIt) {
     EXPECT_EQ(S(d_->password.data()), "boss") << "the confirmed password is the document's";
     EXPECT_EQ(d_->privileges, kNoPasswordsPrivileges);
     EXPECT_EQ(VerifyAccessPrivileges(file()), 0);
+    CloseDocumentFile(d_);
+    d_ = nullptr;
+    ExpectNoTextInFile("A.QZ3", {"Clerk", "Boss"});
 }
 
 // Dialog 7629: a name differing only in letter case cannot be created;
@@ -475,7 +496,9 @@ TEST_F(AccessDefinitionsTest, ChangePasswordOfALocalFile) {
     ChangePassword(d_);
     EXPECT_EQ(S(d_->password.data()), "TELLER");
     EXPECT_EQ(VerifyAccessPrivileges(file()), 0);
+    ExpectVerified({{clerk, "teller"}});
     CloseDocumentFile(d_);
+    ExpectNoTextInFile("A.QZ3", {"Clerk", "Teller", "Boss"});
     d_ = Open("A.QZ3", "teller");
     ASSERT_NE(d_, nullptr);
     EXPECT_EQ(d_->privileges, 3);
