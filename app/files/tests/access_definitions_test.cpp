@@ -20,6 +20,8 @@
 #include "app/files/close_files.h"
 #include "app/files/define_groups.h"
 #include "app/files/define_passwords.h"
+#include "app/files/host_locks.h"
+#include "app/files/host_participant.h"
 #include "app/files/layout_records.h"
 #include "app/files/net_module.h"
 #include "app/files/network_client.h"
@@ -624,6 +626,43 @@ TEST_F(GuestChangePasswordTest, TheHostChangesTheGuestsPassword) {
     EXPECT_EQ(AdmitByPassword(copy->workingFile, copy->fileKey, T("clerk").data(),
                               kPrivilegeIndexBrowse, &set, &blank),
               kPasswordIncorrect);
+}
+
+// A guest with the whole file changes a password's bits under its lock on
+// key 23: when it lowers the lock, the host's link admitted through that
+// entry has the new bits.
+class AccessDefinitionsSharingTest : public loopbacktest::LoopbackTest {};
+
+TEST_F(AccessDefinitionsSharingTest, AGuestsChangeReachesTheLinksAdmittedThroughTheEntry) {
+    DocumentRecord* host = HostFile("S.QZ3");
+    ASSERT_NE(host, nullptr);
+    EntryKey boss{};
+    ASSERT_EQ(
+        CreatePasswordEntry(host, T("Boss").data(), kNoPasswordsPrivileges, T("").data(), &boss),
+        0);
+    FileSpec spec = GuestSpec("S.QZ3");
+    const Text typed = T("boss");
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenDocument(&guest, nullptr, &spec, kOpenHidden, typed.data(), kOpenIsDatabase,
+                           nullptr, nullptr),
+              0);
+    HostParticipantRecord* link = nullptr;
+    for (HostParticipantRecord* l : host->guestSlots)
+        if (l && l->connection != 0) link = l;
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->privilegeBits, kNoPasswordsPrivileges);
+    const KeyPath lock{catalog::top::kPrivileges};
+    ASSERT_TRUE(RequestHostLock(guest->workingFile, lock.data(), kLockUpdate));
+    ASSERT_TRUE(LockHostKeyAlt(guest->workingFile, lock.data(), kLockExclusive));
+    constexpr uint16_t kWithoutExport = kNoPasswordsPrivileges & ~0x0200;
+    EXPECT_EQ(ChangePasswordEntry(guest, boss, T("").data(), kWithoutExport, T("").data()), 0);
+    EXPECT_EQ(link->privilegeBits, kNoPasswordsPrivileges) << "not before the lock is lowered";
+    ASSERT_TRUE(LockHostKeyAlt(guest->workingFile, lock.data(), kLockUpdate));
+    EXPECT_EQ(link->privilegeBits, kWithoutExport);
+    ReleaseHostLock(guest->workingFile, lock.data());
+    EXPECT_EQ(VerifyAccessPrivileges(host->workingFile), 0);
+    CloseDocumentFile(guest);
+    CloseDocumentFile(host);
 }
 
 }  // namespace
