@@ -69,7 +69,7 @@ bool ReadGroupName(slots::Slot file, const EntryKey& group, uint8_t* name);
 // password entry takes that entry's new bits and groups.
 void AccessDefinitionsWritten(DocumentRecord* document);
 
-// The access dialogs' parts: the dialog opened with ^0 the file's display
+// What the three access dialogs do alike: the dialog opened with ^0 the file's display
 // name; a list of stored rows (and the style's other bits) in its item,
 // none when it cannot be made; a list's selected row, -1 for none.
 DialogPtr OpenAccessDialog(DocumentRecord* document, int16_t templateId);
