@@ -89,7 +89,10 @@ int16_t TryChange(DocumentRecord* d) {
 void ChangePassword(DocumentRecord* d) {
     LogCall("ChangePassword");
     const slots::Slot w = d->workingFile;
-    if (!RequestHostLock(w, kPasswordsLock.data(), kLockUpdate)) {
+    // A guest's host holds the passwords for it while it changes one (and
+    // lets a guest without the whole file take no lock on them).
+    const bool guest = IsGuest(d);
+    if (!guest && !RequestHostLock(w, kPasswordsLock.data(), kLockUpdate)) {
         ReportError(kPasswordsInUse);
         return;
     }
@@ -114,5 +117,5 @@ void ChangePassword(DocumentRecord* d) {
         }
         DisposeDialog(&dialog);
     }
-    ReleaseHostLock(w, kPasswordsLock.data());
+    if (!guest) ReleaseHostLock(w, kPasswordsLock.data());
 }

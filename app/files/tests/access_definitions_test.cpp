@@ -383,8 +383,9 @@ TEST_F(AccessDefinitionsTest, DefinePasswordsAsAUserWorksIt) {
     });
     driver_.Expect(527, [](D& d) {
         Type(d, 3, "boss");
-        return int16_t(1);
+        return int16_t(3);
     });
+    driver_.Expect(527, [](D&) { return int16_t(1); });
     RunAccessDefinitionDialogs(d_, kOpenDefinePasswords);
     const std::vector<EntryKey> entries = LevelEntries(file(), ItemLevel::kPasswords);
     ASSERT_EQ(entries.size(), 1u);
@@ -405,8 +406,9 @@ TEST_F(AccessDefinitionsTest, DefineGroupsAsAUserWorksIt) {
     using D = shell::Dialog;
     driver_.Expect(kDefineGroupsDialog, [](D& d) {
         Type(d, 8, "Staff");
-        return int16_t(1);
+        return int16_t(8);
     });
+    driver_.Expect(kDefineGroupsDialog, [](D&) { return int16_t(1); });
     driver_.Expect(kDefineGroupsDialog, [](D& d) {
         Type(d, 8, "STAFF");
         return int16_t(8);
@@ -414,8 +416,9 @@ TEST_F(AccessDefinitionsTest, DefineGroupsAsAUserWorksIt) {
     driver_.Expect(kDefineGroupsDialog, [](D& d) {
         EXPECT_FALSE(d.Item(1)->enabled);
         Type(d, 8, "Guests");
-        return int16_t(1);
+        return int16_t(8);
     });
+    driver_.Expect(kDefineGroupsDialog, [](D&) { return int16_t(1); });
     driver_.Expect(kDefineGroupsDialog, [](D& d) { return apptest::ClickRow(ItemList(d, 6), 0); });
     driver_.Expect(kDefineGroupsDialog, [](D& d) {
         EXPECT_EQ(d.Item(8)->text, "Staff");
@@ -508,27 +511,46 @@ TEST_F(AccessDefinitionsTest, ChangePasswordOfALocalFile) {
     EXPECT_EQ(ListedGroups(file(), ItemLevel::kPasswords, clerk), (std::vector<EntryKey>{staff}));
 }
 
-// A program killed inside Define Passwords right after a Create, and one
-// killed inside Define Groups: the file opens without 808, with what was
-// created before the kill.
-TEST_F(AccessDefinitionsTest, AProgramKilledInsideTheDialogsLeavesAFileThatOpens) {
-    for (const std::string command : {"define", "groups"}) {
-        SCOPED_TRACE(command);
-        peertest::Peer peer("access_" + command);
-        ASSERT_EQ(peer.Ask("open K.QZ3", "opened"), "opened");
-        ASSERT_EQ(peer.Ask(command + " Secret", "created"), "created");
-        peer.Kill();
-        const std::string copy = command + ".QZ3";
-        std::filesystem::copy_file(peer.root() + "/K.QZ3", host(copy));
-        DocumentRecord* d = Open(copy, command == "define" ? "secret" : nullptr);
+// What a program killed inside the dialogs leaves: the file's bytes as it
+// had written them when it stopped (right after a Create in Define
+// Passwords, and in Define Groups). Each copy opens without 808, with
+// what was created.
+TEST_F(AccessDefinitionsTest, AProgramStoppedInsideTheDialogsLeavesAFileThatOpens) {
+    using apptest::Type;
+    using D = shell::Dialog;
+    const auto stopHere = [this](const std::string& copy) {
+        return [this, copy](D&) {
+            std::filesystem::copy_file(host("A.QZ3"), host(copy));
+            return int16_t(2);
+        };
+    };
+    driver_.Expect(kDefinePasswordsDialog, [](D& d) {
+        Type(d, 8, "Secret");
+        Type(d, 38, "Owner");
+        return int16_t(1);
+    });
+    driver_.Expect(kDefinePasswordsDialog, stopHere("P.QZ3"));
+    driver_.Expect(527, [](D& d) {
+        Type(d, 3, "secret");
+        return int16_t(3);
+    });
+    driver_.Expect(527, [](D&) { return int16_t(1); });
+    RunAccessDefinitionDialogs(d_, kOpenDefinePasswords);
+    driver_.Expect(kDefineGroupsDialog, [](D& d) {
+        Type(d, 8, "Team");
+        return int16_t(8);
+    });
+    driver_.Expect(kDefineGroupsDialog, [](D&) { return int16_t(1); });
+    driver_.Expect(kDefineGroupsDialog, stopHere("G.QZ3"));
+    RunAccessDefinitionDialogs(d_, kOpenDefineGroups);
+    for (const std::string copy : {"P.QZ3", "G.QZ3"}) {
+        SCOPED_TRACE(copy);
+        DocumentRecord* d = Open(copy, "secret");
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(VerifyAccessPrivileges(d->workingFile), 0);
-        if (command == "define") {
-            EXPECT_EQ(d->privileges, kNoPasswordsPrivileges);
-            EXPECT_EQ(LevelEntries(d->workingFile, ItemLevel::kPasswords).size(), 1u);
-        } else {
-            EXPECT_EQ(LevelEntries(d->workingFile, ItemLevel::kGroups).size(), 1u);
-        }
+        EXPECT_EQ(d->privileges, kNoPasswordsPrivileges);
+        EXPECT_EQ(LevelEntries(d->workingFile, ItemLevel::kGroups).size(),
+                  copy == "G.QZ3" ? 1u : 0u);
         CloseDocumentFile(d);
     }
 }

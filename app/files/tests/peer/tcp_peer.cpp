@@ -44,12 +44,6 @@
 //                           the records whose commits were answered.
 //                           "editing" and "counting" say when those passes
 //                           begin.
-//   define TEXT          -> "created": Define Passwords on the hosted file,
-//                           a password TEXT (labelled TEXT) with the whole
-//                           file created; the peer then stops there until
-//                           it is killed
-//   groups NAME          -> "created": the same in Define Groups, a group
-//                           NAME created
 //   reports              -> "reports N open|closed": how often the loss of
 //                           the host was reported, and whether the guest's
 //                           file is still open
@@ -75,8 +69,6 @@
 
 #include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
-#include "app/files/define_groups.h"
-#include "app/files/define_passwords.h"
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
 #include "app/files/net_module.h"
@@ -86,10 +78,8 @@
 #include "app/shell/engine_start.h"
 #include "app/slots/slots.h"
 #include "app/support/alerts.h"
-#include "app/support/dialog_items.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/errors.h"
-#include "app/support/list_control.h"
 #include "app/support/toolbox_context.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
@@ -121,10 +111,6 @@ DocumentRecord* g_hosted = nullptr;  // the file this peer hosts, once opened
 bool g_hostedOnce = false;
 DocumentRecord* g_joined = nullptr;  // the file this peer opened as a guest
 int g_lossReports = 0;               // error 3952 told (the host lost)
-// The access dialog being worked (define, groups): the text its entry
-// gets, and whether Create was pressed.
-std::string g_created;
-bool g_createPressed = false;
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -449,16 +435,6 @@ void Run(const std::string& line) {
         int records = 0, increments = 0;
         in >> tag >> records >> increments;
         Say(Load(tag, records, increments));
-    } else if (command == "define" || command == "groups") {
-        in >> g_created;
-        if (!g_hosted) {
-            Say("error no file");
-        } else if (command == "define") {
-            DefinePasswordsDialog(g_hosted);
-        } else {
-            DefineGroupsDialog(g_hosted);
-        }
-        Say("error left");
     } else if (command == "reports") {
         bool open = false;
         for (DocumentRecord* d = OpenFileListHead(); d; d = d->next) open = open || d == g_joined;
@@ -478,31 +454,10 @@ void Run(const std::string& line) {
 
 }  // namespace
 
-// In an access dialog: the text typed and Create pressed; once its row is
-// in the list, "created" is said and the peer stops there, as a program
-// killed in the dialog.
-static bool WorkAccessDialog(DialogPtr d) {
-    const int16_t id = DialogTemplateId(d);
-    const int16_t entry = 8, list = id == kDefinePasswordsDialog ? 7 : 6;
-    if (id != kDefinePasswordsDialog && id != kDefineGroupsDialog) return false;
-    if (!g_createPressed) {
-        uint8_t text[256] = {uint8_t(g_created.size())};
-        std::memcpy(text + 1, g_created.data(), g_created.size());
-        SetItemText(entry, text);
-        if (id == kDefinePasswordsDialog) SetItemText(38, text);
-        g_createPressed = true;
-        PostMessageA(d, WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
-    } else if (CountListRows(GetItemListControl(list)) > 0) {
-        Say("created");
-        for (;;) pause();
-    }
-    return true;
-}
-
 // Unattended: an alert or dialog that waits is answered by its default
 // item, as a user pressing Return would.
 static void CALLBACK AnswerWaitingDialog(HWND, UINT, UINT_PTR, DWORD) {
-    if (DialogPtr d = GetCurrentDialog(); d && IsWindowVisible(d) && !WorkAccessDialog(d))
+    if (DialogPtr d = GetCurrentDialog(); d && IsWindowVisible(d))
         PostMessageA(d, WM_COMMAND, MAKEWPARAM(DialogDefaultItem(d), BN_CLICKED), 0);
 }
 
