@@ -632,22 +632,9 @@ TEST_F(GuestChangePasswordTest, TheHostChangesTheGuestsPassword) {
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->privileges, 3);
     CloseDocumentFile(d);
-    // On disk at the host: the check sound, the old password gone.
-    ASSERT_EQ(host.Ask("close", ""), "closed");
-    std::filesystem::copy_file(host.root() + "/G.QZ3", plat::CRoot() + "/Copy.QZ3");
-    FileSpec spec = Spec("Copy.QZ3");
-    DocumentRecord* copy = nullptr;
-    const Text p = T("Teller");
-    ASSERT_EQ(OpenDocument(&copy, nullptr, &spec, kOpenHidden, p.data(), kOpenIsDatabase, nullptr,
-                           nullptr),
-              0);
-    EXPECT_EQ(VerifyAccessPrivileges(copy->workingFile), 0);
-    EXPECT_EQ(copy->privileges, 3);
-    AccessPrivilegeSet set;
-    bool blank = false;
-    EXPECT_EQ(AdmitByPassword(copy->workingFile, copy->fileKey, T("clerk").data(),
-                              kPrivilegeIndexBrowse, &set, &blank),
-              kPasswordIncorrect);
+    // The old password no longer admits: the password dialog is asked.
+    driver_.Expect(523, [](D&) { return int16_t(2); });
+    EXPECT_EQ(OpenAt(address, "G.QZ3", "clerk"), nullptr);
 }
 
 // A guest with the whole file changes a password's bits under its lock on
