@@ -13,7 +13,10 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_commands.h"
 #include "app/exchange/exchange_commands.h"
+#include "app/files/access_overview.h"
+#include "app/files/change_password.h"
 #include "app/files/close_files.h"
+#include "app/files/define_passwords.h"
 #include "app/files/file_menu_dialogs.h"
 #include "app/files/host_locks.h"
 #include "app/files/open_commands.h"
@@ -251,7 +254,7 @@ void AccessPrivilegesCommand(DocumentRecord* w, int16_t item) {
                 RunAccessDefinitionDialogs(w, item);
                 break;
             case kAccessOverviewItem:
-                AccessOverviewDialog(w, 0, 0, 0);
+                AccessOverviewDialog(w, kOverviewNone, nullptr, 0);
                 break;
             default:
                 break;

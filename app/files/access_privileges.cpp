@@ -99,6 +99,18 @@ bool ReadRecord(slots::Slot level, const std::array<uint8_t, kReturnedKeyRoom + 
            *length > 0 && *length <= value->size();
 }
 
+// An entry's record as stored; nullopt when it is missing or damaged.
+std::optional<StoredPassword> ReadStored(slots::Slot level,
+                                         const std::array<uint8_t, kReturnedKeyRoom + 1>& key) {
+    std::array<uint8_t, kRecordRoom> record{};
+    uint16_t length = 0;
+    if (!ReadRecord(level, key, &record, &length)) return std::nullopt;
+    const std::optional<StoredPassword> stored =
+        ParsePasswordRecord(std::span(record.data(), length));
+    Wipe(record);
+    return stored;
+}
+
 // The same stored password: the scrambled upper-case copy, or salt and hash.
 bool SameIdentity(const StoredPassword& a, const StoredPassword& b) {
     if (a.form != b.form) return false;
@@ -390,29 +402,28 @@ int16_t ChangeEntryPassword(slots::Slot file, uint32_t fileKey, const uint8_t* e
                             const uint8_t* oldText, const uint8_t* newText) {
     WorkSlot level;
     if (!SlotFindLevel(file, kPasswordsLevel.data(), level.slot)) return kPrivilegesDamaged;
-    if (entryKey[0] == 0 || newText[0] == 0) return kPasswordsNotCorrect;
-    // The entry's key as a walk returns it.
-    std::array<uint8_t, kReturnedKeyRoom + 1> key{};
-    key[0] = uint8_t(entryKey[0] + 1), key[1] = entryKey[0];
-    std::copy_n(entryKey + 1, entryKey[0], key.begin() + 2);
-    std::array<uint8_t, kRecordRoom> record{};
-    uint16_t length = 0;
-    if (!ReadRecord(level.slot, key, &record, &length)) return kPasswordsNotCorrect;
-    const std::optional<StoredPassword> stored =
-        ParsePasswordRecord(std::span(record.data(), length));
-    if (!stored) return kPrivilegesDamaged;
-    if (!PasswordMatches(fileKey, oldText, *stored)) return kPasswordsNotCorrect;
-    switch (FindByText(fileKey, level.slot, newText, nullptr, entryKey)) {
-        case Walk::kDamaged:
-            return kPrivilegesDamaged;
-        case Walk::kFound:
-            return kPasswordsNotCorrect;
-        case Walk::kNotFound:
-            break;
+    // Every refusal costs the same hashing: the old text against its entry,
+    // the new one against every other entry (no early end at a match) and
+    // the fresh record. So a refusal does not tell, by its time, that
+    // another user has the new text.
+    bool accept = entryKey[0] != 0;
+    std::optional<StoredPassword> own;
+    for (const auto& key : EntryKeys(level.slot)) {
+        const std::optional<StoredPassword> stored = ReadStored(level.slot, key);
+        if (!stored) return kPrivilegesDamaged;
+        const bool mine = accept && entryKey[0] == key[1] &&
+                          std::equal(entryKey + 1, entryKey + 1 + entryKey[0], key.begin() + 2);
+        if (mine) {
+            own = stored;
+            accept = PasswordMatches(fileKey, oldText, *stored) && accept;
+        } else if (PasswordMatches(fileKey, newText, *stored)) {
+            accept = false;
+        }
     }
     std::array<uint8_t, kHashedRecordBytes> fresh{};
-    if (!BuildPasswordRecord(newText, stored->privilegeBits, &fresh, fileKey))
-        return kPrivilegesDamaged;
+    const bool built = BuildPasswordRecord(newText, own ? own->privilegeBits : 0, &fresh, fileKey);
+    if (!own || newText[0] == 0 || !accept) return kPasswordsNotCorrect;
+    if (!built) return kPrivilegesDamaged;
     KeyPath path = kPasswordsLevel;
     path.Add(std::span<const uint8_t>(entryKey + 1, entryKey[0])).Add(pv::kPasswordRecord);
     if (!SlotPutSized(file, path.data(), fresh)) return kPrivilegesDamaged;

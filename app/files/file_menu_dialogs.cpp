@@ -3,10 +3,6 @@
 
 #include "app/support/call_log.h"
 
-void ChangePassword(DocumentRecord*) {
-    LogCall("ChangePassword");
-}
-
 void ShowFileSharing(DocumentRecord*) {
     LogCall("ShowFileSharing");
 }
@@ -17,12 +13,4 @@ void SaveCopyAs(DocumentRecord*, FileSpec*, uint8_t, bool, bool) {
 
 uint8_t LastSaveCopyKind() {
     return 0;
-}
-
-void RunAccessDefinitionDialogs(DocumentRecord*, int16_t first) {
-    LogCall(first == 1 ? "RunAccessDefinitionDialogs 1" : "RunAccessDefinitionDialogs 2");
-}
-
-void AccessOverviewDialog(DocumentRecord*, int16_t, int16_t, int16_t) {
-    LogCall("AccessOverviewDialog");
 }

@@ -20,7 +20,9 @@
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
 #include "app/files/today_marks.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/host_call.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/slot_requests.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
@@ -415,6 +417,14 @@ bool IsStep(uint8_t code) {
     return code == 11 || code == 12 || code == 18 || code == 19;
 }
 
+// A guest's lock on the passwords (key 23) changed back from writing, or
+// let go: the passwords it wrote meanwhile reach every admitted link.
+bool ChangesPasswordsLock(uint8_t code, Buffer b, uint16_t received) {
+    static constexpr KeyPath kPasswords{catalog::top::kPrivileges};
+    const bool lockCode = code == 29 || code == 34 || code == 35 || code == 45;
+    return lockCode && received > 6 && 7u + b[6] <= received && SameKey(&b[6], kPasswords.data());
+}
+
 // Carries out an admitted request: refused by the link's privileges, it
 // answers its refusal; otherwise the handler runs, and what the link's
 // later checks need is noted.
@@ -434,7 +444,9 @@ void Carry(HostParticipantRecord** list, Buffer b, Slot slot, uint8_t code, uint
     const bool stepsOver =
         link && IsStep(code) && !link->hiddenFields.empty() && received <= request.size();
     if (stepsOver) std::copy_n(b.begin(), received, request.begin());
+    const bool passwordsWritten = link && ChangesPasswordsLock(code, b, received);
     kDispatch[code](list, b, slot, length);
+    if (passwordsWritten) RefreshAdmissions(link->file);
     while (stepsOver && SteppedOntoHidden(*link, slot, code, b, *length)) {
         std::copy_n(request.begin(), received, b.begin());
         *length = received;

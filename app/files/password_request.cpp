@@ -6,6 +6,7 @@
 
 #include "app/files/access_privileges.h"
 #include "app/files/files_state.h"
+#include "app/files/host_checks.h"
 #include "app/files/host_locks.h"
 #include "app/files/level_transfer.h"
 #include "engine/key_path.h"
@@ -138,6 +139,7 @@ void HostAdmission(HostParticipantRecord* link, std::span<uint8_t> b, slots::Slo
                     file->workingFile, file->databaseFile,
                     KeyPath{catalog::top::kPrivileges, catalog::privileges::kPasswords}.data());
             MakeDurableFor(link);
+            sharing::RefreshAdmissions(file);
             reply.privilegeBits = link->privilegeBits;
             reply.entryKey = link->entryKey;
         } else if (reply.result == kPasswordsNotCorrect &&

@@ -2,6 +2,7 @@
 #include "app/layout/layout_layer.h"
 
 #include "app/layout/field_layout_updates.h"
+#include "app/layout/layout_access.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_objects.h"
 #include "app/records/layout_services.h"
@@ -44,4 +45,5 @@ LayoutLayerServices g_layoutLayer;
 
 void InstallLayoutLayer() {
     InstallLayoutServices(&g_layoutLayer);
+    InstallLayoutAccessServices();
 }

@@ -139,6 +139,8 @@ TEST_F(MenuCommandsTest, SubmenusReachTheirHandlersAndOtherMenusOnlyResetTheCurs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.menu) + "/" + std::to_string(c.item));
+        // The overview opens, and its user leaves it.
+        if (c.calls == Calls{"AccessOverviewDialog"}) responder.ExpectDialog(26318, {}, 2);
         EXPECT_EQ(Run(c.window ? &doc_ : nullptr, c.menu, c.item, true), c.calls);
         SetCurrentDocument(nullptr);
     }
@@ -162,6 +164,8 @@ TEST_F(MenuCommandsTest, AccessPrivilegesItemIsChangePasswordOnlyWhereTheSubmenu
         doc_.privileges = c.privileges;
         std::copy(c.password, c.password + c.password[0] + 1, doc_.password.begin());
         CurrentScript().running = c.script;
+        // Change Password opens, and its user cancels it.
+        if (!c.calls.empty()) responder.ExpectDialog(526, {}, 2);
         EXPECT_EQ(Run(&doc_, kFileMenu, kFileAccessItem, true), c.calls);
         CurrentScript().running = 0;
     }

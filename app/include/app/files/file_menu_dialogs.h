@@ -9,8 +9,6 @@
 
 #include "app/files/documents.h"
 
-// Change Password for the window's file.
-void ChangePassword(DocumentRecord* document);
 // The File Sharing dialog.
 void ShowFileSharing(DocumentRecord* document);
 // A copy of the window's file at the given file location, of the kind (0 a copy,
@@ -18,8 +16,3 @@ void ShowFileSharing(DocumentRecord* document);
 void SaveCopyAs(DocumentRecord* document, FileSpec* spec, uint8_t kind, bool ask, bool fromMenu);
 // The save-copy kind chosen last (0 until one is chosen).
 uint8_t LastSaveCopyKind();
-// Define Groups (1) or Define Passwords (2), the user switching between them.
-void RunAccessDefinitionDialogs(DocumentRecord* document, int16_t first);
-// The access privileges overview.
-void AccessOverviewDialog(DocumentRecord* document, int16_t group, int16_t password,
-                          int16_t reserved);
