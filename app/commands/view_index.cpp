@@ -162,7 +162,7 @@ bool FillIndexList(ListHandle list, RecordSet* set, const FieldRefRecord& field)
         }
     EndProgress(&progress);
     if (error == 0 && !(AddListRows(list, -1, count) &&
-                        AttachIndexEntries(list, field.resolved, set, nullptr, field.summary.type)))
+                        AttachRecordSetToList(list, field.resolved, set, nullptr, field.summary.type)))
         error = kFillNoMemory;
     ReportError(error);
     return error == 0;
