@@ -5,6 +5,7 @@
 // in the last third of the rows still ahead.
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "app/records/record_sets.h"
 #include "app/records/value_lists.h"
@@ -96,7 +97,7 @@ bool SetToRow(const ListRecord& list, ListDataLink& l, int32_t r, uint8_t* key) 
         return true;
     }
     uint8_t word[kReturnedKeyRoom] = {};
-    if (c >= 0 && r > c + 1 && NearTheEnd(list, r, c)) {
+    if (r > c + 1 && NearTheEnd(list, r, c)) {
         RecordSetHasFirst(set);  // leaves the set past its last entry
         uint8_t current[kReturnedKeyRoom] = {};
         for (int32_t row = list.rowCount - 1; row >= r; --row) {
@@ -160,9 +161,11 @@ void WalkBeforeFirst(slots::Slot slot) {
 }
 
 void WalkPastLast(slots::Slot slot) {
-    // No stored key begins with FF FF: this one sorts after all of them.
-    constexpr KeyPath kPastEveryKey{0xFF, 0xFF};
-    SlotKeyExists(slot, kPastEveryKey.data());
+    // No stored key begins with FF FF: this one-segment key sorts after
+    // all of them.
+    static constexpr uint8_t kPastEveryKey[] = {0xFF, 0xFF};
+    const KeyPath past{std::span<const uint8_t>(kPastEveryKey)};
+    SlotKeyExists(slot, past.data());
 }
 
 void RewindLink(ListDataLink& link) {
