@@ -51,15 +51,13 @@ void Missing(int16_t entry, uint8_t* text) {
     GetIndexedString(text, kMissingList, entry);
 }
 
-// 0, 1, 12, 13: the text under the record's key 1; 16: behind "::".
-void NamedObject(const Row& r, bool related) {
-    uint8_t text[256] = {}, name[256] = {};
+// 0, 1, 12, 13, 16: the text under the record's key 1.
+void NamedObject(const Row& r) {
+    uint8_t name[256] = {};
     KeyPath path;
     path.Add(KeyPathView::At(r.key)).Add(uint8_t{1});
     if (r.read != slots::kNoSlot && path.ok()) SlotGet(r.read, path.data(), name);
-    if (related) text[0] = 2, text[1] = ':', text[2] = ':';
-    PStrAppend(text, name);
-    r.Text(text);
+    r.Text(name);
 }
 
 // 2: the field after the entry's first byte, and the indicator's cell.
@@ -215,9 +213,10 @@ void KindCells(const Row& r) {
         case 1:
         case 12:
         case 13:
-            return NamedObject(r, false);
+        // The field choosers show another file's fields with kind 16 by
+        // their bare names, as their dialogs offer them.
         case kLinkRelatedName:
-            return NamedObject(r, true);
+            return NamedObject(r);
         case kLinkFieldIndicator:
             return FieldWithIndicator(r);
         case kLinkTextIndex:
