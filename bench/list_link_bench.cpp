@@ -148,7 +148,8 @@ void Workload(benchmark::State& state) {
         std::mt19937 random(5);
         const uint32_t pagingFrom = random() % (g_rows - kVisible * kPages);
         Reads lastPage{{g_rows - kVisible, kVisible}}, paging, singles;
-        for (int p = 0; p < kPages; ++p) paging.push_back({pagingFrom + uint32_t(p * kVisible), kVisible});
+        for (int p = 0; p < kPages; ++p)
+            paging.push_back({pagingFrom + uint32_t(p * kVisible), kVisible});
         for (int i = 0; i < kSingles; ++i) singles.push_back({random() % g_rows, 1});
         const struct {
             const char* name;

@@ -30,7 +30,8 @@ void PasswordRowText(DocumentRecord* document, slots::Slot level, const uint8_t*
     KeyPath path;
     path.Add(KeyPathView::At(entryKey)).Add(catalog::privileges::kPasswordRecord);
     if (!SlotGetSized(level, path.data(), record, &length) || length > record.size()) return;
-    const std::optional<StoredPassword> stored = ParsePasswordRecord(std::span(record.data(), length));
+    const std::optional<StoredPassword> stored =
+        ParsePasswordRecord(std::span(record.data(), length));
     if (!stored) return;
     constexpr uint8_t kBlank[] = {0};
     const bool blank = stored->form == StoredPassword::Form::kScrambled

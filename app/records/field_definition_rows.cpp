@@ -89,8 +89,7 @@ void AddSummary(DocumentRecord* d, const uint8_t* field, Options& o) {
     o.Add(part);
 }
 
-void AddDataOptions(DocumentRecord* d, const uint8_t* field, const FieldDefSummary& f,
-                    Options& o) {
+void AddDataOptions(DocumentRecord* d, const uint8_t* field, const FieldDefSummary& f, Options& o) {
     if (f.indexFlags & kFieldIndexed) o.AddWord(kOptionWords, kIndexedWord);
     AutoEnterRecord entry = kAutoEnterDefault;
     if ((f.options1 & fo::kAutoEnterVariable) || (f.options2 & fo::kValidateStrictType))

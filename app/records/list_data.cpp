@@ -183,8 +183,7 @@ bool AttachListData(ListHandle list, DocumentRecord* document, slots::Slot slot,
 bool AttachRecordSetToList(ListHandle list, DocumentRecord* document, RecordSet* set,
                            const uint8_t* name, uint8_t kind) {
     // Field types 1 Text, 2 Number, 3 Date, 4 Time.
-    constexpr uint8_t kKinds[] = {kLinkTextIndex, kLinkNumberIndex, kLinkDateIndex,
-                                  kLinkTimeIndex};
+    constexpr uint8_t kKinds[] = {kLinkTextIndex, kLinkNumberIndex, kLinkDateIndex, kLinkTimeIndex};
     if (!list || !set || kind < 1 || kind > 4) return false;
     ListDataLink* l = TakeLink(list);
     if (!l) return false;

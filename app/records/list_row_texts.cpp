@@ -29,8 +29,7 @@ namespace {
 
 using shell::ListDataLink;
 
-constexpr int16_t kMissingList = 4, kFileMissing = 15, kRelationshipMissing = 17,
-                  kItemMissing = 19;
+constexpr int16_t kMissingList = 4, kFileMissing = 15, kRelationshipMissing = 17, kItemMissing = 19;
 
 // What a kind's text is made from: the link, the row's key, a slot at the
 // walk slot's place (none for sets), and the cells to append to.

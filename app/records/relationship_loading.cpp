@@ -55,9 +55,10 @@ void LoadRelationshipTable(DocumentRecord* doc) {
                                   length >= int32_t(relations::kRecordSize);
             RelationshipRecord record;
             if (readable)
-                LoadRelationshipRecord(std::span<const uint8_t, relations::kRecordSize>(
-                                           reinterpret_cast<const uint8_t*>(*h), relations::kRecordSize),
-                                       &record);
+                LoadRelationshipRecord(
+                    std::span<const uint8_t, relations::kRecordSize>(
+                        reinterpret_cast<const uint8_t*>(*h), relations::kRecordSize),
+                    &record);
             if (h) DisposeHandle(h);
             RelationshipEntry* entry = AppendRelationshipEntry(doc);
             room = entry != nullptr;

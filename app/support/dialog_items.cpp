@@ -658,8 +658,8 @@ namespace {
 
 // Binds the pop-up item to the menu or the list's rows (one of them) and
 // fills its entries.
-void BindPopup(int16_t item, int16_t separatorMode, int16_t value, MenuHandle menu,
-               ListHandle list, int16_t secondFont) {
+void BindPopup(int16_t item, int16_t separatorMode, int16_t value, MenuHandle menu, ListHandle list,
+               int16_t secondFont) {
     DialogPtr d = GetCurrentDialog();
     HWND w = GetItemWindow(item);
     if (!w) return;

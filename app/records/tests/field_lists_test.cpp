@@ -20,7 +20,8 @@ namespace {
 using fieldtest::Text;
 
 // Rows that hold the keys of their records.
-constexpr uint16_t kStoredKeys = shell::kListRecordRows | shell::kListStoredRows | shell::kListKeyRows;
+constexpr uint16_t kStoredKeys =
+    shell::kListRecordRows | shell::kListStoredRows | shell::kListKeyRows;
 
 class FieldListsTest : public apptest::AppTest {
   protected:

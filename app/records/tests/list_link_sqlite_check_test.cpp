@@ -98,7 +98,8 @@ TEST_F(ListLinkSqliteCheck, KeyWalkRowsAreSqlitesOffsets) {
     while (keys.size() < kKeys) {
         const std::string k = RandomKey(random);
         if (!keys.insert(k).second) continue;
-        SlotPut(level, KeyPath{std::span(reinterpret_cast<const uint8_t*>(k.data()), k.size())}.data(),
+        SlotPut(level,
+                KeyPath{std::span(reinterpret_cast<const uint8_t*>(k.data()), k.size())}.data(),
                 value);
         sqlite3_bind_text(insert, 1, k.data(), int(k.size()), SQLITE_TRANSIENT);
         sqlite3_step(insert);

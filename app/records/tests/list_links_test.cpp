@@ -44,9 +44,7 @@ class ListLinksTest : public apptest::AppTest {
         AppTest::TearDown();
     }
     // A level of the file (one-byte catalogue key) that level_ stands on.
-    void MakeLevel(uint8_t id) {
-        SlotCreateLevel(doc_.databaseFile, KeyPath{id}.data(), level_);
-    }
+    void MakeLevel(uint8_t id) { SlotCreateLevel(doc_.databaseFile, KeyPath{id}.data(), level_); }
     // An empty list of the style, attached to level_ with the kind.
     bool Attach(uint16_t style, int16_t kind, int32_t rows, slots::Slot second = slots::kNoSlot) {
         list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
@@ -85,9 +83,8 @@ TEST_F(ListLinksTest, KeyWalkStepsFromTheNearestPlace) {
         int32_t mostSteps;
     } steps[] = {
         {980, 22},  // the last page: from the end of the level, not 981 keys
-        {981, 1},  {999, 18}, {999, 0},
-        {990, 9},    // back
-        {3, 4},      // nearer the start than the cached row
+        {981, 1},  {999, 18},  {999, 0}, {990, 9},  // back
+        {3, 4},                                     // nearer the start than the cached row
         {3, 0},    {500, 497},
     };
     for (const auto& s : steps) {
@@ -123,9 +120,10 @@ TEST_F(ListLinksTest, LongKeysAreReachedFromTheStart) {
         const std::string name = std::string(62, 'k') + c;
         uint8_t text[256];
         PStr(std::string(1, c), text);
-        SlotPut(level_, KeyPath{std::span<const uint8_t>(
-                                    reinterpret_cast<const uint8_t*>(name.data()), name.size())}
-                            .data(),
+        SlotPut(level_,
+                KeyPath{std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(name.data()),
+                                                 name.size())}
+                    .data(),
                 text);
     }
     ASSERT_TRUE(Attach(shell::kListRecordRows, kLinkPlainText, 5));
@@ -174,8 +172,8 @@ TEST_F(ListLinksTest, RowTextsByKind) {
         list_->style = kStoredKeys;
         AddListRows(list_, -1, 1);
         SetListCell(list_, 0, c.key);
-        ASSERT_TRUE(AttachListData(list_, &doc_, c.onFields ? fields : level_, slots::kNoSlot,
-                                   c.kind));
+        ASSERT_TRUE(
+            AttachListData(list_, &doc_, c.onFields ? fields : level_, slots::kNoSlot, c.kind));
         EXPECT_EQ(Row(0), c.shown);
         DisposeListControl(&list_);
     }
@@ -226,8 +224,7 @@ TEST_F(ListLinksTest, FieldDefinitionRowsNameTypeAndOptions) {
         {region, "Region", "Text", ""},
         {share, "Share", "Summary", "Fraction of Total of Amount, when sorted by Region"},
         {total, "Total", "Summary", "Total of Amount"},
-        {code, "Code", "Date",
-         "Modification Date, Auto-enter Serial, Required Value, Date"},
+        {code, "Code", "Date", "Modification Date, Auto-enter Serial, Required Value, Date"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +232,7 @@ TEST_F(ListLinksTest, FieldDefinitionRowsNameTypeAndOptions) {
         list_->style = kStoredKeys | shell::kListColumns;
         uint8_t layout[256] = {};
         for (const int16_t x : {int16_t{0}, int16_t{100}, int16_t{200}})
-        AppendTextColumn(100, x, false, layout);
+            AppendTextColumn(100, x, false, layout);
         SetListColumnLayout(list_, layout);
         AddListRows(list_, -1, 1);
         SetListCell(list_, 0, c.field);

@@ -12,10 +12,9 @@
 #include "app/files/open_files.h"
 #include "app/records/list_data.h"
 #include "plat/control.h"
-#include "win/input.h"
-#include "win/files.h"
 #include "record_set_support.h"
 #include "win/files.h"
+#include "win/input.h"
 
 namespace {
 

@@ -407,7 +407,8 @@ TEST_F(RelationshipTest, TableLoadsOneEntryPerKeyAndKeepsWhatFits) {
     DocumentRecord* a = Create("A.QZ3");
     ASSERT_NE(a->relationships, nullptr);  // a file without relationships: empty
     EXPECT_EQ(a->relationshipCount, 0);
-    for (const char* name : {"One", "Two", "Three"}) StoreRelationship(a, name, Record({1}, {1}, 0));
+    for (const char* name : {"One", "Two", "Three"})
+        StoreRelationship(a, name, Record({1}, {1}, 0));
     ReloadRelationships(a, true);
     EXPECT_EQ(a->relationshipCount, 3);
 

@@ -339,8 +339,8 @@ TEST_F(ListInputTest, AnOpenInFieldPopupListSeesKeysAndDoubleClicksFirst) {
     wc.lpfnWndProc = PopupWindow::Proc;
     wc.lpszClassName = "QxtInFieldPopup";
     RegisterClassA(&wc);
-    HWND popup = CreateWindowExA(0, "QxtInFieldPopup", "", WS_POPUP, 0, 0, 50, 50, nullptr,
-                                 nullptr, nullptr, nullptr);
+    HWND popup = CreateWindowExA(0, "QxtInFieldPopup", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
     PopupWindow::seen.clear();
     PopupWindow::open = InFieldPopup{popup, list_};
     SetInFieldPopupQuery(PopupWindow::Query);
