@@ -85,7 +85,9 @@ void SetRelationshipEntryFields(RelationshipEntry* entry, const RelationshipReco
 DocumentRecord* OpenRelatedFile(DocumentRecord* asking, bool quiet, FileSpec* spec) {
     if (FileSpecName(spec)[0] == 0) return nullptr;
     const bool forImport = Plugins().ImportOpensRelatedFiles();
-    uint8_t flags = kOpenLocate | kOpenRemember;
+    // A relationship names a database file: no format detection (which
+    // would report a missing file as one of another format).
+    uint8_t flags = kOpenLocate | kOpenRemember | kOpenIsDatabase;
     if (quiet) flags |= kOpenQuiet;
     if (forImport) flags |= kOpenForImport;
     bool alreadyOpen = false;

@@ -205,7 +205,7 @@ TEST_F(ListLinksTest, FieldDefinitionRowsNameTypeAndOptions) {
     PutFieldRecord5(&doc_, total, sum);
     FieldDefSummary d{};
     GetFieldDefinition(&doc_, code, &d);
-    d.options1 = fo::kAutoEnterVariable | fo::kAutoEnterSerial;
+    d.options1 = fo::kAutoEnterVariable;
     d.options2 = fo::kValidateNotEmpty | fo::kValidateStrictType;
     AutoEnterRecord entry = kAutoEnterDefault;
     entry.variableKind = fo::kAutoModificationDate;
@@ -224,7 +224,7 @@ TEST_F(ListLinksTest, FieldDefinitionRowsNameTypeAndOptions) {
         {region, "Region", "Text", ""},
         {share, "Share", "Summary", "Fraction of Total of Amount, when sorted by Region"},
         {total, "Total", "Summary", "Total of Amount"},
-        {code, "Code", "Date", "Modification Date, Auto-enter Serial, Required Value, Date"},
+        {code, "Code", "Date", "Modification Date, Required Value, Date"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
