@@ -193,6 +193,13 @@ TEST_F(ListLinksTest, FieldDefinitionRowsNameTypeAndOptions) {
     fieldtest::NewField(&doc_, "Share", kFieldSummary, kFieldNumber, share);
     fieldtest::NewField(&doc_, "Total", kFieldSummary, kFieldNumber, total);
     fieldtest::NewField(&doc_, "Code", kFieldData, kFieldDate, code);
+    uint8_t serial[kFieldIdRoom];
+    fieldtest::NewField(&doc_, "Serial", kFieldData, kFieldNumber, serial);
+    FieldDefSummary sd{};
+    GetFieldDefinition(&doc_, serial, &sd);
+    sd.options1 = fo::kAutoEnterSerial;
+    sd.options2 = fo::kValidateUnique;
+    StoreFieldDefinition(&doc_, serial, &sd, kAutoEnterDefault);
     SummaryRecord fraction;
     fraction.kind = fo::kSummaryFraction;
     fraction.option = 1;
@@ -225,6 +232,7 @@ TEST_F(ListLinksTest, FieldDefinitionRowsNameTypeAndOptions) {
         {share, "Share", "Summary", "Fraction of Total of Amount, when sorted by Region"},
         {total, "Total", "Summary", "Total of Amount"},
         {code, "Code", "Date", "Modification Date, Required Value, Date"},
+        {serial, "Serial", "Number", "Auto-enter Serial, Unique"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
