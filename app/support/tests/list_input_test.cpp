@@ -353,8 +353,7 @@ TEST_F(ListInputTest, AnOpenInFieldPopupListSeesKeysAndDoubleClicksFirst) {
     SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
     EXPECT_EQ(Selected(), 2);
     // A double click that counts goes to the pop-up, not the default button.
-    const Rect row = ListRowRect(list_, 1);
-    SendMessageA(window, WM_LBUTTONDBLCLK, 0, MAKELPARAM(row.left + 20, row.top + 2));
+    SendMessageA(window, WM_LBUTTONDBLCLK, 0, MAKELPARAM(32767, 32767));  // on the selection
     EXPECT_EQ(PopupWindow::seen, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_LBUTTONDBLCLK}));
     // Closed: the list window's own list again.
     PopupWindow::open = InFieldPopup{};
