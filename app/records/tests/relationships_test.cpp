@@ -356,7 +356,10 @@ TEST_F(RelationshipTest, ChoosingRelatedFilesAndTheirUses) {
     FileSpec self = a->spec;
     EXPECT_TRUE(ChooseRelatedFileReference(a, &self, reference.data()));
     EXPECT_EQ(reference[0], 0);  // the file itself needs no reference
+    // A missing file: the user is told and asked to locate it, and cancels.
     FileSpec missing = Spec("NONE.QZ3");
+    responder.ExpectAlert(1003, 1);
+    responder.ExpectFile(std::nullopt);
     EXPECT_FALSE(ChooseRelatedFileReference(a, &missing, reference.data()));
     EXPECT_EQ(reference[0], 0);
 
