@@ -161,8 +161,9 @@ bool FillIndexList(ListHandle list, RecordSet* set, const FieldRefRecord& field)
             break;
         }
     EndProgress(&progress);
-    if (error == 0 && !(AddListRows(list, -1, count) &&
-                        AttachIndexEntries(list, field.resolved, set, nullptr, field.summary.type)))
+    if (error == 0 &&
+        !(AddListRows(list, -1, count) &&
+          AttachRecordSetToList(list, field.resolved, set, nullptr, field.summary.type)))
         error = kFillNoMemory;
     ReportError(error);
     return error == 0;

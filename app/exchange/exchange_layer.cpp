@@ -16,6 +16,7 @@ class PluginEvents final : public PluginServices {
     void SendPluginEvent(int16_t event, DocumentRecord* d, const uint8_t* value) override {
         ::SendPluginEvent(event, d, value);
     }
+    bool ImportOpensRelatedFiles() override { return ImportRelatedFileFlag(); }
 };
 
 PluginEvents g_pluginEvents;

@@ -15,6 +15,7 @@
 #include "app/slots/work_slot.h"
 #include "app/support/cursors.h"
 #include "engine/key_path.h"
+#include "records/list_links.h"
 
 using namespace catalog;
 
@@ -97,13 +98,9 @@ struct RowWriter {
 };
 
 // walk: a copy of the level's slot whose next key is the level's first.
-// The copy keeps the level slot's place, so it is moved to the key {0},
-// which sorts before every key these lists walk (field ids, numbered
-// entries, order entries) and is none of them.
 void WalkFromStart(Slot level, Slot walk) {
-    constexpr KeyPath kBeforeFirstKey{kBeforeFirst};
     SlotCopyPtr(level, walk);
-    SlotKeyExists(walk, kBeforeFirstKey.data());
+    listlink::WalkBeforeFirst(walk);
 }
 
 // The number of an order entry's key, read by SlotNextLongKey into memory
@@ -232,7 +229,7 @@ void FillFieldChooserList(DocumentRecord* document, const uint8_t* relationship,
         AttachListData(list, target, fields.slot, slots::kNoSlot, kind);
     }
     FillFieldRows(target, list);
-    const int32_t row = selected && selected[0] ? LoadListFromData(list, selected) : -1;
+    const int32_t row = selected && selected[0] ? FindListRowForKey(list, selected) : -1;
     SelectListRow(list, -1, 0);
     if (row >= 0) SelectListRow(list, row, 1);
     ScrollListToSelection(list);
@@ -331,6 +328,7 @@ bool NewObjectOrderList(DocumentRecord* document, DialogPtr dialog, int16_t item
         }
         SetListCell(*list, number, value);
     }
-    if (allAdded) AttachListData(*list, document, names.slot, slots::kNoSlot, kListOrderedObjects);
+    // The rows hold the objects' keys; their names are read in the names level.
+    if (allAdded) AttachListData(*list, document, level.slot, names.slot, kListOrderedObjects);
     return true;
 }

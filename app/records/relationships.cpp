@@ -256,6 +256,18 @@ void SetRelationshipEntry(DocumentRecord* doc, const uint8_t* key,
     SetRelationshipEntryFields(&Entries(doc)[i], &record, nullptr, relations::kUnresolved, key);
 }
 
+RelationshipEntry* AppendRelationshipEntry(DocumentRecord* doc) {
+    if (!GrowByOne(&doc->relationships, &doc->relationshipCount, sizeof(RelationshipEntry),
+                   g_tableLimit))
+        return nullptr;
+    return &Entries(doc)[doc->relationshipCount - 1];
+}
+
+void EmptyRelationshipTable(DocumentRecord* doc) {
+    FreeItems(&doc->relationships, &doc->relationshipCount);
+    NewOrDisposeHandle(&doc->relationships, true);
+}
+
 void RemoveRelationshipEntry(DocumentRecord* doc, const uint8_t* key) {
     const int16_t i = Empty(key) ? -1 : FindEntry(doc, key);
     if (i >= 0)
@@ -276,10 +288,7 @@ void DisposeRelationshipInfo(DocumentRecord* doc) {
 }
 
 void ReloadRelationships(DocumentRecord* doc, bool reload) {
-    if (reload) {
-        FreeItems(&doc->relationships, &doc->relationshipCount);
-        LoadRelationshipTable(doc);
-    }
+    if (reload) LoadRelationshipTable(doc);
     UpdateBackReferences(nullptr, true, true);
     ClearRelatedCache(doc);
 }

@@ -60,12 +60,12 @@ Entry EntryOf(const DialogItemRecord* r, int16_t number) {
         ToWindows(&e.text);
         return e;
     }
-    if (!r || !r->menu) return e;
+    if (!r || (!r->menu && !r->list)) return e;
     uint8_t text[256];
-    GetItem(r->menu, number, text);
+    const bool enabled = PopupEntryText(*r, number, text);
     e.text.assign(reinterpret_cast<const char*>(text + 1), text[0]);
     e.separator = r->popupOption != kNoSeparatorMode && (e.text == "-" || e.text == "(-");
-    e.disabled = e.separator || !ItemEnabled(r->menu, number);
+    e.disabled = e.separator || !enabled;
     ToWindows(&e.text);
     if (r->stripMnemonics)
         if (const size_t amp = e.text.find('&'); amp != std::string::npos) e.text.erase(amp, 1);

@@ -9,6 +9,7 @@
 
 #include "app/support/dialog_item_records.h"
 #include "app/support/item_drawing.h"
+#include "app/support/list_control.h"
 #include "app/support/memory_calls.h"
 #include "app/support/text_operations.h"
 #include "app/support/toolbox_context.h"
@@ -653,12 +654,16 @@ void SetButtonItemKind(int16_t item, int16_t kind) {
     FitButtonToText(made);
 }
 
-void SetItemPopupMenu(int16_t item, int16_t separatorMode, int16_t value, MenuHandle menu, int16_t,
-                      int16_t secondFont, int16_t) {
+namespace {
+
+// Binds the pop-up item to the menu or the list's rows (one of them) and
+// fills its entries.
+void BindPopup(int16_t item, int16_t separatorMode, int16_t value, MenuHandle menu, ListHandle list,
+               int16_t secondFont) {
     DialogPtr d = GetCurrentDialog();
     HWND w = GetItemWindow(item);
     if (!w) return;
-    if (IsColourMenu(menu)) {
+    if (menu && IsColourMenu(menu)) {
         MakePalettePopup(item, value, menu);
         return;
     }
@@ -669,6 +674,7 @@ void SetItemPopupMenu(int16_t item, int16_t separatorMode, int16_t value, MenuHa
         return;
     }
     r->menu = menu;
+    r->list = list;
     r->popupOption = separatorMode;
     r->popupStyle = secondFont;
     r->limit = kDefaultTextLimit;
@@ -685,19 +691,19 @@ void SetItemPopupMenu(int16_t item, int16_t separatorMode, int16_t value, MenuHa
             return;
         }
     }
-    if (IsCombo(w) && menu) {
+    if (IsCombo(w) && (menu || list)) {
         ProgramChange quiet;
         SendMessageA(w, CB_RESETCONTENT, 0, 0);
-        const int16_t count = CountMItems(menu);
-        const bool fontMenu = GetMenuID(menu) == kFontMenuId;
+        const int16_t count = PopupEntryCount(*r);
+        const bool fontMenu = menu && GetMenuID(menu) == kFontMenuId;
         for (int16_t n = 1; n <= count; ++n) {
             uint8_t text[256];
-            GetItem(menu, n, text);
+            PopupEntryText(*r, n, text);
             std::string shown(reinterpret_cast<const char*>(text + 1), text[0]);
             ToWindows(&shown);
             const auto at =
                 SendMessageA(w, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
-            // The entry's data is its menu item number; the font menu's
+            // The entry's data is its item (row + 1) number; the font menu's
             // carries the font's number in the high word.
             int16_t font = 0;
             if (fontMenu) GetFNum(text, &font);
@@ -713,6 +719,34 @@ void SetItemPopupMenu(int16_t item, int16_t separatorMode, int16_t value, MenuHa
     SetPopupValue(item, value);
 }
 
+}  // namespace
+
+int16_t dialogs::PopupEntryCount(const DialogItemRecord& r) {
+    if (r.menu) return CountMItems(r.menu);
+    return r.list ? int16_t(std::min<int32_t>(CountListRows(r.list), INT16_MAX)) : 0;
+}
+
+bool dialogs::PopupEntryText(const DialogItemRecord& r, int16_t number, uint8_t* text) {
+    text[0] = 0;
+    if (r.menu) {
+        GetItem(r.menu, number, text);
+        return ItemEnabled(r.menu, number);
+    }
+    if (!r.list) return false;
+    RowDisplayText(r.list, number - 1, text);
+    return !GetListRowFlag(r.list, number - 1, shell::kRowNotSelectable);
+}
+
+void SetItemPopupMenu(int16_t item, int16_t separatorMode, int16_t value, MenuHandle menu, int16_t,
+                      int16_t secondFont, int16_t) {
+    BindPopup(item, separatorMode, value, menu, nullptr, secondFont);
+}
+
+void SetItemPopupRows(int16_t item, int16_t separatorMode, int16_t value, ListHandle list,
+                      int16_t secondFont) {
+    BindPopup(item, separatorMode, value, nullptr, list, secondFont);
+}
+
 MenuHandle GetItemPopupMenu(int16_t item) {
     const DialogItemRecord* r = PopupRecord(item);
     return r ? r->menu : nullptr;
@@ -721,8 +755,8 @@ MenuHandle GetItemPopupMenu(int16_t item) {
 int16_t GetPopupValue(int16_t item) {
     const DialogItemRecord* r = PopupRecord(item);
     if (!r) return GetItemValue(item);
-    // The menu may have lost items since the value was chosen.
-    if (r->menu && (r->current < 0 || r->current > CountMItems(r->menu))) return 0;
+    // The menu (or list) may have lost items since the value was chosen.
+    if ((r->menu || r->list) && (r->current < 0 || r->current > PopupEntryCount(*r))) return 0;
     return r->current;
 }
 
@@ -730,7 +764,7 @@ void SetPopupValue(int16_t item, int16_t menuItem) {
     DialogItemRecord* r = PopupRecord(item);
     if (!r) r = ItemRecord(GetCurrentDialog(), item, kPopupRecord, true);
     if (!r) return;
-    const bool outside = menuItem < 0 || (r->menu && menuItem > CountMItems(r->menu));
+    const bool outside = menuItem < 0 || ((r->menu || r->list) && menuItem > PopupEntryCount(*r));
     r->current = outside ? int16_t(0) : menuItem;
     if (HWND w = GetItemWindow(item); w && IsCombo(w)) {
         ProgramChange quiet;

@@ -69,7 +69,8 @@ struct DialogItemRecord {
     int16_t popupOption = 0;  // separator mode (kNoSeparatorMode: none)
     int16_t popupStyle = 0;   // non-zero: entries in the dialog's second font
     // List (kind 1), with its drag zone (1) and check zone (2) that choose
-    // the list window's cursor (empty when the list has none).
+    // the list window's cursor (empty when the list has none); for a
+    // pop-up (kind 0) bound to a list's rows rather than a menu, that list.
     shell::ListRecord* list = nullptr;
     Rect listZones[2]{};
     // Edit options (kind 3).
@@ -230,5 +231,11 @@ void SubstituteInto(DialogPtr dialog, uint8_t* text);
 void RenderGroupBoxes(DialogPtr dialog);
 // The type digits read from the dialog's children (from item `from` on).
 void ReadTypeDigits(DialogPtr dialog, int16_t from);
+
+// A pop-up's entries: the bound menu's items or the bound list's rows
+// (entry n is row n - 1). The entry's text (256 bytes) and whether it is
+// enabled (a disabled row is one that cannot be selected).
+int16_t PopupEntryCount(const DialogItemRecord& r);
+bool PopupEntryText(const DialogItemRecord& r, int16_t number, uint8_t* text);
 
 }  // namespace dialogs

@@ -29,6 +29,15 @@ constexpr WORD kClickCode = 2;
 constexpr int16_t kInsertPoint = 32767;
 constexpr uint8_t kBackspace = 0x08, kControlL = 0x0C;
 
+InFieldPopupQuery g_popupQuery = nullptr;
+
+// The open in-field pop-up list; a null window when none is open.
+InFieldPopup OpenPopup() {
+    InFieldPopup popup = g_popupQuery ? g_popupQuery() : InFieldPopup{};
+    if (!popup.window || !popup.list) popup = InFieldPopup{};
+    return popup;
+}
+
 // The item's record of the list window's dialog (none outside a dialog
 // of the manager).
 DialogItemRecord* ListItemRecord(HWND window) {
@@ -94,8 +103,11 @@ void Click(HWND window, ListRecord* list, LPARAM lParam, bool doubleClick) {
     const auto item = int16_t(GetDlgCtrlID(window));
     const bool counts = ListClick(list, PointOf(lParam), doubleClick);
     if (!shell::ListAlive(list)) return;
+    const InFieldPopup popup = OpenPopup();
     if (!doubleClick) {
         PostItemCommand(list, window, item, kClickCode);
+    } else if (counts && popup.window) {
+        SendMessageA(popup.window, WM_LBUTTONDBLCLK, 0, lParam);
     } else if (counts && ButtonEnabled(list, list->defaultButton)) {
         SetFocus(GetDlgItem(list->parent, list->defaultButton));
         PostItemCommand(list, window, list->defaultButton, WORD(item));
@@ -107,7 +119,7 @@ void Paint(HWND window, ListRecord* list) {
     BeginPaint(window, &paint);
     // A disabled item shows only its frame: its rows are clipped away.
     const DialogItemRecord* r = ListItemRecord(window);
-    const bool enabled = !r || (r->flags & kItemEnabled);
+    const bool enabled = OpenPopup().window || !r || (r->flags & kItemEnabled);
     if (!enabled) {
         SetEmptyRgn(list->port.visRgn);
         list->port.clipDirty = 1;
@@ -195,8 +207,13 @@ bool ListKeyEvent(int32_t key, bool keyDown, ListHandle list) {
     return true;
 }
 
+void SetInFieldPopupQuery(InFieldPopupQuery query) {
+    g_popupQuery = query;
+}
+
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    ListRecord* list = ListOfWindow(window);
+    const InFieldPopup popup = OpenPopup();
+    ListRecord* list = popup.window ? popup.list : ListOfWindow(window);
     if (!list) return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
         case WM_MOUSEMOVE:
@@ -209,6 +226,12 @@ LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_KEYDOWN:
+            // The open pop-up list's window sees the key first.
+            if (popup.window) {
+                if (SendMessageA(popup.window, WM_KEYDOWN, wParam, lParam) == 0)
+                    ListKeyEvent(int32_t(wParam), true, list);
+                return 0;
+            }
             if (ListKeyEvent(int32_t(wParam), true, list) && shell::ListAlive(list))
                 PostItemCommand(list, window, int16_t(GetDlgCtrlID(window)),
                                 WORD(GetDlgCtrlID(window)));

@@ -19,6 +19,10 @@ namespace {
 
 using fieldtest::Text;
 
+// Rows that hold the keys of their records.
+constexpr uint16_t kStoredKeys =
+    shell::kListRecordRows | shell::kListStoredRows | shell::kListKeyRows;
+
 class FieldListsTest : public apptest::AppTest {
   protected:
     void SetUp() override {
@@ -199,7 +203,7 @@ TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
-        list_->style = shell::kListStoredRows;
+        list_->style = kStoredKeys;
         ASSERT_TRUE(AttachListData(list_, &doc_, fields, slots::kNoSlot, c.kind));
         AddListRows(list_, -1, 1);
         SetListCell(list_, 0, c.key);
@@ -214,7 +218,7 @@ TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
     const uint8_t rowKey[] = {2, 1, 1};
     SlotPut(refs, rowKey, repetition2);
     list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
-    list_->style = shell::kListStoredRows;
+    list_->style = kStoredKeys;
     ASSERT_TRUE(AttachListData(list_, &doc_, refs, slots::kNoSlot, 9));
     AddListRows(list_, -1, 1);
     SetListCell(list_, 0, rowKey);
@@ -225,29 +229,29 @@ TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
 
 TEST_F(FieldListsTest, IndexEntriesShowInTheFileFormats) {
     const struct {
-        uint8_t type;
         int16_t kind;
+        uint8_t type;
         const char* value;
         const char* shown;
     } cases[] = {
-        {kFieldText, 3, "apple", "apple"},
-        {kFieldNumber, 5, "12.5", "12.5"},
-        {kFieldDate, 6, "3/4/1999", "3/4/99"},  // shown with the format's short year
-        {kFieldTime, 7, "10:15:00", "10:15:00"},
+        {5, kFieldNumber, "12.5", "12.5"},
+        {6, kFieldDate, "3/4/1999", "3/4/99"},  // shown with the format's short year
+        {7, kFieldTime, "10:15:00", "10:15:00"},
     };
     doc_.format = SystemFormat();
     doc_.format.fourDigitYears = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        uint8_t text[256], key[256];
+        // The row holds the index key as a level walk returns it: its
+        // total length, then the one component.
+        uint8_t text[256], word[256], key[256];
         fieldtest::PStr(c.value, text);
-        if (c.type == kFieldText)
-            std::memcpy(key, text, text[0] + 1u);
-        else
-            Intl_StrToIndex(c.type, text, &doc_.format, key);
+        Intl_StrToIndex(c.type, text, &doc_.format, word);
+        key[0] = uint8_t(word[0] + 1);
+        std::memcpy(key + 1, word, word[0] + 1u);
         list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
-        list_->style = shell::kListStoredRows;
-        ASSERT_TRUE(AttachIndexEntries(list_, &doc_, nullptr, kEmptyString, c.type));
+        list_->style = kStoredKeys;
+        ASSERT_TRUE(AttachListData(list_, &doc_, doc_.databaseFile, slots::kNoSlot, c.kind));
         EXPECT_EQ(ListDisplayKind(list_), c.kind);
         AddListRows(list_, -1, 1);
         SetListCell(list_, 0, key);

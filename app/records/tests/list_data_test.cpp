@@ -82,8 +82,8 @@ TEST(ListSelectionTest, FlagsSelectionDataAndLookup) {
     SelectListRow(r.list, 2, 1);
     ASSERT_TRUE(GetListSelectionData(r.list, key, &length));
     EXPECT_EQ(std::string(key + 1, key + 1 + length), "c");
-    EXPECT_EQ(LoadListFromData(r.list, P("b").data()), 1);
-    EXPECT_EQ(LoadListFromData(r.list, P("z").data()), -1);
+    EXPECT_EQ(FindListRowForKey(r.list, P("b").data()), 1);
+    EXPECT_EQ(FindListRowForKey(r.list, P("z").data()), -1);
     EXPECT_FALSE(GetListCell(r.list, 3, key));
     SetListCell(r.list, 3, P("d").data());  // only existing rows are written
     EXPECT_EQ(r.Shown(), "abc");

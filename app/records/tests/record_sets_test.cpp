@@ -12,10 +12,9 @@
 #include "app/files/open_files.h"
 #include "app/records/list_data.h"
 #include "plat/control.h"
-#include "win/input.h"
-#include "win/files.h"
 #include "record_set_support.h"
 #include "win/files.h"
+#include "win/input.h"
 
 namespace {
 
@@ -215,8 +214,8 @@ TEST_F(RecordSetsTest, AListOfIndexEntriesReadsTheSetByRow) {
     ListHandle list = NewListControl(nullptr, nullptr, 0, 0, 0, 0, shell::kListVerticalBar, false);
     list->style = shell::kListStoredRows;
     AddListRows(list, -1, 4);  // one more row than the set has words
-    EXPECT_FALSE(AttachIndexEntries(list, d_, set, nullptr, 5));
-    ASSERT_TRUE(AttachIndexEntries(list, d_, set, nullptr, kFieldText));
+    EXPECT_FALSE(AttachRecordSetToList(list, d_, set, nullptr, 5));
+    ASSERT_TRUE(AttachRecordSetToList(list, d_, set, nullptr, kFieldText));
     EXPECT_EQ(ListDisplayKind(list), 3);
     const auto shown = [&](int32_t row) {
         uint8_t text[256];
@@ -233,7 +232,7 @@ TEST_F(RecordSetsTest, AListOfIndexEntriesReadsTheSetByRow) {
     EXPECT_EQ(length, 4);
     EXPECT_EQ(std::string(key + 2, key + 2 + key[1]), "pie");
     const uint8_t fig[] = {4, 3, 'f', 'i', 'g'};
-    EXPECT_EQ(LoadListFromData(list, fig), 1);
+    EXPECT_EQ(FindListRowForKey(list, fig), 1);
     DisposeListControl(&list);
     DisposeRecordSet(&set);
 }

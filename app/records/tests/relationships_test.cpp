@@ -13,6 +13,7 @@
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
+#include "app/records/list_data.h"
 #include "app/records/named_objects.h"
 #include "app/records/relationship_loading.h"
 #include "app/support/errors.h"
@@ -355,7 +356,10 @@ TEST_F(RelationshipTest, ChoosingRelatedFilesAndTheirUses) {
     FileSpec self = a->spec;
     EXPECT_TRUE(ChooseRelatedFileReference(a, &self, reference.data()));
     EXPECT_EQ(reference[0], 0);  // the file itself needs no reference
+    // A missing file: the user is told and asked to locate it, and cancels.
     FileSpec missing = Spec("NONE.QZ3");
+    responder.ExpectAlert(1003, 1);
+    responder.ExpectFile(std::nullopt);
     EXPECT_FALSE(ChooseRelatedFileReference(a, &missing, reference.data()));
     EXPECT_EQ(reference[0], 0);
 
@@ -400,6 +404,76 @@ TEST_F(RelationshipTest, GuestReadsThroughItsCopyAndReloadsAfterTheLevelGoes) {
     EXPECT_TRUE(IdleDeleteQueuedKeys(guest));
     EXPECT_TRUE(Walk(guest).empty());
     EXPECT_FALSE(SlotKeyExists(guest->databaseFile, level));
+}
+
+TEST_F(RelationshipTest, TableLoadsOneEntryPerKeyAndKeepsWhatFits) {
+    DocumentRecord* a = Create("A.QZ3");
+    ASSERT_NE(a->relationships, nullptr);  // a file without relationships: empty
+    EXPECT_EQ(a->relationshipCount, 0);
+    for (const char* name : {"One", "Two", "Three"})
+        StoreRelationship(a, name, Record({1}, {1}, 0));
+    ReloadRelationships(a, true);
+    EXPECT_EQ(a->relationshipCount, 3);
+
+    g_reported.clear();
+    SetErrorReportHookForTest([](int16_t code) { g_reported.push_back(code); });
+    SetRelationshipTableLimitForTest(2);
+    responder.ExpectAlert(9999, 1);  // the memory error's number, once
+    ReloadRelationships(a, true);
+    EXPECT_EQ(g_reported, std::vector<int16_t>{-108});
+    EXPECT_EQ(a->relationshipCount, 2);
+    EXPECT_EQ(Walk(a).size(), 2u);
+}
+
+TEST_F(RelationshipTest, OpeningRelatedFilesByName) {
+    DocumentRecord* a = Create("A.QZ3");
+    FileSpec none{};
+    EXPECT_EQ(OpenRelatedFile(a, false, &none), nullptr);  // no name: no dialog
+    // Quiet: a missing file gives none, with no question and no report.
+    g_reported.clear();
+    SetErrorReportHookForTest([](int16_t code) { g_reported.push_back(code); });
+    FileSpec missing = Spec("NONE.QZ3");
+    EXPECT_EQ(OpenRelatedFile(a, true, &missing), nullptr);
+    EXPECT_TRUE(g_reported.empty());
+    loopbacktest::CreateDatabase(Spec("B.QZ3"));
+    FileSpec b = Spec("B.QZ3");
+    DocumentRecord* related = OpenRelatedFile(a, true, &b);
+    ASSERT_NE(related, nullptr);
+    EXPECT_EQ(related->statusFlags, 0);  // not opened for an import
+    EXPECT_EQ(OpenRelatedFile(a, true, &b), related);
+}
+
+// A relationship list's three cells: the name, the match and the related
+// file; a file that is not open shows a blank match and "<File Missing>".
+TEST_F(RelationshipTest, RelationshipRowsShowTheirRelatedFile) {
+    DocumentRecord* a = Create("A.QZ3");
+    DocumentRecord* b = Create("B.QZ3");
+    const Key key = StoreRelationship(a, "Orders", Record({1}, {1}, 0, ReferenceTo(a, b)));
+    ReloadRelationships(a, true);
+    ListHandle list = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
+    list->style = shell::kListRecordRows | shell::kListStoredRows | shell::kListLeftColumn |
+                  shell::kListColumns;
+    uint8_t layout[256] = {};
+    for (const int16_t x : {int16_t{0}, int16_t{100}, int16_t{200}})
+        AppendTextColumn(100, x, false, layout);
+    SetListColumnLayout(list, layout);
+    AddListRows(list, -1, 1);
+    SetListCell(list, 0, key.data());
+    ASSERT_TRUE(AttachListData(list, a, a->databaseFile, slots::kNoSlot, 15));
+    const auto cells = [&] {
+        uint8_t row[256];
+        EXPECT_TRUE(RowDisplayText(list, 0, row));
+        std::vector<std::string> out;
+        for (size_t at = 1; at <= row[0]; at += 1u + row[at]) out.push_back(Text(row + at));
+        return out;
+    };
+    uint8_t bName[256];
+    GetFileDisplayName(&b->spec, bName);
+    EXPECT_EQ(cells(), (std::vector<std::string>{"Orders", "<Field Missing> = ::<Field Missing>",
+                                                 Text(bName)}));
+    CloseDocumentFile(b);
+    EXPECT_EQ(cells(), (std::vector<std::string>{"Orders", " ", "<File Missing>"}));
+    DisposeListControl(&list);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "../dialog_records.h"
 #include "app/support/dialog_item_records.h"
 #include "app/support/errors.h"
+#include "app/support/list_control.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
 #include "app_fixture.h"
@@ -262,6 +263,40 @@ TEST_F(DialogItemsTest, HidingAndShowingKeepPlaceAndEnabling) {
     EXPECT_EQ(DialogDefaultItem(dialog_), 11);
     EXPECT_TRUE(IsButtonEnabled(11));
     EXPECT_FALSE(IsButtonEnabled(10));
+}
+
+// A pop-up bound to a list's rows: one entry per row, the row's text, its
+// value counted from 1; a row that cannot be selected is a disabled entry.
+TEST_F(DialogItemsTest, PopupOfAListsRows) {
+    ListHandle list = NewListControl(nullptr, nullptr, 0, 0, 9, 0, shell::kListVerticalBar, false);
+    list->style = shell::kListStoredRows | shell::kListDisabledRows;
+    AddListRows(list, -1, 3);
+    const char* rows[] = {"red", "green", "blue"};
+    for (int32_t r = 0; r < 3; ++r) {
+        uint8_t text[256];
+        text[0] = uint8_t(std::strlen(rows[r]));
+        std::memcpy(text + 1, rows[r], text[0]);
+        SetListCell(list, r, text);
+    }
+    SetListRowFlag(list, 1, shell::kRowNotSelectable, 1);
+    SetItemPopupRows(13, 0, 3, list, 0);
+    HWND combo = GetItemWindow(13);
+    EXPECT_EQ(ClassOf(13), "QX3DlogCombo");
+    ASSERT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+    char shown[32] = {};
+    SendMessageA(combo, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(shown));
+    EXPECT_STREQ(shown, "blue");
+    EXPECT_EQ(GetPopupValue(13), 3);
+    const dialogs::DialogItemRecord* r =
+        dialogs::ItemRecord(dialog_, 13, dialogs::kPopupRecord, false);
+    ASSERT_NE(r, nullptr);
+    uint8_t text[256];
+    EXPECT_FALSE(dialogs::PopupEntryText(*r, 2, text)) << "the row that cannot be selected";
+    EXPECT_TRUE(dialogs::PopupEntryText(*r, 1, text));
+    // Rows deleted after the choice: the value lies beyond them.
+    DeleteListRows(list, 1, 2);
+    EXPECT_EQ(GetPopupValue(13), 0);
+    DisposeListControl(&list);
 }
 
 TEST_F(DialogItemsTest, PopupMenusAndTheColourPalette) {

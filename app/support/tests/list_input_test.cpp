@@ -316,6 +316,54 @@ TEST_F(ListInputTest, KeyTranslation) {
     EXPECT_TRUE(ListKeyEvent(VK_F1, true, list_)) << "other keys are ignored";
 }
 
+// The window of an open in-field pop-up list: it records what it is sent
+// and answers the key-downs as told.
+struct PopupWindow {
+    static inline std::vector<UINT> seen;
+    static inline LRESULT keyAnswer = 0;
+    static inline InFieldPopup open;
+    static LRESULT CALLBACK Proc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_KEYDOWN || message == WM_LBUTTONDBLCLK) {
+            seen.push_back(message);
+            return message == WM_KEYDOWN ? keyAnswer : 0;
+        }
+        return DefWindowProcA(w, message, wParam, lParam);
+    }
+    static InFieldPopup Query() { return open; }
+};
+
+TEST_F(ListInputTest, AnOpenInFieldPopupListSeesKeysAndDoubleClicksFirst) {
+    Make({"a", "b", "c"});
+    HWND window = list_->port.window;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PopupWindow::Proc;
+    wc.lpszClassName = "QxtInFieldPopup";
+    RegisterClassA(&wc);
+    HWND popup = CreateWindowExA(0, "QxtInFieldPopup", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    PopupWindow::seen.clear();
+    PopupWindow::open = InFieldPopup{popup, list_};
+    SetInFieldPopupQuery(PopupWindow::Query);
+    // The pop-up's window takes the key: the list does not move.
+    PopupWindow::keyAnswer = 1;
+    SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(Selected(), -1);
+    // It lets the key pass: the list reads it.
+    PopupWindow::keyAnswer = 0;
+    SendMessageA(window, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(Selected(), 2);
+    // A double click that counts goes to the pop-up, not the default button.
+    SendMessageA(window, WM_LBUTTONDBLCLK, 0, MAKELPARAM(32767, 32767));  // on the selection
+    EXPECT_EQ(PopupWindow::seen, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_LBUTTONDBLCLK}));
+    // Closed: the list window's own list again.
+    PopupWindow::open = InFieldPopup{};
+    SendMessageA(window, WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(Selected(), 0);
+    EXPECT_EQ(PopupWindow::seen.size(), 3u);
+    SetInFieldPopupQuery(nullptr);
+    DestroyWindow(popup);
+}
+
 // Random gesture sequences on random small lists (every row visible),
 // made through the platform's input; after each gesture the rows, their
 // check states, the selection, framedRow, changed and ListLastAction are

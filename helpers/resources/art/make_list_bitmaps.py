@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the list control's bitmaps from the pictures below: the left
 column's two cells (510: a row that cannot be moved, 511: the grip by which
-a row is dragged; 12 x 16) and the four check states (540 to 543: empty,
-checked, crossed, filled; 14 x 16). Run from helpers/resources:
+a row is dragged; 12 x 16), the four check states (540 to 543: empty,
+checked, crossed, filled; 14 x 16) and the field indicator of sort
+entries (560 ascending, 561 descending, 562 by a value list, 563 to 565
+the same for a summary entry, in grey; 16 x 16). Run from helpers/resources:
     python3 art/make_list_bitmaps.py
 '#' is black, '+' grey, '.' white (the window colour the rows use)."""
 import struct
@@ -77,6 +79,19 @@ PICTURES[542] = box([
     "........",
 ])
 PICTURES[543] = box(["++++++++"] * 8)
+
+
+def bars(widths, ink):
+    rows = ["." * 16] * 3
+    for w in widths:
+        rows += [".." + ink * w + "." * (14 - w), "." * 16]
+    return (rows + ["." * 16] * 16)[:16]
+
+
+ORDERS = {0: [2, 4, 6, 8, 10, 12], 1: [12, 10, 8, 6, 4, 2], 2: [8, 4, 12, 2, 10, 6]}
+for cell, widths in ORDERS.items():
+    PICTURES[560 + cell] = bars(widths, "#")
+    PICTURES[563 + cell] = bars(widths, "+")
 
 COLOURS = {"#": (0, 0, 0), "+": (128, 128, 128), ".": (255, 255, 255)}
 

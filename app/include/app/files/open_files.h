@@ -28,8 +28,15 @@ enum : uint8_t {
 };
 // OpenDatabaseFile's flags: let the user locate a missing file; the caller
 // knows the file is a database; remember the outcome in the asking file's
-// mappings; quiet (no report of 100, no question, a kind-4 spec refused).
-enum : uint8_t { kOpenLocate = 1, kOpenIsDatabase = 2, kOpenRemember = 4, kOpenQuiet = 8 };
+// mappings; quiet (no report of 100, no question, a kind-4 spec refused);
+// opened for the import's related files.
+enum : uint8_t {
+    kOpenLocate = 1,
+    kOpenIsDatabase = 2,
+    kOpenRemember = 4,
+    kOpenQuiet = 8,
+    kOpenForImport = 0x10,
+};
 
 // Version kinds of a stored version text.
 enum : uint8_t {

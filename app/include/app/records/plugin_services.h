@@ -1,5 +1,6 @@
 // What the record layer tells the plug-ins: records created, changed and
-// deleted here or by another user of a shared file. The exchange layer
+// deleted here or by another user of a shared file; and what it asks of
+// the import: whether it is opening related files. The exchange layer
 // installs its answer at start-up (exchange/exchange_layer.h); no plug-in
 // is loaded yet, and every event is kept there (exchange/plugin_events.h).
 //
@@ -25,6 +26,8 @@ class PluginServices {
 
     // value: the record's key (length-prefixed), or none.
     virtual void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* value) = 0;
+    // Whether the import is opening the related files of the file it reads.
+    virtual bool ImportOpensRelatedFiles() { return false; }
 };
 
 // The installed services; Install gives back the ones it replaces.

@@ -13,14 +13,20 @@ struct DocumentRecord;
 struct RelationshipEntry;
 struct RelationshipRecord;
 
-// Copies the stored relationships into the document's read slot and adds
-// one unresolved entry per relationship that has a record; nothing when the
-// user gave up waiting for the kind's lock.
+// The table anew: the stored relationships copied into the document's
+// read slot, then one entry per relationship key in key order, unresolved
+// with its record, or free (no record, no key) where the record cannot be
+// read, so that positions follow the keys. Empty when the user gave up
+// waiting for the kind's lock; the entries read so far when the table
+// cannot grow (the memory error reported once).
 void LoadRelationshipTable(DocumentRecord* doc);
 // The record (zeroed when none), target, state and key (empty when none).
 void SetRelationshipEntryFields(RelationshipEntry* entry, const RelationshipRecord* record,
                                 DocumentRecord* target, uint8_t state, const uint8_t* key);
-// The open document of the file, opened now when it is not open; none for
-// an empty FileSpec or a file that cannot be opened. quiet: no
-// question and no report.
+// The open document of the file, opened now (hidden, no opening script)
+// when it is not open; none for an empty FileSpec or a file that cannot be
+// opened. The user is asked to locate a missing file and the outcome is
+// remembered in doc's mappings; quiet: no question and no report. A file
+// opened while the import opens related files is marked to be closed
+// again.
 DocumentRecord* OpenRelatedFile(DocumentRecord* doc, bool quiet, FileSpec* spec);

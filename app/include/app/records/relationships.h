@@ -100,6 +100,13 @@ bool RelationshipEntryName(DocumentRecord* doc, const uint8_t* key, uint8_t* nam
 void SetRelationshipEntry(DocumentRecord* doc, const uint8_t* key,
                           const RelationshipRecord& record);
 void RemoveRelationshipEntry(DocumentRecord* doc, const uint8_t* key);
+// One more entry at the end of the table (its fields for the caller to
+// fill); none, the memory error reported and the table as it was, when
+// the table cannot grow.
+RelationshipEntry* AppendRelationshipEntry(DocumentRecord* doc);
+// The table becomes a new empty handle (none when memory is short) with
+// no entries.
+void EmptyRelationshipTable(DocumentRecord* doc);
 
 // ---- Life of the table ----------------------------------------------------------------------
 

@@ -140,6 +140,11 @@ void SetButtonItemKind(int16_t item, int16_t kind);
 // checked. No record: the dialog is marked failed.
 void SetItemPopupMenu(int16_t item, int16_t separatorMode, int16_t value, MenuHandle menu,
                       int16_t reserved, int16_t secondFont, int16_t isMenu);
+// The same with the rows of a list (its shown texts; rows that cannot be
+// selected are disabled entries) in place of a menu's items: value and
+// GetPopupValue count rows from 1.
+void SetItemPopupRows(int16_t item, int16_t separatorMode, int16_t value, shell::ListRecord* list,
+                      int16_t secondFont);
 // The menu bound to the item, null for none.
 MenuHandle GetItemPopupMenu(int16_t item);
 // The chosen menu item, 0 for none. With a bound menu, a value beyond its

@@ -282,6 +282,17 @@ LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // A key-down (keyDown set: key is a virtual key) or character message for
 // the list; false when it pressed the delete button.
 bool ListKeyEvent(int32_t key, bool keyDown, ListHandle list);
+// The open in-field pop-up list of a document window as the document
+// window layer tells it: its window and the list shown there. While one is
+// open, every list window serves that list, sends its key-downs to the
+// pop-up's window first and its counting double clicks there instead of
+// the default button. No query (the default) or a null window: none open.
+struct InFieldPopup {
+    HWND window = nullptr;
+    shell::ListRecord* list = nullptr;
+};
+using InFieldPopupQuery = InFieldPopup (*)();
+void SetInFieldPopupQuery(InFieldPopupQuery query);
 
 // ---- Selection and the user's actions --------------------------------------------------------
 // The selected row: none (-1, false) when there is none, when it lies past

@@ -1,0 +1,230 @@
+// Positioning a list's data link on a row: the key walk steps its slot
+// from the row read last, a jump to the last page starts from the end of
+// the level, a jump back from the start when that is nearer; record sets
+// and value-list readers step likewise, from their end when the row lies
+// in the last third of the rows still ahead.
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "app/records/record_sets.h"
+#include "app/records/value_lists.h"
+#include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
+#include "records/list_links.h"
+
+namespace listlink {
+
+namespace {
+
+using shell::ListDataLink;
+using shell::ListRecord;
+
+int32_t g_steps = 0;
+
+bool HasStoredKeys(const ListRecord& list) {
+    return (list.style & shell::kListStoredRows) &&
+           (list.style & (shell::kListLeftColumn | shell::kListKeyRows));
+}
+
+// ---- Key walk ----
+
+bool StepForward(slots::Slot walk, int32_t count, uint8_t* key) {
+    for (int32_t i = 0; i < count; ++i) {
+        CountStep();
+        if (!SlotNextKey(walk, key)) return false;
+    }
+    return true;
+}
+
+bool StepBack(slots::Slot walk, int32_t count, uint8_t* key) {
+    for (int32_t i = 0; i < count; ++i) {
+        CountStep();
+        if (!SlotPrevKey(walk, key)) return false;
+    }
+    return true;
+}
+
+// The walk on the row's key: from the cached row, from the end for the
+// last page, or from the start when that is nearer.
+bool WalkToRow(const ListRecord& list, ListDataLink& l, int32_t r, uint8_t* key) {
+    const int32_t c = l.cachedRow;
+    const slots::Slot walk = l.walkSlot;
+    if (c >= 0 && r == c) {
+        std::memcpy(key, l.cachedKey.data(), l.cachedKey[0] + 1u);
+        return SlotKeyExists(walk, key);
+    }
+    const int32_t visible = std::max<int32_t>(list.visibleRows, 1);
+    const bool lastPage = r > 0 && r == list.rowCount - visible;
+    // From the end: visible + 1 steps back and one forward.
+    if (lastPage && (c < 0 || r - c > visible + 2)) {
+        WalkPastLast(walk);
+        return StepBack(walk, visible + 1, key) && StepForward(walk, 1, key);
+    }
+    if (c < 0 || (r < c && c - r >= r)) {
+        WalkBeforeFirst(walk);
+        return StepForward(walk, r + 1, key);
+    }
+    return r > c ? StepForward(walk, r - c, key) : StepBack(walk, c - r, key);
+}
+
+// ---- Record sets: one row per word ----
+
+bool SetNextWord(RecordSet* set, uint8_t* word) {
+    CountStep();
+    return RecordSetNextWordEntry(set, word, nullptr);
+}
+
+// Back to the previous word (from past the end: the last word).
+bool SetPrevWord(RecordSet* set, const uint8_t* current, uint8_t* word) {
+    do {
+        CountStep();
+        if (!RecordSetPrev(set, word, nullptr)) return false;
+    } while (current[0] != 0 && SameKey(word, current));
+    return true;
+}
+
+// A row lies near the end when it is beyond rowCount - (rowCount - c) / 3.
+bool NearTheEnd(const ListRecord& list, int32_t r, int32_t c) {
+    return r > list.rowCount - (list.rowCount - c) / 3;
+}
+
+bool SetToRow(const ListRecord& list, ListDataLink& l, int32_t r, uint8_t* key) {
+    RecordSet* set = l.recordSet;
+    const int32_t c = l.cachedRow;
+    if (c >= 0 && r == c) {
+        std::memcpy(key, l.cachedKey.data(), l.cachedKey[0] + 1u);
+        return true;
+    }
+    uint8_t word[kReturnedKeyRoom] = {};
+    if (r > c + 1 && NearTheEnd(list, r, c)) {
+        RecordSetHasFirst(set);  // leaves the set past its last entry
+        uint8_t current[kReturnedKeyRoom] = {};
+        for (int32_t row = list.rowCount - 1; row >= r; --row) {
+            if (!SetPrevWord(set, current, word)) return false;
+            std::memcpy(current, word, word[0] + 1u);
+        }
+    } else {
+        int32_t at = c;
+        if (c < 0 || r < c || r == 0) {
+            RecordSetCheck(set);
+            at = -1;
+        }
+        for (; at < r; ++at)
+            if (!SetNextWord(set, word)) return false;
+    }
+    std::memcpy(key, word, word[0] + 1u);
+    return true;
+}
+
+// ---- Value-list readers ----
+
+bool ReaderStep(ValueListReader* reader, int32_t count, uint8_t* display) {
+    g_steps += std::max(1, std::abs(count));
+    return StepValueListReader(reader, count, nullptr, nullptr, display, nullptr, nullptr);
+}
+
+bool ReaderToRow(const ListRecord& list, ListDataLink& l, int32_t r, uint8_t* text) {
+    ValueListReader* reader = l.reader;
+    const int32_t c = l.cachedRow;
+    if (c < 0 || r == 0 || r < c - 1) {
+        ResetValueListReader(reader);
+        return ReaderStep(reader, r + 1, text);
+    }
+    if (r > c + 1 && NearTheEnd(list, r, c)) {
+        SeekValueListReaderToEnd(reader);
+        return ReaderStep(reader, r - list.rowCount, text);
+    }
+    return ReaderStep(reader, r - c, text);
+}
+
+}  // namespace
+
+void CountStep() {
+    ++g_steps;
+}
+
+Form FormOf(const ListRecord& list) {
+    const ListDataLink* l = list.dataLink;
+    if (!l) return Form::kNone;
+    if (l->reader) return Form::kReader;
+    if (l->recordSet) return Form::kRecordSet;
+    if (!(list.style & shell::kListRecordRows)) return Form::kNone;
+    return HasStoredKeys(list) ? Form::kStoredKeys : Form::kKeyWalk;
+}
+
+void WalkBeforeFirst(slots::Slot slot) {
+    // {0} sorts before every key the linked levels hold (field ids,
+    // numbered entries, serial keys) and is none of them.
+    constexpr KeyPath kBeforeFirstKey{catalog::kBeforeFirst};
+    SlotKeyExists(slot, kBeforeFirstKey.data());
+}
+
+void WalkPastLast(slots::Slot slot) {
+    // No stored key begins with FF FF: this one-segment key sorts after
+    // all of them.
+    static constexpr uint8_t kPastEveryKey[] = {0xFF, 0xFF};
+    const KeyPath past{std::span<const uint8_t>(kPastEveryKey)};
+    SlotKeyExists(slot, past.data());
+}
+
+void RewindLink(ListDataLink& link) {
+    link.cachedRow = -1;
+    link.cachedKey[0] = 0;
+    if (link.walkSlot != slots::kNoSlot) WalkBeforeFirst(link.walkSlot);
+    if (link.recordSet) RecordSetCheck(link.recordSet);
+    if (link.reader) ResetValueListReader(link.reader);
+}
+
+void CacheRow(ListDataLink& link, int32_t row, const uint8_t* key) {
+    if (key[0] > shell::kCachedKeyMost) {
+        RewindLink(link);
+        return;
+    }
+    link.cachedRow = row;
+    std::memcpy(link.cachedKey.data(), key, key[0] + 1u);
+}
+
+bool PositionOnRow(ListRecord& list, int32_t row, uint8_t* key) {
+    key[0] = 0;
+    ListDataLink* l = list.dataLink;
+    if (!l || row < 0 || row >= list.rowCount) return false;
+    bool found = false;
+    switch (FormOf(list)) {
+        case Form::kStoredKeys:
+            found = GetListCell(&list, row, key) && key[0] > 0;
+            break;
+        case Form::kKeyWalk:
+            found = l->walkSlot != slots::kNoSlot && WalkToRow(list, *l, row, key);
+            break;
+        case Form::kRecordSet:
+            found = SetToRow(list, *l, row, key);
+            break;
+        case Form::kReader:
+            found = ReaderToRow(list, *l, row, key);
+            break;
+        case Form::kNone:
+            return false;
+    }
+    if (!found) {
+        key[0] = 0;
+        RewindLink(*l);
+        return false;
+    }
+    // A reader's item text may be longer than a key: only keys are cached.
+    if (FormOf(list) == Form::kReader && key[0] > shell::kCachedKeyMost) {
+        l->cachedRow = row;
+        l->cachedKey[0] = 0;
+        return true;
+    }
+    CacheRow(*l, row, key);
+    return true;
+}
+
+}  // namespace listlink
+
+int32_t TakeListLinkStepsForTest() {
+    const int32_t steps = listlink::g_steps;
+    listlink::g_steps = 0;
+    return steps;
+}
