@@ -3,11 +3,6 @@
 
 #include "app/support/call_log.h"
 
-bool SetFileMultiUser(DocumentRecord*, bool, bool on) {
-    LogCall(on ? "SetFileMultiUser on" : "SetFileMultiUser off");
-    return false;
-}
-
 int16_t ImportPictureCommand(DocumentRecord*) {
     LogCall("ImportPictureCommand");
     return 0;

@@ -7,10 +7,6 @@ void ChangePassword(DocumentRecord*) {
     LogCall("ChangePassword");
 }
 
-void ShowFileSharing(DocumentRecord*) {
-    LogCall("ShowFileSharing");
-}
-
 void SaveCopyAs(DocumentRecord*, FileSpec*, uint8_t, bool, bool) {
     LogCall("SaveCopyAs");
 }

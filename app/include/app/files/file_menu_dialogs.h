@@ -11,8 +11,6 @@
 
 // Change Password for the window's file.
 void ChangePassword(DocumentRecord* document);
-// The File Sharing dialog.
-void ShowFileSharing(DocumentRecord* document);
 // A copy of the window's file at the given file location, of the kind (0 a copy,
 // 1 compressed, 2 a clone); ask: show the save dialog.
 void SaveCopyAs(DocumentRecord* document, FileSpec* spec, uint8_t kind, bool ask, bool fromMenu);
