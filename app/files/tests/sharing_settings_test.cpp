@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "app/files/close_files.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "loopback_support.h"
@@ -137,6 +140,26 @@ TEST_F(SharingSettingsTest, ThePredefinedFieldsBecomeTheSortOrder) {
     ApplyPredefinedSort(host_);
     WorkSlot level;
     EXPECT_FALSE(SlotFindLevel(host_->writableFile, order.data(), level.slot));
+}
+
+// The record on disk, read by a decoder written from the file format's
+// table.
+TEST_F(SharingSettingsTest, AnIndependentDecoderReadsTheRecord) {
+    SharingSettings s = DefaultSharingSettings();
+    s.sortMode = kWebUserSort;
+    s.layouts[2] = {2, 1, 'L'};
+    PutSharingSettings(host_, s);
+    ASSERT_TRUE(CloseDocumentFile(host_));
+    const std::string command = "/usr/bin/python3 " QX_TEST_SCRIPTS
+                                "/sharing_settings_check.py '" +
+                                host("Web.QZ3") + "' 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string lines;
+    char line[256];
+    while (fgets(line, sizeof line, out)) lines += line;
+    EXPECT_EQ(pclose(out), 0) << lines;
+    EXPECT_EQ(lines, "sort 1\ntable 01ff\nform 01ff\nsearch 014c\n");
 }
 
 }  // namespace
