@@ -140,9 +140,8 @@ void SetUpStatus(SharingRun& r) {
 }
 
 void UpdateSendMessage(const SharingRun& r) {
-    SetItemEnabled(kSendMessageItem,
-                   !r.guest && r.sharingOn && !r.startedHere && !r.file->singleUser &&
-                       MultiUserChosen() && r.guests > 0);
+    SetItemEnabled(kSendMessageItem, !r.guest && r.sharingOn && !r.startedHere &&
+                                         !r.file->singleUser && MultiUserChosen() && r.guests > 0);
 }
 
 void FillPluginList(SharingRun& r) {
@@ -258,8 +257,8 @@ void SetUpDialog(SharingRun& r) {
     SetUpStatus(r);
     const bool switchable = !r.guest && r.sharingOn && !CurrentScript().paused;
     for (int16_t item = kSingleUserItem; item <= kMultiUserNote; ++item)
-        SetItemEnabled(item, !r.guest && (item == kSingleUserItem || item == kSingleUserNote ||
-                                          switchable));
+        SetItemEnabled(
+            item, !r.guest && (item == kSingleUserItem || item == kSingleUserNote || switchable));
     UpdateSendMessage(r);
     ShowSelectedPlugin(r);
 }

@@ -157,8 +157,8 @@ int16_t SortPanel(DialogPtr dialog, int16_t item, int16_t message, void* referen
     WebViewRun& run = *static_cast<WebViewRun*>(reference);
     if (message == kPanelBuilt) {
         DisposeListControl(&run.sortList);
-        run.sortList =
-            NewListControl(dialog, nullptr, kSortListItem, -1, -1, 0, shell::kListVerticalBar, false);
+        run.sortList = NewListControl(dialog, nullptr, kSortListItem, -1, -1, 0,
+                                      shell::kListVerticalBar, false);
         if (run.sortList) {
             run.sortList->style = shell::kListStoredRows;
             InstallUserItem(kSortListItem, run.sortList);

@@ -34,11 +34,11 @@ constexpr int16_t kCloseDialog = 1558, kMessageDialog = 1560;
 constexpr int16_t kFirstItem = 1, kCloseCancelItem = 2, kSenderItem = 2, kTextItem = 3,
                   kIconItem = 5, kFileListItem = 6;
 constexpr uint16_t kOpenFlags = kDialogCountsModal | kDialogFirstChildDefault;
-constexpr uint16_t kReadOnlyText = kEditMultiLine | kEditScrollBar | kEditNoSideScroll |
-                                   kEditReadOnly;
+constexpr uint16_t kReadOnlyText =
+    kEditMultiLine | kEditScrollBar | kEditNoSideScroll | kEditReadOnly;
 // STR_ 1558: the headings of kinds 14, 7 and 13, and the separator.
-constexpr int16_t kHeadings = 1558, kShutdownHeading = 1, kCloseHeading = 2,
-                  kMessageHeading = 3, kSeparator = 4;
+constexpr int16_t kHeadings = 1558, kShutdownHeading = 1, kCloseHeading = 2, kMessageHeading = 3,
+                  kSeparator = 4;
 constexpr uint8_t kSeparatorMost = 63;
 // Sent to the window with the focus when a pop-up menu is being tracked.
 constexpr UINT kMsgEndPopUpMenu = 0x5F6;

@@ -100,8 +100,7 @@ void PutFirst(HostMessageQueue& q, int at, const HostMessage& entry) {
         if (q.messageCount < kHostMessagesKept) ++q.messageCount;
         at = q.messageCount - 1;
     }
-    std::move_backward(q.messages.begin(), q.messages.begin() + at,
-                       q.messages.begin() + at + 1);
+    std::move_backward(q.messages.begin(), q.messages.begin() + at, q.messages.begin() + at + 1);
     q.messages[0] = entry;
     q.changed = true;
 }
@@ -146,8 +145,8 @@ bool QueueHostMessage(DocumentRecord* file, uint8_t kind, std::span<const uint8_
 
 bool QueueHostNotice(DocumentRecord* file, const uint8_t* notice, uint16_t length) {
     if (length <= kNoticeDataAt) return false;
-    return QueueHostMessage(file, notice[2],
-                            std::span<const uint8_t>(notice + kNoticeDataAt, length - kNoticeDataAt));
+    return QueueHostMessage(
+        file, notice[2], std::span<const uint8_t>(notice + kNoticeDataAt, length - kNoticeDataAt));
 }
 
 void ForgetHostMessageFile(DocumentRecord* file) {

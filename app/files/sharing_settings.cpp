@@ -110,6 +110,6 @@ void ApplyPredefinedSort(DocumentRecord* d) {
         static_cast<void>(SlotMakeCopy(d->workingFile, d->writableFile, record.data()));
         static_cast<void>(SlotMakeCopy(d->workingFile, d->writableFile, fields.data()));
     }
-    static_cast<void>(
-        SlotMakeCopyKey(d->writableFile, fields.data(), d->writableFile, kSortOrderKey.data(), true));
+    static_cast<void>(SlotMakeCopyKey(d->writableFile, fields.data(), d->writableFile,
+                                      kSortOrderKey.data(), true));
 }

@@ -28,9 +28,9 @@ enum : uint8_t { kPluginExternalFunction = 3 };
 struct PluginCall {
     uint8_t message = 0;
     DocumentRecord* document = nullptr;  // messages 5 and 6: the file
-    int32_t parameter1 = 0;       // message 3: the function's index (0: string 144)
-    Handle parameter2 = nullptr;  // message 3: the parameter text
-    Handle result = nullptr;      // message 3: receives the function's text
+    int32_t parameter1 = 0;              // message 3: the function's index (0: string 144)
+    Handle parameter2 = nullptr;         // message 3: the parameter text
+    Handle result = nullptr;             // message 3: receives the function's text
 };
 using PluginEntry = void (*)(PluginCall* call);
 

@@ -32,10 +32,10 @@ constexpr int kFilesToCloseMost = 50;
 constexpr uint8_t kSenderNameMost = 31;
 
 struct HostMessage {
-    DocumentRecord* file = nullptr;      // none for a message (kind 13)
-    std::array<uint8_t, 256> sender{};   // length-prefixed
-    uint8_t kind = 0;                    // 7, 13 or 14
-    std::array<uint8_t, 256> text{};     // length-prefixed
+    DocumentRecord* file = nullptr;     // none for a message (kind 13)
+    std::array<uint8_t, 256> sender{};  // length-prefixed
+    uint8_t kind = 0;                   // 7, 13 or 14
+    std::array<uint8_t, 256> text{};    // length-prefixed
 };
 
 struct HostMessageQueue {
@@ -43,10 +43,10 @@ struct HostMessageQueue {
     uint32_t deadline = 0;          // tick at which the dialog acts by itself
     std::array<DocumentRecord*, kFilesToCloseMost> filesToClose{};
     int16_t fileCount = 0;
-    int16_t rowsShown = 0;         // files the dialog's list already shows
-    bool isCloseRequest = false;   // a close request (7 or 14) was queued
-    bool changed = false;          // the texts are to be rebuilt
-    int16_t dialogShown = 0;       // 0, 1558 or 1560
+    int16_t rowsShown = 0;        // files the dialog's list already shows
+    bool isCloseRequest = false;  // a close request (7 or 14) was queued
+    bool changed = false;         // the texts are to be rebuilt
+    int16_t dialogShown = 0;      // 0, 1558 or 1560
     int16_t messageCount = 0;
     std::array<HostMessage, kHostMessagesKept> messages{};
     // Ticks the deadline was moved on since the dialog opened: at most one

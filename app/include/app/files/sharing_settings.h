@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/key_path.h"
 #include "app/slots/catalog_ids.h"
+#include "engine/key_path.h"
 
 struct DocumentRecord;
 
