@@ -21,6 +21,7 @@
 #include "app/support/text_operations.h"
 #include "toolbox/datetime.h"
 #include "toolbox/file_spec.h"
+#include "win/controls.h"
 #include "win/messages.h"
 #include "win/user.h"
 
@@ -201,7 +202,9 @@ int16_t RunQueueDialog(HostMessageQueue& q) {
         }
         const int32_t seconds = int32_t(q.deadline - TickCount()) / 60;
         if (seconds <= 0) {
-            if (!pressed) PostMessageA(dialog, WM_COMMAND, kFirstItem, 0);
+            if (!pressed)
+                PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFirstItem, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, kFirstItem)));
             pressed = true;
             continue;
         }

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/commands/web_view_setup.h"
-#include "app/files/sharing_settings.h"
-#include "app/records/sort_orders.h"
 #include "app/files/layout_records.h"
+#include "app/files/sharing_settings.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"
+#include "app/records/sort_orders.h"
 #include "app/slots/catalog_keys.h"
 #include "app/support/dialog_items.h"
 #include "app/support/menu_calls.h"
@@ -176,8 +176,8 @@ class LayoutFieldListTest : public RecordSetTest {
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "QxtWebViewFrame";
         RegisterClassA(&wc);
-        menuFrame_ = CreateWindowExA(0, "QxtWebViewFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0,
-                                     400, 300, nullptr, CreateMenu(), nullptr, nullptr);
+        menuFrame_ = CreateWindowExA(0, "QxtWebViewFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400,
+                                     300, nullptr, CreateMenu(), nullptr, nullptr);
         ASSERT_NE(menuFrame_, nullptr);
         ASSERT_EQ(InitShellMenus(nullptr, menuFrame_), noErr);
         shell::SetResponder(&driver_);

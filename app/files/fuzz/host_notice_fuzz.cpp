@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "app/files/documents.h"
-#include "app/files/host_messages.h"
 #include "app/files/host_locks.h"
+#include "app/files/host_messages.h"
 #include "app/files/network_client.h"
 #include "app/files/open_files.h"
 #include "app/files/open_notices.h"

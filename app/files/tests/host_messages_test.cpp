@@ -43,7 +43,7 @@ class HostMessagesTest : public LoopbackTest {
         host_ = HostFile("H.QZ3");
         ASSERT_EQ(OpenGuest("H.QZ3", &guest_), 0);
         second_ = HostFile("S.QZ3");
-        ASSERT_EQ(OpenSecondGuest("S.QZ3", guest_, &other_), 0);
+        ASSERT_EQ(OpenGuest("S.QZ3", &other_), 0);
         sharing::DropHostMessages();
     }
     void TearDown() override {
@@ -88,7 +88,8 @@ TEST_F(HostMessagesTest, TheQueueKeepsTheFiveNewestAndNoRepeats) {
         EXPECT_TRUE(Queue(nullptr, kNoticeHostToAll, sender, "hello"));
     EXPECT_EQ(Senders(), (std::vector<std::string>{"f", "e", "d", "c", "b"}));
     EXPECT_FALSE(HostMessages()->isCloseRequest);
-    EXPECT_FALSE(Queue(nullptr, kNoticeCloseRequest, "Host", "")) << "a close request needs its file";
+    EXPECT_FALSE(Queue(nullptr, kNoticeCloseRequest, "Host", ""))
+        << "a close request needs its file";
     sharing::DropHostMessages();
 
     // The same close request twice: one beep, the file listed once.
@@ -165,18 +166,19 @@ TEST_F(HostMessagesTest, ACloseRequestReplacesTheMessageDialog) {
 // messages in its last five seconds extend it, by one countdown at most.
 TEST_F(HostMessagesTest, TheCountdownClosesTheFilesWithinTwiceItsLength) {
     ASSERT_TRUE(Queue(guest_, kNoticeCloseRequest, "Host", ""));
+    // It acts once less than a whole second is left.
     uint32_t plain = Show([](DialogPtr, int16_t) {});
-    EXPECT_GE(plain, 30u * 60);
+    EXPECT_GE(plain, 29u * 60);
     EXPECT_LE(plain, 31u * 60);
     EXPECT_TRUE(guest_->statusFlags & kStatusCloseRequested);
     EXPECT_FALSE(other_->statusFlags & kStatusCloseRequested);
     guest_->statusFlags = 0;
 
-    // A host that sends a message every half second keeps adding.
+    // Hosts that send a new message every half second keep adding.
     ASSERT_TRUE(Queue(guest_, kNoticeCloseRequest, "Host", ""));
     int n = 0;
     const uint32_t kept = Show([&](DialogPtr, int16_t) {
-        Queue(nullptr, kNoticeHostToAll, "Host", "please " + std::to_string(n++));
+        Queue(nullptr, kNoticeHostToAll, "Host " + std::to_string(n++), "please");
     });
     EXPECT_GT(kept, 35u * 60);
     EXPECT_LE(kept, 61u * 60);

@@ -115,8 +115,7 @@ TEST_F(SharingSettingsTest, ThePluginListGoesWithoutTheExportPrivilegeAlone) {
     ClearPluginSharingList(host_);
     host_->privileges = uint16_t(host_->privileges | kPrivilegeExport);
     EXPECT_FALSE(IsSharedThroughPlugin(host_, web));
-    EXPECT_FALSE(Stored(host_->writableFile, At(kSharingRecordKey)).empty())
-        << "the record stays";
+    EXPECT_FALSE(Stored(host_->writableFile, At(kSharingRecordKey)).empty()) << "the record stays";
 }
 
 // Call-back 187: the predefined fields become the sort order; none
@@ -150,8 +149,7 @@ TEST_F(SharingSettingsTest, AnIndependentDecoderReadsTheRecord) {
     s.layouts[2] = {2, 1, 'L'};
     PutSharingSettings(host_, s);
     ASSERT_TRUE(CloseDocumentFile(host_));
-    const std::string command = "/usr/bin/python3 " QX_TEST_SCRIPTS
-                                "/sharing_settings_check.py '" +
+    const std::string command = "/usr/bin/python3 " QX_TEST_SCRIPTS "/sharing_settings_check.py '" +
                                 host("Web.QZ3") + "' 2>&1";
     FILE* out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
