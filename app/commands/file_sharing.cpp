@@ -227,7 +227,10 @@ void Apply(SharingRun& r) {
     if (!r.guest) {
         const bool multi = MultiUserChosen();
         // Sharing just started: the file is announced afresh.
-        if (multi && r.startedHere) r.file->hosted = 0;
+        if (multi && r.startedHere) {
+            r.file->hosted = 0;
+            if (!r.file->singleUser) AcquireDefinitionAccess(r.file, false);
+        }
         static_cast<void>(SetFileMultiUser(r.file, false, multi));
     }
     for (size_t row = 0; row < r.plugins.size(); ++row) {
