@@ -40,7 +40,7 @@ struct PluginModule {
     PluginEntry entry = nullptr;
     // The option string (its fifth character, a digit less one, is the
     // sharing kind) and whether the plug-in offers preferences.
-    std::string options;
+    std::string options{};
     bool offersPreferences = false;
 };
 
