@@ -100,9 +100,13 @@ void FillCloseText(const HostMessageQueue& q) {
     DisposeHandle(text);
 }
 
-// The sender's name cut to what item 2 leaves for it.
+// The sender's name cut to what item 2 leaves for it, measured in the
+// current port's font (uncut while no port is current).
 void SenderParam(DialogPtr dialog, const HostMessage& m, uint8_t* name) {
     std::memcpy(name, m.sender.data(), 1u + m.sender[0]);
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port) return;
     Rect r{};
     GetItemRect(dialog, kSenderItem, &r);
     uint8_t line[256];

@@ -95,8 +95,8 @@ TEST_F(SharingSettingsTest, ReadFromTheWritableFileElseTheWorkingFile) {
     GetSharingSettings(host_, &s);
     EXPECT_EQ(s.sortMode, kWebUserSort);
 
-    const uint8_t damaged[] = {20, 0, 2, 0};
-    SlotPut(host_->writableFile, At(kSharingRecordKey).data(), damaged);
+    std::array<uint8_t, 21> damaged{20, 0, 2, 0};
+    SlotPut(host_->writableFile, At(kSharingRecordKey).data(), damaged.data());
     GetSharingSettings(host_, &s);
     EXPECT_EQ(s.sortMode, kWebNoSort);
 }
