@@ -91,6 +91,11 @@ bool SetSharedThroughPlugin(DocumentRecord* d, const uint8_t* name, bool shared)
     const bool was = SlotKeyExists(d->writableFile, key.data());
     if (was == shared) return false;
     if (shared) {
+        // The levels on the way may be missing (a guest's own copy).
+        WorkSlot level;
+        SlotOpenLevel(d->writableFile, KeyPath{catalog::top::kDocument}.data(), level.slot);
+        SlotOpenLevel(level.slot, KeyPath{catalog::document::kWebSettings}.data(), level.slot);
+        SlotOpenLevel(level.slot, kSharingPluginsKey.data(), level.slot);
         const uint8_t empty[1] = {0};
         SlotPut(d->writableFile, key.data(), empty);
     } else {
