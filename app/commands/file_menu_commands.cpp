@@ -8,6 +8,7 @@
 #include "app/commands/define_fields_dialog.h"
 #include "app/commands/define_relationships.h"
 #include "app/commands/define_value_lists.h"
+#include "app/commands/file_sharing.h"
 #include "app/commands/menu_commands.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"

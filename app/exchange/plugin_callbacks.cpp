@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/files/sharing.h"
+#include "app/files/sharing_settings.h"
 #include "app/records/named_list_walk.h"
 #include "app/records/value_list_texts.h"
 
@@ -46,4 +47,5 @@ void InitValueLists() {
     Set<PluginCloseNamedListFn>(kCallbackCloseNamedList, CloseNamedList);
     Set<PluginGetNamedListItemFn>(kCallbackGetNamedListItem, GetNamedListItem);
     Set<PluginFindNamedListItemFn>(kCallbackFindNamedListItem, FindNamedListItem);
+    Set<PluginApplyPredefinedSortFn>(kCallbackApplyPredefinedSort, ApplyPredefinedSort);
 }

@@ -13,6 +13,12 @@ std::vector<PluginEvent> g_log;
 uint32_t g_idleCalls = 0;
 void (*g_observer)(const PluginEvent&) = nullptr;
 
+void Keep(const PluginEvent& e) {
+    if (g_log.size() == kEventsKept) g_log.erase(g_log.begin(), g_log.begin() + kEventsKept / 2);
+    g_log.push_back(e);
+    if (g_observer) g_observer(e);
+}
+
 }  // namespace
 
 void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* value) {
@@ -20,9 +26,15 @@ void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* val
     e.event = event;
     e.document = document;
     if (value) e.value.assign(value, value + 1 + value[0]);
-    if (g_log.size() == kEventsKept) g_log.erase(g_log.begin(), g_log.begin() + kEventsKept / 2);
-    g_log.push_back(e);
-    if (g_observer) g_observer(e);
+    Keep(e);
+}
+
+void SendPluginNumberEvent(int16_t event, DocumentRecord* document, int32_t number) {
+    PluginEvent e;
+    e.event = event;
+    e.document = document;
+    e.number = number;
+    Keep(e);
 }
 
 const std::vector<PluginEvent>& PluginEventLog() {

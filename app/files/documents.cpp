@@ -7,6 +7,7 @@
 
 #include "app/files/file_fonts.h"
 #include "app/files/format_services.h"
+#include "app/files/host_messages.h"
 #include "app/files/hosting.h"
 #include "app/files/net_module.h"
 #include "app/files/record_services.h"
@@ -115,6 +116,7 @@ void CloseDocumentRecord(DocumentRecord* record, HostParticipantRecord* guest) {
     if (wasHosted && ownCopy) WriteSharingHeader(record->workingFile, nullptr);
     if (SlotEntry(record->workingFile).kind == slots::SlotKind::kGuest) CloseGuestSlot(record);
     RemoveFileMappingsOf(record);
+    sharing::ForgetHostMessageFile(record);
     Unlink(record);
     if (g_lastOpenedHead == record) g_lastOpenedHead = g_head;
     --g_openCount;

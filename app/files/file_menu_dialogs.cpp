@@ -3,10 +3,6 @@
 
 #include "app/support/call_log.h"
 
-void ShowFileSharing(DocumentRecord*) {
-    LogCall("ShowFileSharing");
-}
-
 void SaveCopyAs(DocumentRecord*, FileSpec*, uint8_t, bool, bool) {
     LogCall("SaveCopyAs");
 }

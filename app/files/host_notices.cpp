@@ -7,6 +7,7 @@
 #include "app/files/document_services.h"
 #include "app/files/documents.h"
 #include "app/files/files_state.h"
+#include "app/files/host_messages.h"
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
 #include "app/support/call_log.h"
@@ -27,17 +28,8 @@ constexpr int16_t kPluginLayoutEvent = 3;
 
 std::vector<std::vector<uint8_t>> g_hostMessages;
 
-// Until the host messages' dialogs exist every message is kept (and
-// logged), and the next polling step is to show them.
-bool KeepHostMessage(DocumentRecord*, const uint8_t* notice, uint16_t length) {
-    g_hostMessages.emplace_back(notice, notice + length);
-    LogCall("host message " + std::to_string(notice[2]));
-    return true;
-}
-void ShowNoMessages() {}
-
-HostMessageHook g_messageHook = KeepHostMessage;
-void (*g_showMessages)() = ShowNoMessages;
+HostMessageHook g_messageHook = QueueHostNotice;
+void (*g_showMessages)() = ShowHostMessages;
 
 bool IsGuestOn(const slots::FileSlot& s, uint16_t connection) {
     return s.kind == slots::SlotKind::kGuest && s.connection == connection;
@@ -103,11 +95,17 @@ void LayoutNotice(DocumentRecord* d, uint8_t kind, const uint8_t* id) {
 
 }  // namespace
 
+bool KeepHostMessage(DocumentRecord*, const uint8_t* notice, uint16_t length) {
+    g_hostMessages.emplace_back(notice, notice + length);
+    LogCall("host message " + std::to_string(notice[2]));
+    return true;
+}
+
 void SetHostMessageHook(HostMessageHook hook) {
-    g_messageHook = hook ? hook : KeepHostMessage;
+    g_messageHook = hook ? hook : QueueHostNotice;
 }
 void SetShowHostMessagesHook(void (*show)()) {
-    g_showMessages = show ? show : ShowNoMessages;
+    g_showMessages = show ? show : ShowHostMessages;
 }
 const std::vector<std::vector<uint8_t>>& KeptHostMessages() {
     return g_hostMessages;

@@ -291,7 +291,7 @@ void ReleaseHostConnection(uint16_t connection) {
 
 }  // namespace sharing
 
-void PollHostConnections(int16_t) {
+void PollHostConnections(int16_t idleLevel) {
     net::WaitRecord wait{2, 0, TickCount()};
     FilesState().sharing.accepted = true;
     if (FilesState().sharing.networkLoaded) {
@@ -317,7 +317,7 @@ void PollHostConnections(int16_t) {
             --FilesState().sharing.nesting;
         }
     }
-    sharing::ShowWaitingHostMessages();
+    if (!(idleLevel & 1)) sharing::ShowWaitingHostMessages();
     if (InstalledServices<DocumentServices>::Installed()) DocumentLayer().SendPluginIdle(1);
     if (wait.cursorShown) PopCursor();
 }

@@ -25,6 +25,7 @@
 #include "app/files/record_services.h"
 #include "app/files/sharing.h"
 #include "app/files/sharing_header.h"
+#include "app/files/sharing_settings.h"
 #include "app/files/temp_folder.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/host_call.h"
@@ -381,7 +382,9 @@ int16_t SetUpDocument(DocumentRecord* d, const DocumentOptions& options, uint8_t
     DocumentLayer().SetUpLayouts(d);
     // 10. Values that depend on today's date.
     Formats().CheckTodayFields(d);
-    // 11. The window and the plug-ins.
+    // 11. The window and the plug-ins: a password that may not export
+    // records shares the file through no plug-in.
+    if (!d->readOnly) ClearPluginSharingList(d);
     DocumentLayer().PlaceDocumentWindow(d, options, mode);
     constexpr int16_t kPluginOpened = 4;
     DocumentLayer().SendPluginEvent(kPluginOpened, d);

@@ -527,7 +527,10 @@ void ServerCommandDialog(AdminRecord* r, int16_t command) {
     }
     DialogPtr dialog = OpenDialog(message ? kMessageDialog : kCommandDialog, 0);
     if (!dialog) return;
-    SetEditItemLimit(kMessage, 255);
+    // The message dialog is the one a host sends its guests' messages with:
+    // its text item is 5.
+    const int16_t textItem = message ? int16_t(5) : kMessage;
+    SetEditItemLimit(textItem, 255);
     if (!message) {
         const int16_t title = command == kCloseDatabase
                                   ? (folder ? kCloseFolder : kCloseFile)
@@ -541,7 +544,7 @@ void ServerCommandDialog(AdminRecord* r, int16_t command) {
     int16_t hit = 0;
     while (hit != kOk && hit != kCancel) ModalDialog(dialog, &hit);
     Text typed{};
-    GetItemText(kMessage, typed.data());
+    GetItemText(textItem, typed.data());
     if (!message && hit == kOk) r->minutes = uint8_t(MinutesFrom(kMinutes, r->minutes));
     DisposeDialog(&dialog);
     if (hit != kOk) return;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/files/files_state.h"
+#include "app/files/host_messages.h"
 #include "app/files/sharing.h"
 #include "app/support/memory_calls.h"
 #include "app/support/resource_access.h"
@@ -51,9 +52,7 @@ int16_t HostMessageCountdown() {
 
 void InitFileSharingState() {
     // The guest and link lists start empty with the state itself.
-    if (FilesState().sharing.pendingHostMessages)
-        DisposeHandle(FilesState().sharing.pendingHostMessages);
-    FilesState().sharing.pendingHostMessages = nullptr;
+    DropHostMessages();
     FilesState().sharing.noHostMessageDialog = true;
     // Start-up runs once in the program; a test's second start reuses the block.
     if (!FilesState().sharing.sharedFileList)

@@ -36,7 +36,8 @@ constexpr KeyPath kFieldsLevel{top::kFields, fields::kDefinitions};
 constexpr KeyPath kScriptsLevel{top::kScripts, kind::kItems};
 constexpr KeyPath kFindRequests{top::kFindRequests, kind::kItems};
 constexpr KeyPath kSortOrder{top::kSortOrder};
-constexpr KeyPath kWebSort{top::kDocument, document::kWebSettings};
+// The web views' predefined sort fields.
+constexpr KeyPath kWebSort{top::kDocument, document::kWebSettings, web_settings::kSortFields};
 
 enum : uint8_t {
     kCount = field_options::kSummaryCount,

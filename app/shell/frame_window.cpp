@@ -186,7 +186,8 @@ LRESULT OnInitMenu(const FrameMessage& m) {
     (void)ML_FixCursor();
     if (Shell().helpMode) SetCursor(Shell().helpCursor);
     Named("DismissPopupList");
-    if (!InPopUpMenu()) (void)Step("AdjustMenus", [] { AdjustMenus(nullptr, 0); });
+    if (!InPopUpMenu() && MenusAdjustOnOpen())
+        (void)Step("AdjustMenus", [] { AdjustMenus(nullptr, 0); });
     return m.filtered;
 }
 

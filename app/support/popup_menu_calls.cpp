@@ -153,6 +153,13 @@ bool InPopUpMenu() {
     return SupportState().inPopUpMenu;
 }
 
+void SetMenusAdjustOnOpen(bool on) {
+    SupportState().menusAdjustOnOpen = on;
+}
+bool MenusAdjustOnOpen() {
+    return SupportState().menusAdjustOnOpen;
+}
+
 Rect& PopUpExclusionRect() {
     return SupportState().popUpExclusionRect;
 }

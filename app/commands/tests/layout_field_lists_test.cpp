@@ -12,13 +12,16 @@
 
 #include "app/commands/web_view_setup.h"
 #include "app/files/layout_records.h"
+#include "app/files/sharing_settings.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_refs.h"
+#include "app/records/sort_orders.h"
 #include "app/slots/catalog_keys.h"
 #include "app/support/dialog_items.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
+#include "dialog_driver.h"
 #include "dialog_user.h"
 #include "record_set_support.h"
 #include "toolbox/menus.h"
@@ -67,6 +70,12 @@ class LayoutFieldListTest : public RecordSetTest {
         }
     }
     void TearDown() override {
+        if (menuFrame_) {
+            EXPECT_TRUE(driver_.Done());
+            shell::SetResponder(&responder);
+            DisposeShellMenus();
+            DestroyWindow(menuFrame_);
+        }
         for (auto& c : contexts_) {
             DisposeListControl(&c.list);
             SlotFreeId(c.listSlot);
@@ -160,7 +169,23 @@ class LayoutFieldListTest : public RecordSetTest {
         return Key(k.begin(), k.begin() + 1 + k[0]);
     }
 
+    // The program's menus, which menu 650 is loaded into, on a frame of
+    // their own; the test's dialogs are played by the driver.
+    void OpenFrameWithMenus() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "QxtWebViewFrame";
+        RegisterClassA(&wc);
+        menuFrame_ = CreateWindowExA(0, "QxtWebViewFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400,
+                                     300, nullptr, CreateMenu(), nullptr, nullptr);
+        ASSERT_NE(menuFrame_, nullptr);
+        ASSERT_EQ(InitShellMenus(nullptr, menuFrame_), noErr);
+        shell::SetResponder(&driver_);
+    }
+
     DocumentRecord* d_ = nullptr;
+    HWND menuFrame_ = nullptr;
+    apptest::DialogDriver driver_{responder};
     std::vector<WebViewPanelContext> contexts_;
     Handle menuList_ = nullptr, itemStore_ = nullptr;
     MenuHandle menu_ = nullptr;
@@ -274,38 +299,108 @@ TEST_F(LayoutFieldListTest, AGuestAsksItsHostWithRequests37And38) {
     EXPECT_EQ(requests38, 2) << "the stored key's layout, then the chosen one";
 }
 
-// The dialog: Table View's key in, the chosen layout out after Done; the
-// pop-up is menu 650 of all fields, a separator and the two layouts; K252
-// is gone afterwards.
-TEST_F(LayoutFieldListTest, TheSetupDialogRunsThePanel) {
-    // The program's menus, which menu 650 is loaded into.
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "QxtWebViewFrame";
-    RegisterClassA(&wc);
-    HWND frame = CreateWindowExA(0, "QxtWebViewFrame", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
-                                 nullptr, CreateMenu(), nullptr, nullptr);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(InitShellMenus(nullptr, frame), noErr);
-    WebViewLayouts layouts;
-    responder.ExpectDialog(751, {{kWebPanelLayoutPopup, "", kItemB}}, kWebPanelLayoutPopup);
-    responder.ExpectDialog(751, {}, kWebPanelDone);
-    WebViewSetupDialog(d_, &layouts);
-    EXPECT_EQ(Key(layouts.keys[0].begin(), layouts.keys[0].begin() + 3), kLayoutB);
-    EXPECT_EQ(Key(layouts.keys[1].begin(), layouts.keys[1].begin() + 3),
+// The dialog without a stored record: all fields in every view and no
+// sorting; Table View's choice of layout B is the record written at Done,
+// and K252 is gone afterwards.
+TEST_F(LayoutFieldListTest, TheSetupDialogStoresTheChosenLayouts) {
+    OpenFrameWithMenus();
+    std::vector<int16_t> shown;
+    auto popup = [&](shell::Dialog& dialog) {
+        shown.push_back(dialog.Item(kWebPanelLayoutPopup)->value);
+        return int16_t(0);
+    };
+    auto tab = [&](int16_t to) {
+        return [&, to](shell::Dialog& dialog) {
+            dialog.Item(3)->value = to;
+            return int16_t(3);
+        };
+    };
+    std::vector<std::string> sortTexts;
+    int16_t sortChoice = 0;
+    driver_.Expect(750, [&](shell::Dialog& dialog) {
+        popup(dialog);
+        dialog.Item(kWebPanelLayoutPopup)->value = kItemB;
+        return kWebPanelLayoutPopup;
+    });
+    driver_.Expect(750, tab(1));
+    driver_.Expect(750, [&](shell::Dialog& dialog) {
+        popup(dialog);
+        return tab(2)(dialog);
+    });
+    driver_.Expect(750, [&](shell::Dialog& dialog) {
+        popup(dialog);
+        return tab(3)(dialog);
+    });
+    driver_.Expect(750, [&](shell::Dialog& dialog) {
+        sortChoice = int16_t(dialog.Item(8)->value);
+        for (int16_t item = 8; item <= 10; ++item) sortTexts.push_back(dialog.Item(item)->text);
+        return int16_t(1);
+    });
+    ShowWebViewSetup(d_, nullptr);
+    EXPECT_EQ(shown, (std::vector<int16_t>{kItemAll, kItemAll, kItemAll}));
+    EXPECT_EQ(sortChoice, 1) << "Do not sort";
+    EXPECT_EQ(sortTexts[0], "Do &not sort records");
+    SharingSettings stored;
+    GetSharingSettings(d_, &stored);
+    EXPECT_EQ(Key(stored.layouts[0].begin(), stored.layouts[0].begin() + 3), kLayoutB);
+    EXPECT_EQ(Key(stored.layouts[1].begin(), stored.layouts[1].begin() + 3),
               Key(kAllFields, kAllFields + 3));
+    EXPECT_EQ(stored.sortMode, kWebNoSort);
     Slot s = slots::kNoSlot;
     NewSlot(&s);
     EXPECT_FALSE(SlotFindLevel(d_->scratchFile, kK252.data(), s));
     SlotFreeId(s);
+}
 
-    layouts.keys[0] = {2, 1, 'A'};
-    responder.ExpectDialog(751, {}, kWebPanelDone);
-    WebViewSetupDialog(nullptr, &layouts);
-    EXPECT_EQ(Key(layouts.keys[0].begin(), layouts.keys[0].begin() + 3),
-              Key(kAllFields, kAllFields + 3));
-    DisposeShellMenus();
-    DestroyWindow(frame);
+// A stored layout deleted meanwhile shows a neighbour rather than failing;
+// switching the sort mode back to none empties the list and keeps the
+// stored fields.
+TEST_F(LayoutFieldListTest, ADeletedLayoutShowsItsNeighbourAndNoSortKeepsTheFields) {
+    OpenFrameWithMenus();
+    SharingSettings settings = DefaultSharingSettings();
+    settings.layouts[0] = {2, 1, 'C'};  // no such layout
+    settings.sortMode = kWebPredefinedSort;
+    PutSharingSettings(d_, settings);
+    const KeyPath fields = KeyPath(kSharingSettingsLevel).Add(kPredefinedSortKey.view());
+    {
+        Slot level = slots::kNoSlot;
+        NewSlot(&level);
+        SlotCreateLevel(d_->writableFile, fields.data(), level);
+        SortEntry entry;
+        entry.flags = kSortAscending;
+        const Key field = FieldKey(2);
+        std::copy(field.begin(), field.end(), entry.fieldKey.begin());
+        std::array<uint8_t, kSortEntryBytes> bytes{};
+        const size_t n = WriteSortEntry(entry, bytes);
+        ASSERT_TRUE(SlotPutSized(level, NumberedKey(1).data(), std::span(bytes.data(), n)));
+        SlotFreeId(level);
+    }
+    int16_t neighbour = 0;
+    std::vector<int32_t> rows;
+    driver_.Expect(750, [&](shell::Dialog& dialog) {
+        neighbour = dialog.Item(kWebPanelLayoutPopup)->value;
+        dialog.Item(3)->value = 3;
+        return int16_t(3);
+    });
+    driver_.Expect(750, [&](shell::Dialog& dialog) {
+        rows.push_back(CountListRows(apptest::ItemList(dialog, 17)));
+        return int16_t(8);  // Do not sort
+    });
+    driver_.Expect(750, [&](shell::Dialog& dialog) {
+        rows.push_back(CountListRows(apptest::ItemList(dialog, 17)));
+        return int16_t(1);
+    });
+    ShowWebViewSetup(d_, nullptr);
+    EXPECT_GE(neighbour, kItemA) << "a layout, not all fields";
+    EXPECT_EQ(rows, (std::vector<int32_t>{1, 0}));
+    SharingSettings stored;
+    GetSharingSettings(d_, &stored);
+    EXPECT_EQ(stored.sortMode, kWebNoSort);
+    Slot level = slots::kNoSlot;
+    NewSlot(&level);
+    EXPECT_TRUE(SlotFindLevel(d_->writableFile, fields.data(), level)) << "the fields stay";
+    EXPECT_TRUE(SlotKeyExists(level, NumberedKey(1).data()));
+    SlotFreeId(level);
 }
 
 }  // namespace

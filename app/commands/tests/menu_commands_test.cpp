@@ -80,7 +80,8 @@ TEST_F(MenuCommandsTest, FileItemsFollowTheRecentFilesListed) {
         int16_t item;
         bool fromMenu;
         Calls calls;
-        int16_t alert = 0;  // answered with its first button
+        int16_t alert = 0;   // answered with its first button
+        int16_t dialog = 0;  // cancelled
     };
     const Case cases[] = {
         // The listed file does not exist: the open says so.
@@ -93,7 +94,7 @@ TEST_F(MenuCommandsTest, FileItemsFollowTheRecentFilesListed) {
         {"no list: hidden print directly", 0, kFilePrintDirectItem, true, {"BeginPrintJob"}},
         {"no list: Exit", 0, kFileExitItem, true, {"QuitApplication"}},
         {"print setup cancelled", 0, kFilePrintSetupItem, true, {"PageSetupCommand"}},
-        {"sharing", 0, kFileSharingItem, true, {"ShowFileSharing"}},
+        {"sharing", 0, kFileSharingItem, true, {"ShowFileSharing"}, 0, 650},
         {"save a copy", 0, kFileSaveCopyItem, true, {"SaveCopyAs"}},
         {"new", 0, kFileNewItem, true, {"NewDatabaseFile"}},
     };
@@ -105,6 +106,7 @@ TEST_F(MenuCommandsTest, FileItemsFollowTheRecentFilesListed) {
         apptest::ListRecentFiles(c.listed);
         EXPECT_EQ(RecentFilesListed(), c.listed);
         if (c.alert) responder.ExpectAlert(c.alert, 1);
+        if (c.dialog) responder.ExpectDialog(c.dialog, {}, 2);
         EXPECT_EQ(Run(&doc_, kFileMenu, c.item, c.fromMenu), c.calls);
     }
 }

@@ -18,6 +18,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
+#include "app/files/host_messages.h"
 #include "app/files/network_client.h"
 #include "app/files/open_files.h"
 #include "app/files/open_notices.h"
@@ -116,6 +117,7 @@ std::vector<FuzzInput> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     StartRecordsLayerForFuzz();
+    sharing::SetShowHostMessagesHook([] {});
     // An open holds its notice for a while: the test clock moves on meanwhile.
     SetOpenNoticeWaitStepForTest([] { plat::AdvanceClock(50); });
     ML_WriteOrleskProfileString("4.0 Preferences", "Network Protocol", "LOOPBACK.NET");
@@ -169,8 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (each->recordChangesWaiting) SyncSharedRecords(each);
         Check(each, each == host ? "the host" : "the guest");
     }
+    // The queue takes the host's messages; its dialog is not shown here.
     sharing::ShowWaitingHostMessages();
-    sharing::ClearKeptHostMessages();
+    sharing::DropHostMessages();
     if (!SlotVerify(host->workingFile)) {
         std::fprintf(stderr, "the host's file no longer checks sound after notice %d\n",
                      length > 2 ? notice[2] : -1);

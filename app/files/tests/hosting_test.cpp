@@ -225,6 +225,7 @@ TEST_F(HostingTest, TheGuestsAreAskedAndWaitedFor) {
     EXPECT_EQ(ListGuests(guest, nullptr), 0);
     EXPECT_EQ(ListGuests(host, nullptr), 1);
     guest->windowSetUp = 1;  // its window takes the close request
+    sharing::SetHostMessageHook(sharing::KeepHostMessage);
     sharing::SetShowHostMessagesHook([] {});
     std::vector<std::string> rows;
     driver_.Expect(530, [&](shell::Dialog& dialog) {
@@ -244,6 +245,7 @@ TEST_F(HostingTest, TheGuestsAreAskedAndWaitedFor) {
     ASSERT_EQ(sharing::KeptHostMessages().size(), 1u) << "the guest was asked to close";
     EXPECT_EQ(sharing::KeptHostMessages()[0][2], kNoticeCloseRequest);
     sharing::ClearKeptHostMessages();
+    sharing::SetHostMessageHook(nullptr);
     sharing::SetShowHostMessagesHook(nullptr);
     // A guest's copy cannot be had alone.
     responder.ExpectAlert(1578, 1);

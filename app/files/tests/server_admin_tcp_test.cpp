@@ -80,8 +80,8 @@ TEST_F(AdminTcpTest, APythonServerIsAdministered) {
         return int16_t(5);  // Send Message
     });
     driver.Expect(8407, [](shell::Dialog& d) {
-        EXPECT_EQ(d.caption, "Send message to all guests");
-        apptest::Type(d, 4, "Hello");
+        EXPECT_EQ(d.Item(3)->text, "Send message to all guests");
+        apptest::Type(d, 5, "Hello");
         return int16_t(1);
     });
     driver.Expect(8403, [](shell::Dialog&) { return int16_t(16); });

@@ -38,6 +38,7 @@ class SharingProtocolTest : public LoopbackTest {
         ASSERT_EQ(OpenGuest("H.QZ3", &guest_), 0);
         connection_ = SlotEntry(guest_->workingFile).connection;
         sharing::ClearKeptHostMessages();
+        sharing::SetHostMessageHook(sharing::KeepHostMessage);
     }
     void TearDown() override {
         sharing::SetHostMessageHook(nullptr);

@@ -1,28 +1,20 @@
-// The web view set-up dialog, least form: the layout each web view shows,
-// chosen on the Table View panel. The dialog builds the Layout pop-up
-// (menu 650), the panels' context and the field list's level K252 of the
-// file's third slot, and runs the panel's set-up, its Layout pop-up and
-// Done; the record of choices is the caller's.
+// The web view set-up dialog (750): which layout's fields the web
+// publishing plug-in shows in its Table View, Form View and Search page
+// (panels 751 to 753 of PANL 750, each with the Layout pop-up of menu 650),
+// and how the browser sorts (panel 754: not at all, by fields the user
+// chooses in the browser, or by the predefined sort fields). The choices
+// are the file's SharingSettings record (files/sharing_settings.h), written
+// when the dialog ends; the predefined sort fields are written by the Sort
+// dialog as soon as it is confirmed.
 //
 // Thread: the program's main thread only.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "app/layout/layout_objects.h"
-#include "app/slots/key_paths.h"
+#include "app/exchange/plugin_table.h"
 
 struct DocumentRecord;
 
-// The views' layout keys (length-prefixed; K255 for all fields), in panel
-// order: Table View, Form View, Search.
-struct WebViewLayouts {
-    std::array<std::array<uint8_t, 6>, 3> keys{
-        {KeyRoom<6>(kAllFieldsLayout), KeyRoom<6>(kAllFieldsLayout), KeyRoom<6>(kAllFieldsLayout)}};
-};
-
-// Runs the dialog for the file (none: nothing is listed, and Done chooses
-// all fields); the layouts are read before and written back after each
-// panel operation.
-void WebViewSetupDialog(DocumentRecord* file, WebViewLayouts* layouts);
+// Runs the dialog for the file; the plug-in (may be none) is the sharing
+// plug-in chosen in the File Sharing dialog: "Configure..." sends it its
+// preferences call when it is enabled and offers preferences.
+void ShowWebViewSetup(DocumentRecord* file, const PluginRecord* plugin);

@@ -53,6 +53,12 @@ using PluginGetNamedListItemFn = void (*)(DocumentRecord* document, const uint8_
 using PluginFindNamedListItemFn = bool (*)(DocumentRecord* document, const uint8_t* name,
                                            uint8_t* key);
 
+// The web views' slot: the file's sharing settings and predefined sort
+// fields made its own (files/sharing_settings.h: ApplyPredefinedSort, the
+// entry the web plug-in also knows as its view settings' refresh).
+enum : int16_t { kCallbackApplyPredefinedSort = 187 };
+using PluginApplyPredefinedSortFn = void (*)(DocumentRecord* document);
+
 // Reads the configuration resource (sharing.h) and fills slots 140 to 144
 // and 182 to 188. A plug-in has nobody to ask for a missing file:
 // its opens are quiet (a source file that cannot be opened gives 100).

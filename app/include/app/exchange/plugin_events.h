@@ -20,10 +20,15 @@ struct PluginEvent {
     int16_t event = 0;
     DocumentRecord* document = nullptr;
     std::vector<uint8_t> value;  // the record key as given (length-prefixed), or empty
+    int32_t number = 0;          // the value of an event that carries a number
 };
 
 // value: a length-prefixed key, or none.
 void SendPluginEvent(int16_t event, DocumentRecord* document, const uint8_t* value);
+
+// An event whose value is a number (6: the file's plug-in sharing switched
+// on, -1, or off, 0).
+void SendPluginNumberEvent(int16_t event, DocumentRecord* document, int32_t number);
 
 // Tests: the events sent since the last clear (the newest 512 at least),
 // and a call made after each one is kept (none by default; cleared with

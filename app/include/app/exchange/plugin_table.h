@@ -18,6 +18,8 @@
 
 #include "toolbox/types.h"
 
+struct DocumentRecord;
+
 // String resources of a plug-in.
 enum : int16_t { kPluginNameString = 128, kPluginFirstFunctionString = 144 };
 enum : uint8_t { kPluginExternalFunction = 3 };
@@ -25,9 +27,10 @@ enum : uint8_t { kPluginExternalFunction = 3 };
 // The fields of one call that the messages sent so far use.
 struct PluginCall {
     uint8_t message = 0;
-    int32_t parameter1 = 0;       // message 3: the function's index (0: string 144)
-    Handle parameter2 = nullptr;  // message 3: the parameter text
-    Handle result = nullptr;      // message 3: receives the function's text
+    DocumentRecord* document = nullptr;  // messages 5 and 6: the file
+    int32_t parameter1 = 0;              // message 3: the function's index (0: string 144)
+    Handle parameter2 = nullptr;         // message 3: the parameter text
+    Handle result = nullptr;             // message 3: receives the function's text
 };
 using PluginEntry = void (*)(PluginCall* call);
 
@@ -35,6 +38,10 @@ using PluginEntry = void (*)(PluginCall* call);
 struct PluginModule {
     std::vector<std::pair<int16_t, std::string>> strings;
     PluginEntry entry = nullptr;
+    // The option string (its fifth character, a digit less one, is the
+    // sharing kind) and whether the plug-in offers preferences.
+    std::string options{};
+    bool offersPreferences = false;
 };
 
 struct PluginRecord {

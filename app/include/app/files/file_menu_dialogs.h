@@ -9,8 +9,6 @@
 
 #include "app/files/documents.h"
 
-// The File Sharing dialog.
-void ShowFileSharing(DocumentRecord* document);
 // A copy of the window's file at the given file location, of the kind (0 a copy,
 // 1 compressed, 2 a clone); ask: show the save dialog.
 void SaveCopyAs(DocumentRecord* document, FileSpec* spec, uint8_t kind, bool ask, bool fromMenu);

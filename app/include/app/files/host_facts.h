@@ -16,3 +16,6 @@ uint32_t DatabaseFileSize(const DocumentRecord* document);
 // characters: taken at start-up from the settings' user name, else the
 // registered one.
 const uint8_t* HostUserName();
+// The user name of the copy that holds the file (request 56 for a guest's
+// file, this copy's own otherwise), length-prefixed, 256 bytes.
+void FileHostUserName(DocumentRecord* document, uint8_t* name);

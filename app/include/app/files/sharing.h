@@ -74,17 +74,20 @@ void WINAPI HandleHostNotice(uint16_t connection, const uint8_t* notice, uint16_
 
 // The host-message queue: a notice of kind 7, 13 or 14 and its file (none
 // for 13); the answer says whether the next polling step is to show the
-// queue. The default keeps each notice (KeptHostMessages) and logs it
-// (call_log.h: "host message KIND"), and answers true; none puts it back.
+// queue. The default is the queue of host_messages.h (QueueHostNotice);
+// none puts it back.
 using HostMessageHook = bool (*)(DocumentRecord* file, const uint8_t* notice, uint16_t length);
 void SetHostMessageHook(HostMessageHook hook);
+// Tests: a hook that keeps each notice (KeptHostMessages), logs it
+// (call_log.h: "host message KIND") and answers true.
+bool KeepHostMessage(DocumentRecord* file, const uint8_t* notice, uint16_t length);
 // What the polling step calls to show the queued messages (default:
-// nothing); none puts the default back.
+// ShowHostMessages); none puts the default back.
 void SetShowHostMessagesHook(void (*show)());
 const std::vector<std::vector<uint8_t>>& KeptHostMessages();
 void ClearKeptHostMessages();
-// The polling step's turn: when messages wait, the flag cleared and the
-// show hook called.
+// The polling step's turn (not for a step whose idle level has bit 0
+// set): when messages wait, the flag cleared and the show hook called.
 void ShowWaitingHostMessages();
 
 // The call-backs handed to the networking module.

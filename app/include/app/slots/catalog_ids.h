@@ -123,6 +123,14 @@ inline constexpr uint8_t kStatistics = 252;    // the usage statistics, 236 byte
 inline constexpr uint8_t kCreationDate = 253;  // "m/d/yy": the day a new file was made
 }  // namespace document
 
+// Under document::kWebSettings (2/25): what the file's sharing through
+// plug-ins keeps.
+namespace web_settings {
+inline constexpr uint8_t kRecord = 1;       // 25/1: the sharing settings, 21 bytes
+inline constexpr uint8_t kPlugins = 5;      // 25/5/name: the plug-ins sharing the file
+inline constexpr uint8_t kSortFields = 10;  // 25/10/{n}: the predefined sort fields
+}  // namespace web_settings
+
 // Under a kind of named things: top::kLayouts, top::kScripts, and the
 // named objects' kinds (top::kPictures, kFileReferences, kValueLists,
 // kRelationships). Field definitions (top::kFields) follow the same plan.

@@ -48,6 +48,9 @@ int32_t PopUpMenuSelect(MenuHandle menu, int16_t top, int16_t left, int16_t unus
 
 // Set while PopUpMenuSelectEx tracks; the window procedures consult it.
 bool InPopUpMenu();
+// Whether opening a menu recomputes the menu state (the frame reads it).
+void SetMenusAdjustOnOpen(bool on);
+bool MenusAdjustOnOpen();
 // What callers fill before asking for kPopUpUseExclusion.
 Rect& PopUpExclusionRect();
 // Code that captured the mouse says so; a pop-up releases it first.

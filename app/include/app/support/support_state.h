@@ -33,6 +33,9 @@ struct SupportLayerState {
     bool inPopUpMenu = false;
     Rect popUpExclusionRect{};
     bool mouseCaptured = false;
+    // Opening a menu recomputes the menu state (cleared while a dialog that
+    // comes up by itself, the host messages', is on screen).
+    bool menusAdjustOnOpen = true;
 
     void Reset() { *this = SupportLayerState{}; }
 };
