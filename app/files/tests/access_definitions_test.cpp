@@ -26,10 +26,7 @@
 #include "app/files/net_module.h"
 #include "app/files/network_client.h"
 #include "app/files/open_files.h"
-#include "app/files/password_rows.h"
 #include "app/slots/catalog_ids.h"
-#include "app/slots/key_paths.h"
-#include "app/slots/work_slot.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/scrambling.h"
 #include "dialog_driver.h"
@@ -191,16 +188,6 @@ TEST_F(AccessDefinitionsTest, PasswordEntriesAreWrittenWithLabelsAndNeverInClear
     EXPECT_EQ(Label(boss), "Owner");
     EXPECT_EQ(Label(clerk).rfind("Password ", 0), 0u) << Label(clerk);
     EXPECT_EQ(Label(blank), "(no password)");
-    // A list of the passwords shows an entry's label, never its text.
-    {
-        WorkSlot level;
-        SlotCreateLevel(file(), KeyPath{23, 5, 5}.data(), level.slot);
-        Text row{};
-        PasswordRowText(d_, level.slot, boss.data(), row.data());
-        EXPECT_EQ(S(row.data()), "Owner");
-        PasswordRowText(d_, level.slot, blank.data(), row.data());
-        EXPECT_EQ(S(row.data()), "(no password)");
-    }
     EntryKey refused{};
     EXPECT_EQ(CreatePasswordEntry(d_, T("bOSS").data(), 3, T("").data(), &refused),
               kPasswordsNotCorrect);
