@@ -146,7 +146,7 @@ void Workload(benchmark::State& state) {
         SqliteFile s(g_dir / "links.sqlite", true, kCacheKilobytes);
         BuildSqlite(s);
         std::mt19937 random(5);
-        const uint32_t pagingFrom = random() % (g_rows - kVisible * kPages);
+        const auto pagingFrom = uint32_t(random() % (g_rows - kVisible * kPages));
         Reads lastPage{{g_rows - kVisible, kVisible}}, paging, singles;
         for (int p = 0; p < kPages; ++p)
             paging.push_back({pagingFrom + uint32_t(p * kVisible), kVisible});

@@ -36,14 +36,6 @@ constexpr SpellingRow kSpellingRows[] = {
     {kSpellUserDictionaryItem, EditUserDictionaryCommand},
 };
 
-// The web view set-up of a plug-in that shares through it: the views'
-// layouts start as all fields, and the dialog runs for the window's file.
-void ShowWebViewSetup(DocumentRecord* w, int16_t position) {
-    TraceCall("ShowWebViewSetup", {position});
-    WebViewLayouts layouts;
-    WebViewSetupDialog(w, &layouts);
-}
-
 }  // namespace
 
 void ObjectsMenuCommand(DocumentRecord* w, int16_t item) {
@@ -97,7 +89,7 @@ void RunPluginPreferences(DocumentRecord* w, int16_t index) {
         if (kind == kPluginOwnSetup)
             ConfigurePlugin(record, 0, w);
         else
-            ShowWebViewSetup(w, position);
+            ShowWebViewSetup(w, record);
         return;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/files/server_admin.h"
+#include "app/support/errors.h"
 #include "dialog_driver.h"
 #include "loopback_support.h"
 #include "toolbox/settings.h"
@@ -80,7 +81,13 @@ TEST_F(AdminTcpTest, APythonServerIsAdministered) {
         return int16_t(5);  // Send Message
     });
     driver.Expect(8407, [](shell::Dialog& d) {
-        EXPECT_EQ(d.Item(3)->text, "Send message to all guests");
+        // The title's ^0 names whom the message goes to.
+        const std::string title = d.Item(3)->text;
+        uint8_t shown[256] = {uint8_t(title.size())};
+        std::memcpy(shown + 1, title.data(), title.size());
+        SubstituteParams(shown);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(shown + 1), shown[0]),
+                  "Send message to all guests");
         apptest::Type(d, 5, "Hello");
         return int16_t(1);
     });
