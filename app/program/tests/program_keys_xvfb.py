@@ -46,8 +46,9 @@ LAYOUT_KEYS = [("ctrl+d", 0x0309), ("ctrl+b", 0x1701)]
 
 # The mode menus before the Script menu, as the log shows the bar's titles.
 BROWSE_BAR, LAYOUT_BAR = "&Mode|&Select|Forma&t|S&cript", "&Mode|&Show|&Arrange|Forma&t|S&cript"
-# The rows of the program's screen that hold its caption and menu bar.
-BAR_BAND = 80
+# The rows of the program's screen that hold its caption and menu bar (the
+# document's content below them is redrawn by a mode switch and may differ).
+BAR_BAND = 40
 
 # Virtual keys as xdotool names them (letters and digits are themselves).
 XKEYS = {0x08: "BackSpace", 0x2E: "Delete", 0x2D: "Insert", 0x22: "Next", 0x21: "Prior",
