@@ -63,7 +63,7 @@ uintptr_t NoHook(void*, uint32_t, uintptr_t) {
 }
 
 // The names of both files chosen with the user: the old file open for
-// reading (under its new name when renamed) and the new file's spec.
+// reading (under its new name when renamed) and the new file's location.
 struct ChosenNames {
     HANDLE oldFile = nullptr;
     FileSpec newSpec{};
@@ -252,7 +252,7 @@ int16_t ConvertFileBlocks(FileSpec* spec, OldFileRename* rename) {
         SetErrorParams(&chosen.newSpec, engine);
         return MapSystemError(engine);
     }
-    // The caller's reference name stays with the spec.
+    // The caller's reference name stays with the location.
     std::memcpy(chosen.newSpec.bytes + file_spec::kRefKey, spec->bytes + file_spec::kRefKey,
                 file_spec::kRefKeyMax + 1);
     *spec = chosen.newSpec;

@@ -81,7 +81,7 @@ void ReadHostFiles(HostEntry* host, uint8_t options) {
     FreeList(8, raw);
 }
 
-// spec becomes the file on the host of that entry.
+// The location becomes the file on the host of that entry.
 void FillHostFile(FileSpec* spec, const HostEntry& host, const HostName& file) {
     std::memset(spec->bytes, 0, 256);
     SetFileSpecName(spec, file.data());

@@ -112,7 +112,7 @@ void ZoneChosen(HostsRun& run) {
     FillHostsList(run);
 }
 
-// The choice of row: spec filled, its address text the zone's ("*" for
+// The choice of row: the location filled, its address text the zone's ("*" for
 // the station's own zone), kind 3.
 bool OpenRow(HostsRun& run, FileSpec* spec, OpenChoice* choice) {
     int32_t row = -1;

@@ -80,7 +80,7 @@ HWND FileDialogOf(HWND dialog) {
 }
 
 // The Hosts button: the network client started when none runs (4000 with
-// its reason when that fails), then the Hosts dialog on the working spec.
+// its reason when that fails), then the Hosts dialog on the working location.
 void HostsButton(HWND dialog) {
     if (!sharing::NetworkLoaded()) {
         std::array<uint8_t, 256> reason{};
@@ -142,7 +142,7 @@ bool SettleFormat(FileSpec* chosen, OSType* format) {
     return true;
 }
 
-// Steps 3 to 8: the standard dialog on a working copy of spec.
+// Steps 3 to 8: the standard dialog on a working copy of the location.
 bool RunStandardDialog(FileSpec* spec, OSType* format) {
     FileSpec working = *spec;
     SetFileSpecKind(&working, kFileSpecNone);

@@ -574,7 +574,7 @@ int16_t OpenDocumentSlot(DocumentRecord** record, DocumentRecord* asking, FileSp
 
 // A file of the previous generation just opened as d: its field names
 // checked, the record released, its blocks converted into a new file
-// named with the user, and that file opened instead (spec then names it).
+// named with the user, and that file opened instead (the location then names it).
 // On an error d is released and none.
 struct OpenConversion {
     bool active = false;  // a new file was made
@@ -604,7 +604,7 @@ int16_t ConvertOnOpen(DocumentRecord** d, DocumentRecord* asking, FileSpec* spec
     return OpenDocumentSlot(d, asking, spec, mode, flags, &already);
 }
 // A conversion that did not end in an open file leaves nothing: the new
-// file goes, the old one takes its name back and spec names it again.
+// file goes, the old one takes its name back and the location names it again.
 void AbandonConversion(OpenConversion* conversion, FileSpec* spec) {
     if (!conversion->active) return;
     OSDelete(&conversion->newSpec);

@@ -64,7 +64,7 @@ struct OldFileRename {
 void UndoOldFileRename(OldFileRename* rename);
 
 // Dialog 1511, the naming of both files and the engine's block
-// conversion. On success spec names the new file (its referenceName kept).
+// conversion. On success the location names the new file (its referenceName kept).
 // 0 success, 1 cancelled, else an error for ReportError (816 for the
 // engine's 802). Every way out but success undoes the rename.
 int16_t ConvertFileBlocks(FileSpec* spec, OldFileRename* rename);

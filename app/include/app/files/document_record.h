@@ -57,7 +57,7 @@ struct DocumentRecord {
     std::array<uint8_t, 32> password{};
     FileRecord openInfo{};
     FileRecord scratchOpenInfo{};
-    // The scratch database's file spec (the engine keeps a pointer to
+    // The scratch database's file location (the engine keeps a pointer to
     // it while the file is open).
     FileSpec scratchSpec{};
     uint8_t scratchSuffix = 0;

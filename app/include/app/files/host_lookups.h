@@ -65,15 +65,15 @@ HostList ListHosts(const uint8_t* zone, uint8_t options);
 // files is dropped unless it is a server.
 void FillHostFileLists(HostList* list, uint8_t options);
 // Row `index` as the Hosts dialog shows them (each host, then its files);
-// index -1: the first file named as spec (cut to 31 characters, either
-// case). A file: spec's name, host name and address become the file's and
+// index -1: the first file named as the location (cut to 31 characters, either
+// case). A file: the location's name, host name and address become the file's and
 // its host's (kind 3). A host row counts only with acceptServers for a
-// server: spec's host name and address become the server's.
+// server: the location's host name and address become the server's.
 HostPick FindHostFile(int32_t index, const HostList& list, FileSpec* spec, bool acceptServers);
 // The lists' memory (the module's lists are freed as they are read).
 void DisposeHostList(HostList* list);
-// For a spec whose address is known: whether that host still lists the
-// file (spec filled as by FindHostFile).
+// For a location whose address is known: whether that host still lists the
+// file (the location filled as by FindHostFile).
 bool FindFileOnItsHost(FileSpec* spec);
 // Looks in every zone's hosts for the file (filled as above, with the zone).
 bool SearchHostsForFile(FileSpec* spec);

@@ -47,7 +47,7 @@ bool FindTranslatorByExtension(const uint8_t* extension, OSType* format);
 // Whether the length-prefixed text a is a prefix of b (case-sensitive).
 bool IsPrefixText(const uint8_t* a, const uint8_t* b);
 
-// The Open File dialog: true with spec (and format, isNew) chosen; false
+// The Open File dialog: true with the location (and format, isNew) chosen; false
 // when cancelled, when a foreign file's import gave nothing, and when a
 // server was chosen (its administration runs before the return).
 bool ChooseFileToOpen(FileSpec* spec, OSType* format, bool* isNew, uint8_t options);
@@ -59,13 +59,13 @@ bool ChooseFileToOpen(OSType fileType, FileSpec* chosen);
 bool ChooseFileToImport(FileSpec* spec, OSType* format, uint8_t options);
 
 // The Hosts dialog (5034, or 5035 with zones): true when a file (or, with
-// kOpenDialogServers, a server) was chosen into spec; *choice says which.
+// kOpenDialogServers, a server) was chosen into the location; *choice says which.
 bool HostsDialog(FileSpec* spec, uint8_t options, OpenChoice* choice);
 
 // Finds a file that the disk or its name alone cannot reach on a host of
 // the network: by the host its sharing header names, by its name on the
 // hosts of that address, by its alternate name (tryAlternateName), then on
-// every host. False without a networking module; spec unchanged then.
+// every host. False without a networking module; the location unchanged then.
 bool LocateFileThroughHost(FileSpec* spec, bool tryAlternateName);
 
 // File > Open (mode 4: straight to the Hosts dialog): true when a document

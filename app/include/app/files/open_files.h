@@ -28,7 +28,7 @@ enum : uint8_t {
 };
 // OpenDatabaseFile's flags: let the user locate a missing file; the caller
 // knows the file is a database; remember the outcome in the asking file's
-// mappings; quiet (no report of 100, no question, a kind-4 spec refused);
+// mappings; quiet (no report of 100, no question, a kind-4 location refused);
 // opened for the import's related files.
 enum : uint8_t {
     kOpenLocate = 1,
