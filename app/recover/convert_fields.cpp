@@ -383,7 +383,6 @@ bool OldClassAndType(uint8_t code, uint8_t* fieldClass, uint8_t* type) {
     return true;
 }
 
-
 bool ConvertFieldDefinitions(ConversionRun& run) {
     const KeyPath level{top::kFields, fields::kDefinitions};
     std::vector<Bytes> keys;

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "app/layout/object_writers.h"
+#include "app/records/field_definitions.h"
+#include "app/records/field_records.h"
 #include "app/records/value_accessors.h"
 #include "app/recover/convert_records.h"
+#include "app/slots/byte_order.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/work_slot.h"
@@ -105,7 +108,11 @@ bool ConvertNumber(std::span<const uint8_t> r, uint8_t* out) {
     uint16_t flags = 0, colour = 0, word = 0;
     if (!BigWord(r, 0, &flags) || !BigWord(r, 12, &colour) || !BigWord(r, 14, &word)) return false;
     PutMemWord(out, flags & 0x183F);
-    out[3] = (flags & 0x0080) ? 1 : (flags & 0x0100) ? 2 : (flags & 0x0200) ? 3 : (flags & 0x0400) ? 4 : 0;
+    out[3] = (flags & 0x0080)   ? 1
+             : (flags & 0x0100) ? 2
+             : (flags & 0x0200) ? 3
+             : (flags & 0x0400) ? 4
+                                : 0;
     if (!CopyText(r, 2, 5, out + 4)) return false;
     PutMemWord(out + 10, r[9]);
     PutMemWord(out + 12, r[11]);
@@ -119,7 +126,10 @@ bool ConvertDate(std::span<const uint8_t> r, uint8_t* out) {
     if (r.size() < 10) return false;
     const uint8_t flags = r[0];
     PutMemWord(out + 2, (flags & 0x02) ? 0x0101 : 0);
-    const uint8_t separator = (flags & 0x08) ? '-' : (flags & 0x10) ? '.' : (flags & 0x20) ? ' ' : '/';
+    const uint8_t separator = (flags & 0x08)   ? '-'
+                              : (flags & 0x10) ? '.'
+                              : (flags & 0x20) ? ' '
+                                               : '/';
     PutMemWord(out + 4, separator);
     std::copy_n(r.begin() + 2, 4, out + 6);
     uint8_t* texts = out + 10;
@@ -165,8 +175,7 @@ bool ConvertTime(std::span<const uint8_t> r, uint8_t* out) {
 }
 
 // Attribute record offsets (memory order).
-constexpr size_t kNumberAt = 18, kDateAt = 54, kTimeAt = 104, kContainerAt = 138,
-                 kGraphicAt = 140;
+constexpr size_t kNumberAt = 18, kDateAt = 54, kTimeAt = 104, kContainerAt = 138, kGraphicAt = 140;
 
 // ---- One layout --------------------------------------------------------------------------
 
@@ -224,22 +233,19 @@ bool PrepareTexts(Layout& l) {
 }
 
 // The field object's definition takes a larger repetition count.
-bool RaiseRepetitions(Layout& l, const std::array<uint8_t, kKeyRoom>& field, int16_t shown) {
-    if (field[0] == 0) return true;
-    const KeyPath key = KeyPath{top::kFields, fields::kDefinitions}
-                            .Add(std::span(field.data() + 1, field[0]))
-                            .Add(catalog::field::kDefinition);
-    std::vector<uint8_t> stored;
-    if (!ReadOldRecord(l.run.file, key, &stored)) return true;
-    if (stored.size() < kFieldDefBytes) return false;
+void RaiseRepetitions(Layout& l, const std::array<uint8_t, kKeyRoom>& field, int16_t shown) {
+    const KeyPath key = KeyPath{}.Add(std::span(field.data() + 1, field[0]));
     FieldDefSummary def{};
-    ReadFieldDefSummary(stored.data(), &def);
+    if (field[0] == 0 || !key.ok() ||
+        !SlotKeyExists(l.run.file,
+                       KeyPath{top::kFields, fields::kDefinitions}.Add(key.view()).data()))
+        return;
+    GetFieldDefinition(l.run.doc, key.data(), &def);
     const uint16_t count = uint16_t(shown < 0 ? -shown : shown);
-    if (count <= def.repetitions) return true;
+    if (count <= def.repetitions) return;
     def.repetitions = count;
     def.options1 |= 0x0200;
-    WriteFieldDefSummary(&def, stored.data());
-    return SlotPutSized(l.run.file, key.data(), stored);
+    PutFieldDefinition(l.run.doc, key.data(), &def);
 }
 
 // Old field format record: the text style (0), graphic attributes (14),
@@ -273,33 +279,35 @@ bool ConvertField(Layout& l, const std::array<uint8_t, kKeyRoom>& key, uint8_t* 
     const std::span<const uint8_t> fmt = std::span(r).subspan(38);
     bool ok = true;
     switch (type) {
-    case kFieldNumber:
-        ok = ConvertNumber(fmt, attributes.data() + kNumberAt);
-        break;
-    case kFieldDate:
-        ok = ConvertDate(fmt, attributes.data() + kDateAt);
-        break;
-    case kFieldTime:
-        ok = ConvertTime(fmt, attributes.data() + kTimeAt);
-        break;
-    case kFieldContainer: {
-        uint16_t setting = 0;
-        ok = BigWord(fmt, 0, &setting);
-        PutMemWord(attributes.data() + kContainerAt, setting);
-        break;
-    }
-    default:
-        break;
+        case kFieldNumber:
+            ok = ConvertNumber(fmt, attributes.data() + kNumberAt);
+            break;
+        case kFieldDate:
+            ok = ConvertDate(fmt, attributes.data() + kDateAt);
+            break;
+        case kFieldTime:
+            ok = ConvertTime(fmt, attributes.data() + kTimeAt);
+            break;
+        case kFieldContainer: {
+            uint16_t setting = 0;
+            ok = BigWord(fmt, 0, &setting);
+            PutMemWord(attributes.data() + kContainerAt, setting);
+            break;
+        }
+        default:
+            break;
     }
     if (!ok || !WriteObjectAttributes(l.run.file, l.path, key.data(), attributes)) return false;
     if ((style.flags & kOwnParagraphStyle) &&
-        !WriteObjectParaStyle(l.run.file, l.path, key.data(), para.data(), Justification(style.flags)))
+        !WriteObjectParaStyle(l.run.file, l.path, key.data(), para.data(),
+                              Justification(style.flags)))
         return false;
     std::vector<uint8_t> styled;
     if (ReadOldRecord(l.run.file, l.Object(kOldStyledTexts, key.data()), &styled) &&
         !WriteObjectStyledText(l.run.file, l.path, key.data(), styled))
         return false;
-    return RaiseRepetitions(l, field, int16_t(shown));
+    RaiseRepetitions(l, field, int16_t(shown));
+    return true;
 }
 
 // Text object: its record [3 + key] in the old text level (the word, a
@@ -352,7 +360,8 @@ bool ConvertText(Layout& l, const std::array<uint8_t, kKeyRoom>& key, uint8_t* e
     }
     std::replace(text.begin(), text.end(), uint8_t('\t'), uint8_t(' '));
     if ((style.flags & kOwnParagraphStyle) &&
-        !WriteObjectParaStyle(l.run.file, l.path, key.data(), para.data(), Justification(style.flags)))
+        !WriteObjectParaStyle(l.run.file, l.path, key.data(), para.data(),
+                              Justification(style.flags)))
         return false;
     return WriteObjectText(l.run.file, l.path, key.data(), text);
 }
@@ -392,7 +401,9 @@ bool ConvertObject(Layout& l, uint8_t* array, size_t index, size_t count) {
     std::copy_n(array + index * kOldObject, kOldObject, old.begin());
     uint8_t* e = array + index * kEntry;
     std::fill_n(e, kEntry, uint8_t(0));
-    for (size_t at = 0; at < 8; at += 2) PutMemWord(e + at, uint16_t(old[at] << 8 | old[at + 1]));
+    // The rectangle in the stored order of the program's rectangles.
+    std::copy_n(old.begin(), 8, e);
+    SwapRectBytes(e);
     const uint8_t kind = old[8];
     const uint16_t flags = uint16_t(old[10] << 8 | old[11]);
     e[16] = kind;
@@ -400,46 +411,46 @@ bool ConvertObject(Layout& l, uint8_t* array, size_t index, size_t count) {
     PutMemWord(e + 20, 0xFFFF);
     std::array<uint8_t, kKeyRoom> key{};
     switch (kind) {
-    case 0:
-        return OldKey(old, 16, &key) && ConvertField(l, key, e, flags);
-    case 1:
-        return OldKey(old, 16, &key) && ConvertText(l, key, e);
-    case 2:
-        if (!OldKey(old, 16, &key)) return false;
-        std::copy(key.begin(), key.end(), e + 24);
-        e[30] = old[13], e[31] = old[12];
-        PutMemLong(e + 34, Colour(old[15]));
-        PutMemWord(e + 38, 1);
-        PutMemLong(e + 40, kDefaultPaletteColor);
-        e[44] = old[22];
-        PutMemLong(e + 46, Colour(old[23]));
-        return true;
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-        return ConvertGraphic(old, 16, e + 38);
-    case 8:
-        return OldKey(old, 16, &key) && ConvertButton(l, key, e, old);
-    case 9: {
-        const uint16_t members = uint16_t(old[12] << 8 | old[13]);
-        PutMemWord(e + 44, members);
-        // The group's first object lies after the end in the array and is
-        // converted already.
-        if (members == 0 || index + members - 1 >= count) return false;
-        const uint8_t* first = array + (index + members - 1) * kEntry;
-        if (members > 1 && first[16] == 8) {
-            std::copy_n(first + 24, 16, e + 24);
-            std::copy_n(first + 40, 4, e + 40);
-            std::copy_n(first + 46, 2, e + 46);
-        } else {
-            e[16] = 10;
+        case 0:
+            return OldKey(old, 16, &key) && ConvertField(l, key, e, flags);
+        case 1:
+            return OldKey(old, 16, &key) && ConvertText(l, key, e);
+        case 2:
+            if (!OldKey(old, 16, &key)) return false;
+            std::copy(key.begin(), key.end(), e + 24);
+            e[30] = old[13], e[31] = old[12];
+            PutMemLong(e + 34, Colour(old[15]));
+            PutMemWord(e + 38, 1);
+            PutMemLong(e + 40, kDefaultPaletteColor);
+            e[44] = old[22];
+            PutMemLong(e + 46, Colour(old[23]));
+            return true;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            return ConvertGraphic(old, 16, e + 38);
+        case 8:
+            return OldKey(old, 16, &key) && ConvertButton(l, key, e, old);
+        case 9: {
+            const uint16_t members = uint16_t(old[12] << 8 | old[13]);
+            PutMemWord(e + 44, members);
+            // The group's first object lies after the end in the array and is
+            // converted already.
+            if (members == 0 || index + members - 1 >= count) return false;
+            const uint8_t* first = array + (index + members - 1) * kEntry;
+            if (members > 1 && first[16] == 8) {
+                std::copy_n(first + 24, 16, e + 24);
+                std::copy_n(first + 40, 4, e + 40);
+                std::copy_n(first + 46, 2, e + 46);
+            } else {
+                e[16] = 10;
+            }
+            return true;
         }
-        return true;
-    }
-    default:
-        return true;
+        default:
+            return true;
     }
 }
 
@@ -463,8 +474,9 @@ bool ConvertObjects(Layout& l) {
         auto* array = reinterpret_cast<uint8_t*>(*h);
         ok = ConvertObject(l, array, i, count);
     }
-    ok = ok && WriteLayoutObjectList(l.run.file, l.path,
-                                     std::span(reinterpret_cast<const uint8_t*>(*h), count * kEntry));
+    ok = ok &&
+         WriteLayoutObjectList(l.run.file, l.path,
+                               std::span(reinterpret_cast<const uint8_t*>(*h), count * kEntry));
     MemDisposeHandle(h);
     return ok;
 }
@@ -474,7 +486,8 @@ bool ConvertParts(Layout& l) {
     std::vector<std::vector<uint8_t>> keys;
     if (!LevelKeys(l.run.file, l.Sub(layout::kParts), &keys)) return false;
     for (const auto& k : keys) {
-        const KeyPath key = l.Sub(layout::kParts).Add(KeyPathView::At(k.data())).Add(layout_part::kRecord);
+        const KeyPath key =
+            l.Sub(layout::kParts).Add(KeyPathView::At(k.data())).Add(layout_part::kRecord);
         std::array<uint8_t, 256> part{};
         if (!SlotGet(l.run.file, key.data(), part.data())) continue;
         if (part[0] < 10) return false;

@@ -148,9 +148,7 @@ namespace {
 
 // Privileges the old generation lacked, given with the one that implied
 // them: printing allows export, designing layouts defining value lists.
-constexpr struct {
-    uint16_t had, adds;
-} kAddedPrivileges[] = {{0x0004, 0x0200}, {0x0008, 0x0400}};
+constexpr struct { uint16_t had, adds; } kAddedPrivileges[] = {{0x0004, 0x0200}, {0x0008, 0x0400}};
 
 // One old password (scrambled without a file key) rebuilt in the hashed
 // form under the file's key; its text lives only in this call's memory.

@@ -113,7 +113,8 @@ bool ReadLongValue(slots::Slot file, const KeyPath& key, std::vector<uint8_t>* o
     Handle h = nullptr;
     int32_t length = 0;
     if (!key.ok() || !SlotBigGet(file, key.data(), &h, &length)) return false;
-    out->assign(reinterpret_cast<const uint8_t*>(*h), reinterpret_cast<const uint8_t*>(*h) + length);
+    out->assign(reinterpret_cast<const uint8_t*>(*h),
+                reinterpret_cast<const uint8_t*>(*h) + length);
     MemDisposeHandle(h);
     return true;
 }
@@ -254,35 +255,35 @@ bool ConvertStepValue(ConversionRun& run, const KeyPath& script, ScriptStepRecor
     std::vector<uint8_t> value;
     if (!key.ok() || !ReadLongValue(run.file, key, &value)) return true;
     switch (step->code) {
-    case 57:
-        if (!TakeValueReference(run, &value, 0, step)) return false;
-        break;
-    case 63:
-        // Three 274-byte blocks, each growing by nine bytes before the next
-        // is reached; then the reference after them.
-        for (size_t block = 0, at = 0; block < 3; ++block, at += 274 + 9) {
-            if (at + 274 > value.size()) return false;
-            InsertZeros(&value, at + 1, 1);
-            InsertZeros(&value, at + 10, 8);
+        case 57:
+            if (!TakeValueReference(run, &value, 0, step)) return false;
+            break;
+        case 63:
+            // Three 274-byte blocks, each growing by nine bytes before the next
+            // is reached; then the reference after them.
+            for (size_t block = 0, at = 0; block < 3; ++block, at += 274 + 9) {
+                if (at + 274 > value.size()) return false;
+                InsertZeros(&value, at + 1, 1);
+                InsertZeros(&value, at + 10, 8);
+            }
+            if (!TakeValueReference(run, &value, 822 + 27, step) ||
+                !InsertZeros(&value, 836 + 27, 8))
+                return false;
+            break;
+        case 64: {
+            uint16_t kind = 0;
+            if (!BigWord(value, 132, &kind)) return false;
+            if (kind == 1 && !TakeValueReference(run, &value, 0, step, false)) return false;
+            constexpr size_t at = 264;
+            if (at + 4 > value.size()) return false;
+            value.erase(value.begin() + long(at), value.begin() + long(at + 4));
+            uint16_t after = 0;
+            if (!BigWord(value, at, &after)) return false;
+            if (after == 0) value.resize(value.size() + 8, 0);
+            break;
         }
-        if (!TakeValueReference(run, &value, 822 + 27, step) ||
-            !InsertZeros(&value, 836 + 27, 8))
-            return false;
-        break;
-    case 64: {
-        uint16_t kind = 0;
-        if (!BigWord(value, 132, &kind)) return false;
-        if (kind == 1 && !TakeValueReference(run, &value, 0, step, false)) return false;
-        constexpr size_t at = 264;
-        if (at + 4 > value.size()) return false;
-        value.erase(value.begin() + long(at), value.begin() + long(at + 4));
-        uint16_t after = 0;
-        if (!BigWord(value, at, &after)) return false;
-        if (after == 0) value.resize(value.size() + 8, 0);
-        break;
-    }
-    default:
-        return true;
+        default:
+            return true;
     }
     return WriteLongValue(run.file, key, value);
 }
@@ -309,56 +310,56 @@ bool ConvertStep(ConversionRun& run, const KeyPath& script, std::span<const uint
     }
     step.data.assign(old.begin() + long(dataAt), old.end());
     switch (step.code) {
-    case kPerformScript: {
-        const std::span<const uint8_t> text = StepText(step);
-        if ((step.flags & kTextFlag) && !(step.flags & kStepFileFlag) && !text.empty() &&
-            EqualString(text.data(), scriptName.data(), false, true)) {
-            step.code = kPerformSelf;
-            step.flags |= kSelfCallFlags;
-            ++*selfCalls;
+        case kPerformScript: {
+            const std::span<const uint8_t> text = StepText(step);
+            if ((step.flags & kTextFlag) && !(step.flags & kStepFileFlag) && !text.empty() &&
+                EqualString(text.data(), scriptName.data(), false, true)) {
+                step.code = kPerformSelf;
+                step.flags |= kSelfCallFlags;
+                ++*selfCalls;
+            }
+            step.flags |= FlagByte(4, 0x20);
+            break;
         }
-        step.flags |= FlagByte(4, 0x20);
-        break;
-    }
-    case 33:
-        step.flags |= FlagByte(4, 0x20);
-        break;
-    case 62:
-        step.flags |= FlagByte(3, 0x40);
-        break;
-    case 15:
-    case 58: {
-        std::array<uint8_t, kStepOptionRecordSize> options{};
-        options[1] = step.code == 15 ? 0 : 1;
-        PutBigWord(&options[2], 256);
-        PutBigLong(&options[4], 1);
-        options[12] = 1, options[13] = '1';
-        out->options = options;
-        step.flags |= FlagByte(3, 0x40);
-        step.code = kOptionStep;
-        break;
-    }
-    case 37:
-        if (old.size() < 6) return false;
-        step.flags |= FlagByte(4, 0x40);
-        if (step.data.size() < 2) step.data.resize(2, 0);
-        step.data[1] = old[5];
-        break;
-    case kExport:
-        if (!step.data.empty()) {
+        case 33:
+            step.flags |= FlagByte(4, 0x20);
+            break;
+        case 62:
+            step.flags |= FlagByte(3, 0x40);
+            break;
+        case 15:
+        case 58: {
+            std::array<uint8_t, kStepOptionRecordSize> options{};
+            options[1] = step.code == 15 ? 0 : 1;
+            PutBigWord(&options[2], 256);
+            PutBigLong(&options[4], 1);
+            options[12] = 1, options[13] = '1';
+            out->options = options;
+            step.flags |= FlagByte(3, 0x40);
+            step.code = kOptionStep;
+            break;
+        }
+        case 37:
+            if (old.size() < 6) return false;
             step.flags |= FlagByte(4, 0x40);
-            FormatCodeAsData(OldExportFormatCode(step.data[0]), &step.data);
-        }
-        break;
-    case kImport:
-        if (!step.data.empty()) FormatCodeAsData(OldImportFormatCode(step.data[0]), &step.data);
-        break;
-    case 57:
-    case 63:
-    case 64:
-        return ConvertStepValue(run, script, &step);
-    default:
-        break;
+            if (step.data.size() < 2) step.data.resize(2, 0);
+            step.data[1] = old[5];
+            break;
+        case kExport:
+            if (!step.data.empty()) {
+                step.flags |= FlagByte(4, 0x40);
+                FormatCodeAsData(OldExportFormatCode(step.data[0]), &step.data);
+            }
+            break;
+        case kImport:
+            if (!step.data.empty()) FormatCodeAsData(OldImportFormatCode(step.data[0]), &step.data);
+            break;
+        case 57:
+        case 63:
+        case 64:
+            return ConvertStepValue(run, script, &step);
+        default:
+            break;
     }
     return true;
 }
@@ -417,8 +418,7 @@ bool ConvertScript(ConversionRun& run, const std::vector<uint8_t>& scriptKey) {
                      old.data()))
             return false;
         Step& step = steps.emplace_back();
-        if (!ConvertStep(run, script, Counted(name), Counted(old), &step, &selfCalls))
-            return false;
+        if (!ConvertStep(run, script, Counted(name), Counted(old), &step, &selfCalls)) return false;
         RenumberStep(&step.record.code, &step.record.flags, &step.record.data);
     }
     steps = RebuildSteps(std::move(steps), selfCalls);
@@ -463,12 +463,15 @@ bool CreateOpeningScript(ConversionRun& run, uint16_t flags, std::span<const uin
     KeyPath script;
     for (int tries = 0;; ++tries) {
         WorkSlot level;
-        SlotCreateLevel(run.file, scripts.data(), level.slot);
+        SlotOpenLevel(run.file, scripts.data(), level.slot);
         NextSerialNumber(level.slot, serial.data());
         if (serial[0] < 2 || serial[0] > 5 || tries > 1000) return false;
         script = KeyPath(scripts).Add(KeyPathView::At(serial.data()));
         if (!script.ok()) return false;
-        if (!SlotKeyExists(run.file, script.data())) break;
+        WorkSlot probe;
+        if (!SlotFindLevel(run.file, script.data(), probe.slot) &&
+            !SlotKeyExists(run.file, script.data()))
+            break;
     }
     key->fill(0);
     std::copy_n(serial.begin(), 1 + serial[0], key->begin());
@@ -493,9 +496,8 @@ bool CreateOpeningScript(ConversionRun& run, uint16_t flags, std::span<const uin
 
 bool ConvertOpeningActions(ConversionRun& run) {
     const KeyPath key{top::kDocument, document::kPreferences};
-    std::array<uint8_t, 256> old{};
-    if (!SlotGet(run.file, key.data(), old.data())) return true;
-    const std::span<const uint8_t> record = Counted(old);
+    std::vector<uint8_t> record;
+    if (!ReadOldRecord(run.file, key, &record)) return true;
     uint16_t flags = 0;
     if (!BigWord(record, kOldPrefsFlags, &flags)) return false;
     DocumentPreferences prefs;
@@ -511,9 +513,7 @@ bool ConvertOpeningActions(ConversionRun& run) {
                                  &prefs.openingScript))
             return false;
     }
-    const auto bytes = DocumentPreferencesBytes(prefs);
-    SlotPut(run.file, key.data(), bytes.data());
-    return true;
+    return SlotPutSized(run.file, key.data(), DocumentPreferencesBytes(prefs));
 }
 
 }  // namespace
@@ -526,38 +526,38 @@ void RenumberStep(uint8_t* code, uint32_t* flags, std::vector<uint8_t>* options)
         (*options)[byte - 1] = value;
     };
     switch (*code) {
-    case 51:
-    case 52:
-    case 53:
-    case 54: {
-        static constexpr uint8_t kSecond[] = {1, 3, 4, 2};
-        option(1, 1);
-        option(2, kSecond[*code - 51]);
-        *code = 81;
-        *flags |= FlagByte(2, 0x04);
-        break;
-    }
-    case 2:
-    case 3:
-        option(1, 1);
-        option(2, *code == 2 ? 4 : 3);
-        *code = 16;
-        *flags |= 0x02;
-        break;
-    case 16:
-        option(1, 5);
-        break;
-    case 26:
-        option(1, 0);
-        break;
-    case 30:
-        if (*flags & 0x80) *flags ^= FlagByte(1, 0x04);
-        break;
-    case 31:
-        if ((*flags & 0x80) && (*flags & FlagByte(1, 0x04))) *flags &= ~uint32_t(0x80);
-        break;
-    default:
-        break;
+        case 51:
+        case 52:
+        case 53:
+        case 54: {
+            static constexpr uint8_t kSecond[] = {1, 3, 4, 2};
+            option(1, 1);
+            option(2, kSecond[*code - 51]);
+            *code = 81;
+            *flags |= FlagByte(2, 0x04);
+            break;
+        }
+        case 2:
+        case 3:
+            option(1, 1);
+            option(2, *code == 2 ? 4 : 3);
+            *code = 16;
+            *flags |= 0x02;
+            break;
+        case 16:
+            option(1, 5);
+            break;
+        case 26:
+            option(1, 0);
+            break;
+        case 30:
+            if (*flags & 0x80) *flags ^= FlagByte(1, 0x04);
+            break;
+        case 31:
+            if ((*flags & 0x80) && (*flags & FlagByte(1, 0x04))) *flags &= ~uint32_t(0x80);
+            break;
+        default:
+            break;
     }
 }
 

@@ -202,8 +202,7 @@ bool ConvertImportOrder(slots::Slot file) {
         const uint8_t* segment = key.data() + 1;
         if (segment[0] > 7) return false;
         std::vector<uint8_t> record;
-        if (!ReadOldRecord(file, KeyPath(aside).Add(KeyPathView::At(key.data())).Add(1),
-                           &record))
+        if (!ReadOldRecord(file, KeyPath(aside).Add(KeyPathView::At(key.data())).Add(1), &record))
             continue;
         if (record.empty()) return false;
         std::vector<uint8_t> value{record[0]};

@@ -262,6 +262,7 @@ Path LayoutPath(uint8_t layout, std::initializer_list<ByteVec> rest) {
 // 12 and 14, 8 bytes at 16 (a key or graphic attributes) with bytes 22
 // and 23 after them.
 ByteVec OldObject(uint8_t kindByte, uint16_t flags, uint16_t w12, uint16_t w14, ByteVec at16) {
+    // The rectangle: top 10, left 20, bottom 30, right 40.
     ByteVec o = W(10) + W(20) + W(30) + W(40) + ByteVec{kindByte, 0} + W(flags) + W(w12) + W(w14);
     at16.resize(8, 0);
     return o + at16;
@@ -274,7 +275,8 @@ ByteVec OldStyle(uint16_t flags) {
 
 // One layout of every kind of object, and one with a part only.
 void PutLayouts(OldTree& f) {
-    f.Put(LayoutPath(1, {{layout::kSetup}}), ByteVec{7, 0x12, 0x34, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 4});
+    f.Put(LayoutPath(1, {{layout::kSetup}}),
+          ByteVec{7, 0x12, 0x34, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 4});
     // A number field object of Price showing three repetitions.
     ByteVec number = W(0x0080) + Counted("$") + ByteVec(4, 0);
     number.resize(32, 0);
@@ -287,13 +289,13 @@ void PutLayouts(OldTree& f) {
     f.Put(LayoutPath(1, {{layout::kTexts}, {3, 2}}), ByteVec{0, 0x05, 7, 2});
     // The button's name.
     f.Put(LayoutPath(1, {{layout::kTexts}, {3}}), B("Go"));
-    const ByteVec objects = OldObject(0, 0x0004, 0, 0, Key6({1})) +    // 0 field
-                            OldObject(1, 0, 0, 0, Key6({2})) +          // 1 text
+    const ByteVec objects = OldObject(0, 0x0004, 0, 0, Key6({1})) +        // 0 field
+                            OldObject(1, 0, 0, 0, Key6({2})) +             // 1 text
                             OldObject(3, 0, 0, 0, {1, 0, 2, 200, 4, 3}) +  // 2 shape
-                            OldObject(9, 0, 2, 0, {}) +                 // 3 group end: a button
-                            OldObject(8, 0, 6, 51, Key6({3})) +         // 4 button
-                            OldObject(9, 0, 2, 0, {}) +                 // 5 group end: a shape
-                            OldObject(4, 0, 0, 0, {1, 0, 2, 3, 4, 5});  // 6 shape
+                            OldObject(9, 0, 2, 0, {}) +                    // 3 group end: a button
+                            OldObject(8, 0, 6, 51, Key6({3})) +            // 4 button
+                            OldObject(9, 0, 2, 0, {}) +                    // 5 group end: a shape
+                            OldObject(4, 0, 0, 0, {1, 0, 2, 3, 4, 5});     // 6 shape
     f.Put(LayoutPath(1, {{layout::kObjectList}}), objects);
     ByteVec part{1, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0};
     f.Put(LayoutPath(1, {{layout::kParts}, {1}, {layout_part::kRecord}}), part);
@@ -319,8 +321,9 @@ void PutScripts(OldTree& f) {
     f.Put(ScriptStep(1, 4), OldStep(15, 0));
     f.Put(ScriptStep(1, 5), OldStep(100, 0));
     f.Put(ScriptStep(1, 6), OldStep(40, 0x0808, ByteVec(6, 0) + OldReference("STOCK.QX", "")));
-    ByteVec prefs = ByteVec{0} + W(0x0005 | 0x0008) + ByteVec{2, 1, 1} + ByteVec(5, 0) + ByteVec{2, 1, 7};
-    prefs.resize(53, 0);
+    ByteVec prefs =
+        ByteVec{53, 0} + W(0x0005 | 0x0008) + ByteVec{2, 1, 1} + ByteVec(5, 0) + ByteVec{2, 1, 7};
+    prefs.resize(54, 0);
     f.Put({{top::kDocument}, {document::kPreferences}}, prefs);
 }
 
@@ -337,7 +340,10 @@ ByteVec OldPassword(const std::string& text, uint16_t bits) {
     return r;
 }
 void PutPassword(OldTree& f, uint8_t entry, const std::string& text, uint16_t bits) {
-    f.Put({{top::kPrivileges}, {privileges::kPasswords}, {privileges::kEntries}, {entry},
+    f.Put({{top::kPrivileges},
+           {privileges::kPasswords},
+           {privileges::kEntries},
+           {entry},
            {privileges::kPasswordRecord}},
           OldPassword(text, bits));
 }
@@ -496,8 +502,9 @@ std::vector<LayoutObjectEntry> Objects(slots::Slot f, uint8_t layoutKey) {
     Handle h = nullptr;
     int32_t length = 0;
     std::vector<LayoutObjectEntry> entries;
-    if (!SlotBigGetObjects(f, KeyPath{top::kLayouts, kind::kItems, layoutKey, layout::kObjectList}.data(),
-                           &h, &length))
+    if (!SlotBigGetObjects(
+            f, KeyPath{top::kLayouts, kind::kItems, layoutKey, layout::kObjectList}.data(), &h,
+            &length))
         return entries;
     entries.resize(size_t(length) / sizeof(LayoutObjectEntry));
     std::memcpy(entries.data(), *h, entries.size() * sizeof(LayoutObjectEntry));
@@ -624,6 +631,10 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
     PutPassword(file, 2, "Design", 0x0008);
     Write("ALL.QX", file);
     AnswerConversion("ALL.QZ3");
+    // The converted file asks for a password: an old one, in another case.
+    constexpr int16_t kPasswordDialog = 523, kEntry = 3, kOk = 1;
+    responder.ExpectDialog(kPasswordDialog, {{kEntry, "SECRET"}}, kEntry);
+    responder.ExpectDialog(kPasswordDialog, {}, kOk);
     int16_t error = -99;
     DocumentRecord* d = Open("ALL.QX", &error);
     ASSERT_NE(d, nullptr) << error;
@@ -644,8 +655,8 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
     EXPECT_EQ(steps[4].bytes[7], 1);
     uint8_t option[300] = {};
     uint16_t length = 0;
-    ASSERT_TRUE(SlotGetSized(f, KeyPath(loop).Add(13).Add(NumberedKey(5).view()).data(), option,
-                             &length));
+    ASSERT_TRUE(
+        SlotGetSized(f, KeyPath(loop).Add(13).Add(NumberedKey(5).view()).data(), option, &length));
     EXPECT_EQ(length, 270);
     EXPECT_EQ(S(option + 12), "1");
     // The step naming "STOCK.QX" refers to "STOCK.QZ3", keeping the old name.
@@ -657,23 +668,22 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
     EXPECT_EQ(S(fileName), "STOCK.QZ3");
     Handle h = nullptr;
     int32_t size = 0;
-    ASSERT_TRUE(ReadObjectFlavor(d, objects::kFileReference, reference, FourChars("MARI"), &h, &size));
+    ASSERT_TRUE(
+        ReadObjectFlavor(d, objects::kFileReference, reference, FourChars("MARI"), &h, &size));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(*h) + 1, size_t(size) - 1), "STOCK.QX");
     MemDisposeHandle(h);
 
     // The opening actions became "Open Script", the file's opening script.
-    uint8_t prefsBytes[256] = {};
-    ASSERT_TRUE(SlotGet(f, KeyPath{top::kDocument, document::kPreferences}.data(), prefsBytes));
     DocumentPreferences prefs;
-    ASSERT_TRUE(ParseDocumentPreferences(prefsBytes, &prefs));
+    ASSERT_TRUE(ReadDocumentPreferences(d, &prefs));
     EXPECT_EQ(prefs.flags, 0x0008);
     EXPECT_EQ(S(prefs.openingLayout.data()), "\x01\x07");
     uint8_t name[256] = {};
     ASSERT_TRUE(ReadScriptName(d, prefs.openingScript.data(), name));
     EXPECT_EQ(S(name), "Open Script");
     std::vector<int> opening;
-    for (const StoredStep& s :
-         Steps(f, KeyPath{top::kScripts, kind::kItems}.Add(KeyPathView::At(prefs.openingScript.data()))))
+    for (const StoredStep& s : Steps(f, KeyPath{top::kScripts, kind::kItems}.Add(
+                                            KeyPathView::At(prefs.openingScript.data()))))
         opening.push_back(s.code << 16 | int(s.flags));
     EXPECT_EQ(opening, (std::vector<int>{29 << 16 | 0x480, 31 << 16 | 0x400, 1 << 16 | 0x210}));
     bool listed = false;
@@ -711,6 +721,12 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
     EXPECT_EQ(all.find("secret"), std::string::npos);
     const ByteVec old = OldPassword("secret", 0);
     EXPECT_EQ(all.find(std::string(old.begin() + 5, old.begin() + 11)), std::string::npos);
+    // And again, once the file is closed.
+    responder.ExpectDialog(kPasswordDialog, {{kEntry, "Secret"}}, kEntry);
+    responder.ExpectDialog(kPasswordDialog, {}, kOk);
+    DocumentRecord* again = Open("ALL.QZ3", &error);
+    ASSERT_NE(again, nullptr) << error;
+    EXPECT_EQ(again->privileges, 0x0205);
 }
 
 TEST_F(ConvertFilesTest, TheSameFileGivesTheSameDatesUnderEverySystemDateOrder) {

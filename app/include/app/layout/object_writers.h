@@ -34,7 +34,8 @@ constexpr size_t kObjectHeaderBytes = 18, kObjectRecordBytes = 166;
 constexpr uint8_t kObjectStyledTexts = 21, kObjectParaStyles = 22;
 
 // entries: memory-order 50-byte entries; stored in file order.
-bool WriteLayoutObjectList(slots::Slot file, const KeyPath& layout, std::span<const uint8_t> entries);
+bool WriteLayoutObjectList(slots::Slot file, const KeyPath& layout,
+                           std::span<const uint8_t> entries);
 // record: memory order, 18 or 166 bytes.
 bool WriteObjectAttributes(slots::Slot file, const KeyPath& layout, const uint8_t* key,
                            std::span<const uint8_t> record);

@@ -49,7 +49,7 @@ bool PutStepOptionRecord(slots::Slot file, const KeyPath& script, uint16_t numbe
                          std::span<const uint8_t, kStepOptionRecordSize> record);
 // The key of a step's long value: key 7 followed by the step's text.
 KeyPath StepValueKey(const KeyPath& script, std::span<const uint8_t> text);
-// Adds a script's key (a one-segment key path, as the order holds it) to the scripts' order under the
-// number after the last one (0 when none), and its name to the name index
-// and the display names. False when the store refused.
+// Adds a script's key (a one-segment key path, as the order holds it) to the scripts' order under
+// the number after the last one (0 when none), and its name to the name index and the display
+// names. False when the store refused.
 bool ListNewScript(slots::Slot file, const uint8_t* key, const uint8_t* name);
