@@ -351,13 +351,8 @@ bool ConvertText(Layout& l, const std::array<uint8_t, kKeyRoom>& key, uint8_t* e
     }
     if (!WriteObjectAttributes(l.run.file, l.path, key.data(), std::span(attributes.data(), size)))
         return false;
-    Handle h = nullptr;
-    int32_t length = 0;
     std::vector<uint8_t> text;
-    if (SlotBigGet(l.run.file, l.Object(kOldTexts, key.data()).data(), &h, &length)) {
-        text.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + length);
-        MemDisposeHandle(h);
-    }
+    ReadLongValue(l.run.file, l.Object(kOldTexts, key.data()), &text);
     std::replace(text.begin(), text.end(), uint8_t('\t'), uint8_t(' '));
     if ((style.flags & kOwnParagraphStyle) &&
         !WriteObjectParaStyle(l.run.file, l.path, key.data(), para.data(),

@@ -40,6 +40,8 @@ bool ReadOldRecord(slots::Slot slot, const KeyPath& key, std::vector<uint8_t>* o
 bool LevelKeys(slots::Slot slot, const KeyPath& level, std::vector<std::vector<uint8_t>>* keys);
 // The entries of the level (0 when it is missing).
 int32_t CountLevelEntries(slots::Slot slot, const KeyPath& level);
+// A long value's bytes; false when the key is missing or memory ran out.
+bool ReadLongValue(slots::Slot slot, const KeyPath& key, std::vector<uint8_t>* out);
 // A length-prefixed text inside a record, at most `limit` characters:
 // false when its length byte or its characters lie past the record's end
 // or it is longer than the limit.

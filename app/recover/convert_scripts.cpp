@@ -109,16 +109,6 @@ std::vector<uint8_t> ConvertedPath(std::span<const uint8_t> path) {
     return out;
 }
 
-bool ReadLongValue(slots::Slot file, const KeyPath& key, std::vector<uint8_t>* out) {
-    Handle h = nullptr;
-    int32_t length = 0;
-    if (!key.ok() || !SlotBigGet(file, key.data(), &h, &length)) return false;
-    out->assign(reinterpret_cast<const uint8_t*>(*h),
-                reinterpret_cast<const uint8_t*>(*h) + length);
-    MemDisposeHandle(h);
-    return true;
-}
-
 bool WriteLongValue(slots::Slot file, const KeyPath& key, std::span<const uint8_t> bytes) {
     Handle h = nullptr;
     if (MemNewHandle(&h, uint32_t(bytes.size()), 0) != 0 || !h) return false;
@@ -519,6 +509,16 @@ bool ConvertOpeningActions(ConversionRun& run) {
 }  // namespace
 
 // ---- Shared with the layouts' conversion ------------------------------------------------------
+
+bool ReadLongValue(slots::Slot file, const KeyPath& key, std::vector<uint8_t>* out) {
+    Handle h = nullptr;
+    int32_t length = 0;
+    if (!key.ok() || !SlotBigGet(file, key.data(), &h, &length)) return false;
+    out->assign(reinterpret_cast<const uint8_t*>(*h),
+                reinterpret_cast<const uint8_t*>(*h) + length);
+    MemDisposeHandle(h);
+    return true;
+}
 
 void RenumberStep(uint8_t* code, uint32_t* flags, std::vector<uint8_t>* options) {
     auto option = [options](size_t byte, uint8_t value) {

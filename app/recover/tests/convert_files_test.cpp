@@ -321,6 +321,23 @@ void PutScripts(OldTree& f) {
     f.Put(ScriptStep(1, 4), OldStep(15, 0));
     f.Put(ScriptStep(1, 5), OldStep(100, 0));
     f.Put(ScriptStep(1, 6), OldStep(40, 0x0808, ByteVec(6, 0) + OldReference("STOCK.QX", "")));
+    f.Put(ScriptStep(1, 7), OldStep(36, 0, ByteVec{1}));
+    // A reference kept in the file's reference library: one SPEC item.
+    ByteVec library = OldReference("LIB.QX", "");
+    library[122] = 'E', library[123] = 'X', library[124] = 'F', library[125] = 'S';
+    f.Put(ScriptStep(1, 8), OldStep(41, 0x0808, ByteVec(6, 0) + library));
+    const Path entry{{top::kFields}, {31}, {kind::kItems}, B("LIB.QX")};
+    Path items = entry, spec = entry;
+    items.push_back({1});
+    spec.push_back({0, 0, 0, 9});
+    f.Put(items, W(1) + B("SPEC") + ByteVec{0, 0, 0, 9});
+    ByteVec item(363, 0);
+    item[265] = 1;  // the 32-bit value at 262: a Windows folder follows
+    // The name at 266, the folder at the first even offset after it.
+    const ByteVec name = Counted("LIB.QX"), folder = Counted("C:\\DATA");
+    std::copy(name.begin(), name.end(), item.begin() + 266);
+    std::copy(folder.begin(), folder.end(), item.begin() + 274);
+    f.Put(spec, item);
     ByteVec prefs =
         ByteVec{53, 0} + W(0x0005 | 0x0008) + ByteVec{2, 1, 1} + ByteVec(5, 0) + ByteVec{2, 1, 7};
     prefs.resize(54, 0);
@@ -647,8 +664,8 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
     const std::vector<StoredStep> steps = Steps(f, loop);
     std::vector<int> codes;
     for (const StoredStep& s : steps) codes.push_back(s.code);
-    EXPECT_EQ(codes, (std::vector<int>{71, 73, 80, 29, 81, 91, 75, 40}));
-    ASSERT_EQ(steps.size(), 8u);
+    EXPECT_EQ(codes, (std::vector<int>{71, 73, 80, 29, 81, 91, 75, 40, 36, 41}));
+    ASSERT_EQ(steps.size(), 10u);
     EXPECT_EQ(steps[0].bytes[6] << 8 | steps[0].bytes[7], 1);
     EXPECT_EQ(steps[1].flags & 0x80010000u, 0x80010000u);
     EXPECT_EQ(steps[3].flags & 0x40u, 0u);
@@ -672,6 +689,16 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
     ASSERT_TRUE(
         ReadObjectFlavor(d, objects::kFileReference, reference, FourChars("MARI"), &h, &size));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(*h) + 1, size_t(size) - 1), "STOCK.QX");
+    MemDisposeHandle(h);
+    // Export by its format code.
+    EXPECT_EQ(std::string(steps[8].bytes.begin() + 6, steps[8].bytes.begin() + 10), "COMS");
+    EXPECT_TRUE(steps[8].flags & 0x40000000u);
+    // The library reference: its SPEC item's name, old name and folder.
+    const uint8_t* kept = steps[9].bytes.data() + 22;
+    ASSERT_TRUE(ReadReferenceName(d, objects::kFileReference, kept, fileName));
+    EXPECT_EQ(S(fileName), "LIB.QZ3");
+    ASSERT_TRUE(ReadObjectFlavor(d, objects::kFileReference, kept, FourChars("WSPC"), &h, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(*h)), "C:\\DATA");
     MemDisposeHandle(h);
 
     // The opening actions became "Open Script", the file's opening script.
