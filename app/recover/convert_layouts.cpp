@@ -34,7 +34,9 @@ constexpr uint8_t kOldTexts = 254, kOldStyledTexts = 20;
 constexpr size_t kOldObject = 24, kEntry = kObjectEntryBytes;
 constexpr size_t kKeyRoom = 6;
 
+#if defined(QX_TEST_CONTROLS)
 bool g_refuseGrowth = false;
+#endif
 
 // ---- Attribute conversions -----------------------------------------------------------------
 
