@@ -375,6 +375,14 @@ bool SecondPass(ConversionRun& run, const Bytes& field) {
 
 }  // namespace
 
+bool OldClassAndType(uint8_t code, uint8_t* fieldClass, uint8_t* type) {
+    FieldDefSummary def{};
+    if (!ClassAndType(code, &def)) return false;
+    *fieldClass = def.fieldClass;
+    *type = def.type;
+    return true;
+}
+
 bool ConvertFieldDefinitions(ConversionRun& run) {
     const KeyPath level{top::kFields, fields::kDefinitions};
     std::vector<Bytes> keys;

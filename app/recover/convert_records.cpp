@@ -1,12 +1,11 @@
 // The driver of the record conversion: the root mark, the counts, the
 // progress dialog and the steps in their fixed order; the bounded reads
-// the steps share; and the steps whose records this program does not
-// convert yet (layouts, scripts, password entries), which refuse a file
-// that holds any rather than keep half of it.
+// the steps share; and the passwords rebuilt in the hashed form.
 #include "app/recover/convert_records.h"
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "app/files/access_privileges.h"
 #include "app/files/convert_files.h"
@@ -17,6 +16,7 @@
 #include "app/slots/work_slot.h"
 #include "app/support/errors.h"
 #include "app/support/resource_access.h"
+#include "app/support/scrambling.h"
 #include "recover/convert_run.h"
 
 using namespace catalog;
@@ -45,15 +45,6 @@ constexpr KeyPath kScriptItems{top::kScripts, kind::kItems};
 constexpr KeyPath kFieldItems{top::kFields, fields::kDefinitions};
 constexpr KeyPath kPasswordItems{top::kPrivileges, privileges::kPasswords, privileges::kEntries};
 
-// Layouts and scripts of the old generation are not converted by this
-// program yet: a file holding any is not converted at all.
-bool RefuseLayouts(ConversionRun& run) {
-    return CountLevelEntries(run.file, kLayoutItems) == 0;
-}
-bool RefuseScripts(ConversionRun& run) {
-    return CountLevelEntries(run.file, kScriptItems) == 0;
-}
-
 struct Step {
     int16_t text;
     bool (*run)(ConversionRun&);
@@ -61,8 +52,8 @@ struct Step {
 constexpr Step kSteps[] = {
     {kFileStatusStep, ConvertFileStatus},
     {kFieldsStep, ConvertFieldDefinitions},
-    {kLayoutsStep, RefuseLayouts},
-    {kScriptsStep, RefuseScripts},
+    {kLayoutsStep, ConvertLayouts},
+    {kScriptsStep, ConvertScripts},
     {kPrivilegesStep, ConvertAccessPrivileges},
     {kOrdersStep, ConvertInputOutputOrders},
 };
@@ -153,11 +144,48 @@ bool OldText(std::span<const uint8_t> record, size_t offset, size_t limit,
 
 // ---- Step 4: access privileges ---------------------------------------------------------------
 
+namespace {
+
+// Privileges the old generation lacked, given with the one that implied
+// them: printing allows export, designing layouts defining value lists.
+constexpr struct { uint16_t had, adds; } kAddedPrivileges[] = {{0x0004, 0x0200}, {0x0008, 0x0400}};
+
+// One old password (scrambled without a file key) rebuilt in the hashed
+// form under the file's key; its text lives only in this call's memory.
+bool ConvertPassword(ConversionRun& run, const std::vector<uint8_t>& entry) {
+    const KeyPath key =
+        KeyPath(kPasswordItems).Add(KeyPathView::At(entry.data())).Add(privileges::kPasswordRecord);
+    std::vector<uint8_t> old;
+    if (!key.ok() || !ReadOldRecord(run.file, key, &old)) return false;
+    const std::optional<StoredPassword> stored = ParsePasswordRecord(old);
+    std::fill(old.begin(), old.end(), uint8_t(0));
+    if (!stored || stored->form != StoredPassword::Form::kScrambled) return false;
+    uint16_t bits = stored->privilegeBits;
+    for (const auto& p : kAddedPrivileges)
+        if (bits & p.had) bits |= p.adds;
+    std::array<uint8_t, 256> text{};
+    UnscramblePString(stored->typed.data(), text.data(), 0);
+    std::array<uint8_t, kHashedRecordBytes> record{};
+    const bool built = BuildPasswordRecord(text.data(), bits, &record, run.doc->fileKey);
+    volatile uint8_t* wipe = text.data();
+    for (size_t i = 0; i < text.size(); ++i) wipe[i] = 0;
+    if (!built || !SlotPutSized(run.file, key.data(), record)) return false;
+    run.Advance();
+    return true;
+}
+
+}  // namespace
+
 bool ConvertAccessPrivileges(ConversionRun& run) {
-    // Password entries of the old generation are not converted yet.
-    if (CountLevelEntries(run.file, kPasswordItems) != 0) return false;
+    std::vector<std::vector<uint8_t>> entries;
+    if (!LevelKeys(run.file, kPasswordItems, &entries)) return false;
+    for (const auto& entry : entries)
+        if (!ConvertPassword(run, entry)) return false;
     SlotDelete(run.file, KeyPath{top::kDependencies}.data());
-    GiveEmptyPasswords(run.file);
+    if (entries.empty())
+        GiveEmptyPasswords(run.file);
+    else
+        StorePasswordCheck(run.file);
     // The fields branch and the root put in their current form.
     SlotPutKey(run.file, KeyPath{top::kFields, fields::kCategories, 8}.EndEmpty().data());
     if (SlotKeyExists(run.file, KeyPath{top::kFields, fields::kContainers}.data()) &&

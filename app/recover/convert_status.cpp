@@ -152,10 +152,10 @@ bool ConvertSetupRecord(ConversionRun& run) {
 
 // ---- Input/output orders ---------------------------------------------------------------------
 
-bool ConvertFormatSettings(ConversionRun& run) {
+bool ConvertFormatSettings(slots::Slot file) {
     const KeyPath key{top::kDocument, kOldSettings};
     std::vector<uint8_t> old;
-    if (!ReadOldRecord(run.file, key, &old)) return true;
+    if (!ReadOldRecord(file, key, &old)) return true;
     // Import code, export code, export option, import option, import flag,
     // two further bytes; a shorter record lacks the last ones.
     if (old.size() < 3) return false;
@@ -165,8 +165,8 @@ bool ConvertFormatSettings(ConversionRun& run) {
     for (int i = 0; i < 4; ++i) import.format[size_t(i)] = uint8_t(code >> (24 - 8 * i));
     import.flag = at(4) == 1;
     import.value = uint16_t(at(3) << 8 | at(5));
-    PutImportFormatSetting(run.file, import);
-    SlotDelete(run.file, key.data());
+    PutImportFormatSetting(file, import);
+    SlotDelete(file, key.data());
     return true;
 }
 
@@ -191,42 +191,41 @@ bool PutOrderEntries(slots::Slot file, const KeyPath& level,
 
 // Import order: entries {11}{field}{1}, the field's key at most 7 bytes;
 // each with a record becomes one byte of it and the key.
-bool ConvertImportOrder(ConversionRun& run) {
+bool ConvertImportOrder(slots::Slot file) {
     const KeyPath level{top::kImportOrder};
-    if (!SlotKeyExists(run.file, level.data())) return true;
-    if (!SetOrderAside(run.file, level, top::kImportOrder)) return false;
+    if (!SlotKeyExists(file, level.data())) return true;
+    if (!SetOrderAside(file, level, top::kImportOrder)) return false;
     const KeyPath aside{kWork, top::kImportOrder};
     std::vector<std::vector<uint8_t>> keys, values;
-    if (!LevelKeys(run.file, aside, &keys)) return false;
+    if (!LevelKeys(file, aside, &keys)) return false;
     for (const auto& key : keys) {
         const uint8_t* segment = key.data() + 1;
         if (segment[0] > 7) return false;
         std::vector<uint8_t> record;
-        if (!ReadOldRecord(run.file, KeyPath(aside).Add(KeyPathView::At(key.data())).Add(1),
-                           &record))
+        if (!ReadOldRecord(file, KeyPath(aside).Add(KeyPathView::At(key.data())).Add(1), &record))
             continue;
         if (record.empty()) return false;
         std::vector<uint8_t> value{record[0]};
         value.insert(value.end(), segment, segment + 1 + segment[0]);
         values.push_back(std::move(value));
     }
-    SlotDelete(run.file, aside.data());
-    return PutOrderEntries(run.file, level, values);
+    SlotDelete(file, aside.data());
+    return PutOrderEntries(file, level, values);
 }
 
 // Export order: records {12}{1}{key}: byte 1 not 0 keeps the entry; the
 // field's key at 2 and, in a record longer than 14 bytes, a second key at 9.
-bool ConvertExportOrder(ConversionRun& run) {
+bool ConvertExportOrder(slots::Slot file) {
     const KeyPath level{top::kExportOrder, export_order::kEntries};
-    if (!SlotKeyExists(run.file, level.data())) return true;
-    if (!SetOrderAside(run.file, level, top::kExportOrder)) return false;
+    if (!SlotKeyExists(file, level.data())) return true;
+    if (!SetOrderAside(file, level, top::kExportOrder)) return false;
     const KeyPath aside{kWork, top::kExportOrder};
     std::vector<std::vector<uint8_t>> keys, values;
-    if (!LevelKeys(run.file, aside, &keys)) return false;
+    if (!LevelKeys(file, aside, &keys)) return false;
     constexpr size_t kFirstKey = 2, kSecondKey = 9, kKeyLimit = 6;
     for (const auto& key : keys) {
         std::vector<uint8_t> record, first, second;
-        if (!ReadOldRecord(run.file, KeyPath(aside).Add(KeyPathView::At(key.data())), &record))
+        if (!ReadOldRecord(file, KeyPath(aside).Add(KeyPathView::At(key.data())), &record))
             return false;
         if (record.size() < 2 || record[1] == 0) continue;
         if (!OldText(record, kFirstKey, kKeyLimit, &first)) return false;
@@ -241,8 +240,8 @@ bool ConvertExportOrder(ConversionRun& run) {
         }
         values.push_back(std::move(value));
     }
-    SlotDelete(run.file, aside.data());
-    return PutOrderEntries(run.file, level, values);
+    SlotDelete(file, aside.data());
+    return PutOrderEntries(file, level, values);
 }
 
 }  // namespace
@@ -294,16 +293,19 @@ bool ConvertFileStatus(ConversionRun& run) {
     ReadDocumentState(run.file, &state);
     run.doc->fileKey = uint32_t(state.numbers[kStateCreated]);
     WriteDocumentState(run.file, state);
-    SlotDelete(run.file, KeyPath{top::kDocument, document::kPreferences}.data());
+    SlotDelete(run.file, KeyPath{top::kPreferences}.data());
     return ConvertWindowSettings(run) &&
            MoveKey(run.file, KeyPath{top::kFields, kOldFieldsRecord},
                    KeyPath{top::kDocument, kOldFieldsRecord}) &&
            ConvertSetupRecord(run);
 }
 
+bool ConvertSettingsAndOrders(slots::Slot level) {
+    return ConvertFormatSettings(level) && ConvertImportOrder(level) && ConvertExportOrder(level);
+}
+
 bool ConvertInputOutputOrders(ConversionRun& run) {
-    if (!ConvertFormatSettings(run) || !ConvertImportOrder(run) || !ConvertExportOrder(run))
-        return false;
+    if (!ConvertSettingsAndOrders(run.file)) return false;
     for (const KeyPath& key :
          {KeyPath{top::kValueLists, kind::kOrder}, KeyPath{top::kRelationships, kind::kOrder},
           KeyPath{top::kValueLists, kWork}, KeyPath{top::kRelationships, kWork}})

@@ -15,19 +15,28 @@
 #include <string>
 #include <vector>
 
+#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
+#include "app/files/document_preferences.h"
 #include "app/files/documents.h"
 #include "app/files/file_errors.h"
 #include "app/files/open_files.h"
+#include "app/layout/layout_lists.h"
+#include "app/records/file_references.h"
 #include "app/records/flavor_lists.h"
 #include "app/records/named_objects.h"
 #include "app/records/value_accessors.h"
 #include "app/recover/convert_records.h"
+#include "app/scripts/script_names.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/slots.h"
+#include "app/slots/typed_long_values.h"
 #include "app/slots/work_slot.h"
+#include "app/support/colours.h"
 #include "app/support/errors.h"
+#include "app/support/scrambling.h"
 #include "app_fixture.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
@@ -231,6 +240,131 @@ OldTree ShopFile() {
     return f;
 }
 
+// ---- Old layouts, scripts and passwords --------------------------------------------------
+
+ByteVec W(uint16_t v) {
+    return ByteVec{uint8_t(v >> 8), uint8_t(v)};
+}
+// A counted key in a 6-byte field.
+ByteVec Key6(std::initializer_list<uint8_t> key) {
+    ByteVec k{uint8_t(key.size())};
+    k.insert(k.end(), key);
+    k.resize(6, 0);
+    return k;
+}
+Path LayoutPath(uint8_t layout, std::initializer_list<ByteVec> rest) {
+    Path p{{top::kLayouts}, {kind::kItems}, {layout}};
+    p.insert(p.end(), rest);
+    return p;
+}
+
+// An old 24-byte object: the rectangle, the kind, the flags, the words at
+// 12 and 14, 8 bytes at 16 (a key or graphic attributes) with bytes 22
+// and 23 after them.
+ByteVec OldObject(uint8_t kindByte, uint16_t flags, uint16_t w12, uint16_t w14, ByteVec at16) {
+    // The rectangle: top 10, left 20, bottom 30, right 40.
+    ByteVec o = W(10) + W(20) + W(30) + W(40) + ByteVec{kindByte, 0} + W(flags) + W(w12) + W(w14);
+    at16.resize(8, 0);
+    return o + at16;
+}
+// The old text style: font 3, size 12, a colour index, the flags (line
+// spacing in the high byte).
+ByteVec OldStyle(uint16_t flags) {
+    return W(3) + W(12) + W(0) + W(5) + W(0) + W(0) + W(flags);
+}
+
+// One layout of every kind of object, and one with a part only.
+void PutLayouts(OldTree& f) {
+    f.Put(LayoutPath(1, {{layout::kSetup}}),
+          ByteVec{7, 0x12, 0x34, 0, 2, 0, 3, 0, 1, 0, 2, 0, 3, 0, 4});
+    // A number field object of Price showing three repetitions.
+    ByteVec number = W(0x0080) + Counted("$") + ByteVec(4, 0);
+    number.resize(32, 0);
+    f.Put(LayoutPath(1, {{layout::kAttributes}, {1}}),
+          OldStyle(0x0121) + ByteVec{1, 0, 2, 3, 4, 5} + Key6({2}) + W(3) + W(0x0003) +
+              ByteVec{0, kNumber} + Key6({1}) + number);
+    // A text object with a tab, and its record.
+    f.Put(LayoutPath(1, {{layout::kAttributes}, {2}}), OldStyle(0x0100));
+    f.Put(LayoutPath(1, {{layout::kTexts}, {2}}), B("a\tb"));
+    f.Put(LayoutPath(1, {{layout::kTexts}, {3, 2}}), ByteVec{0, 0x05, 7, 2});
+    // The button's name.
+    f.Put(LayoutPath(1, {{layout::kTexts}, {3}}), B("Go"));
+    const ByteVec objects = OldObject(0, 0x0004, 0, 0, Key6({1})) +        // 0 field
+                            OldObject(1, 0, 0, 0, Key6({2})) +             // 1 text
+                            OldObject(3, 0, 0, 0, {1, 0, 2, 200, 4, 3}) +  // 2 shape
+                            OldObject(9, 0, 2, 0, {}) +                    // 3 group end: a button
+                            OldObject(8, 0, 6, 51, Key6({3})) +            // 4 button
+                            OldObject(9, 0, 2, 0, {}) +                    // 5 group end: a shape
+                            OldObject(4, 0, 0, 0, {1, 0, 2, 3, 4, 5});     // 6 shape
+    f.Put(LayoutPath(1, {{layout::kObjectList}}), objects);
+    ByteVec part{1, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0};
+    f.Put(LayoutPath(1, {{layout::kParts}, {1}, {layout_part::kRecord}}), part);
+    part[0] = 3;
+    f.Put(LayoutPath(2, {{layout::kParts}, {1}, {layout_part::kRecord}}), part);
+}
+
+Path ScriptStep(uint8_t script, uint8_t n) {
+    return {{top::kScripts}, {kind::kItems}, {script}, {5}, {n}};
+}
+// An old step: the code, the flags, the bytes after them.
+ByteVec OldStep(uint8_t code, uint16_t flags, const ByteVec& rest = {}) {
+    return ByteVec{code} + W(flags) + rest;
+}
+
+// A script that performs itself, steps the conversion rewrites, one naming
+// another file; opening preferences with actions.
+void PutScripts(OldTree& f) {
+    f.Put({{top::kScripts}, {kind::kItems}, {1}, {1}}, B("Loop"));
+    f.Put(ScriptStep(1, 1), OldStep(1, 0x0200, Counted("Loop")));
+    f.Put(ScriptStep(1, 2), OldStep(29, 0x0040));
+    f.Put(ScriptStep(1, 3), OldStep(51, 0));
+    f.Put(ScriptStep(1, 4), OldStep(15, 0));
+    f.Put(ScriptStep(1, 5), OldStep(100, 0));
+    f.Put(ScriptStep(1, 6), OldStep(40, 0x0808, ByteVec(6, 0) + OldReference("STOCK.QX", "")));
+    f.Put(ScriptStep(1, 7), OldStep(36, 0, ByteVec{1}));
+    // A reference kept in the file's reference library: one SPEC item.
+    ByteVec library = OldReference("LIB.QX", "");
+    library[122] = 'E', library[123] = 'X', library[124] = 'F', library[125] = 'S';
+    f.Put(ScriptStep(1, 8), OldStep(41, 0x0808, ByteVec(6, 0) + library));
+    const Path entry{{top::kFields}, {31}, {kind::kItems}, B("LIB.QX")};
+    Path items = entry, spec = entry;
+    items.push_back({1});
+    spec.push_back({0, 0, 0, 9});
+    f.Put(items, W(1) + B("SPEC") + ByteVec{0, 0, 0, 9});
+    ByteVec item(363, 0);
+    item[265] = 1;  // the 32-bit value at 262: a Windows folder follows
+    // The name at 266, the folder at the first even offset after it.
+    const ByteVec name = Counted("LIB.QX"), folder = Counted("C:\\DATA");
+    std::copy(name.begin(), name.end(), item.begin() + 266);
+    std::copy(folder.begin(), folder.end(), item.begin() + 274);
+    f.Put(spec, item);
+    ByteVec prefs =
+        ByteVec{53, 0} + W(0x0005 | 0x0008) + ByteVec{2, 1, 1} + ByteVec(5, 0) + ByteVec{2, 1, 7};
+    prefs.resize(54, 0);
+    f.Put({{top::kDocument}, {document::kPreferences}}, prefs);
+}
+
+// An old password: scrambled with key 0, with its upper-cased copy.
+ByteVec OldPassword(const std::string& text, uint16_t bits) {
+    std::array<uint8_t, 256> scrambled{};
+    ScramblePString(Counted(text).data(), scrambled.data(), 0);
+    const uint8_t n = uint8_t(text.size());
+    ByteVec r{uint8_t(36 + n), 0};
+    r = r + W(bits) + ByteVec(scrambled.begin(), scrambled.begin() + 1 + n);
+    r.resize(36, 0);
+    r.push_back(0x11);
+    r.resize(37 + n, 'X');
+    return r;
+}
+void PutPassword(OldTree& f, uint8_t entry, const std::string& text, uint16_t bits) {
+    f.Put({{top::kPrivileges},
+           {privileges::kPasswords},
+           {privileges::kEntries},
+           {entry},
+           {privileges::kPasswordRecord}},
+          OldPassword(text, bits));
+}
+
 class ConvertFilesTest : public apptest::AppTest {
   protected:
     void SetUp() override {
@@ -380,6 +514,251 @@ TEST_F(ConvertFilesTest, AnOldFileIsConvertedIntoANewFileAndTheOldOneRenamed) {
     EXPECT_TRUE(Reported().empty());
 }
 
+// The entries of a layout's converted object array, in memory order.
+std::vector<LayoutObjectEntry> Objects(slots::Slot f, uint8_t layoutKey) {
+    Handle h = nullptr;
+    int32_t length = 0;
+    std::vector<LayoutObjectEntry> entries;
+    if (!SlotBigGetObjects(
+            f, KeyPath{top::kLayouts, kind::kItems, layoutKey, layout::kObjectList}.data(), &h,
+            &length))
+        return entries;
+    entries.resize(size_t(length) / sizeof(LayoutObjectEntry));
+    std::memcpy(entries.data(), *h, entries.size() * sizeof(LayoutObjectEntry));
+    MemDisposeHandle(h);
+    return entries;
+}
+
+TEST_F(ConvertFilesTest, LayoutsBecomeCurrentObjectsWithTheirRecordsAndParts) {
+    OldTree file = ShopFile();
+    PutLayouts(file);
+    Write("LAY.QX", file);
+    AnswerConversion("LAY.QZ3");
+    int16_t error = -99;
+    DocumentRecord* d = Open("LAY.QX", &error);
+    ASSERT_NE(d, nullptr) << error;
+    const slots::Slot f = d->workingFile;
+    auto in = [](uint8_t l, std::initializer_list<KeySegment> rest) {
+        KeyPath p{top::kLayouts, kind::kItems, l};
+        for (const KeySegment& k : rest) p.Add(k);
+        return p;
+    };
+    // The header: length 15, the first word's low byte cleared, the
+    // rectangle 36 all round; a layout without one keeps none.
+    uint8_t header[256] = {};
+    ASSERT_TRUE(SlotGet(f, in(1, {layout::kSetup}).data(), header));
+    EXPECT_EQ(ByteVec(header, header + 16),
+              (ByteVec{15, 0, 0x12, 0, 0, 2, 0, 3, 0, 36, 0, 36, 0, 36, 0, 36}));
+    EXPECT_FALSE(SlotKeyExists(f, in(2, {layout::kSetup}).data()));
+
+    const std::vector<LayoutObjectEntry> objects = Objects(f, 1);
+    ASSERT_EQ(objects.size(), 7u);
+    const uint8_t kinds[] = {0, 1, 3, 9, 8, 10, 4};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(objects[i].kind, kinds[i]) << i;
+        EXPECT_EQ(objects[i].value20, -1) << i;
+        EXPECT_EQ(objects[i].bounds.top, 10) << i;
+    }
+    // The field object: Price's key, its repetitions, its class and type;
+    // Price now repeats three times.
+    EXPECT_EQ(objects[0].ownKey[0], 1);
+    EXPECT_EQ(objects[0].ownKey[1], 2);
+    EXPECT_EQ(objects[0].kindWord1, 3);
+    EXPECT_EQ(objects[0].flags, 0x0104);
+    EXPECT_EQ(objects[0].kindBytes[2], kFieldData);
+    EXPECT_EQ(objects[0].kindBytes[3], kFieldNumber);
+    uint8_t stored[256];
+    ASSERT_TRUE(SlotGet(f, FieldKey(2, field::kDefinition).data(), stored));
+    FieldDefSummary def{};
+    ReadFieldDefSummary(stored + 1, &def);
+    EXPECT_EQ(def.repetitions, 3);
+    EXPECT_TRUE(def.options1 & 0x0200);
+    // Its attribute record: the text size, and the number format's negative
+    // style and currency.
+    uint8_t attributes[200] = {};
+    uint16_t length = 0;
+    ASSERT_TRUE(SlotGetSized(f, in(1, {layout::kAttributes, 1}).data(), attributes, &length));
+    EXPECT_EQ(length, 166);
+    EXPECT_EQ(attributes[3], 12);
+    EXPECT_EQ(attributes[18 + 3], 1);
+    EXPECT_EQ(S(attributes + 18 + 4), "$");
+    // The text object: tabs become blanks; its word and colours.
+    EXPECT_EQ(Long(f, in(1, {layout::kTexts, 2})), "a b");
+    EXPECT_EQ(objects[1].kindWord1, 0x2B);
+    const auto* text = reinterpret_cast<const uint8_t*>(&objects[1]);
+    EXPECT_EQ(text[44], 7);
+    uint32_t colour = 0;
+    std::memcpy(&colour, text + 46, 4);
+    EXPECT_EQ(colour, PaletteColor(2));
+    // A shape's colour from an index past the palette is the default one.
+    const auto* shape = reinterpret_cast<const uint8_t*>(&objects[2]);
+    std::memcpy(&colour, shape + 40, 4);
+    EXPECT_EQ(colour, PaletteColor(200));
+    if (200 >= PaletteColorCount()) {
+        EXPECT_EQ(colour, kDefaultPaletteColor);
+    }
+    // The button's step renumbered, its group end a copy; the end of a
+    // group without a button became kind 10.
+    EXPECT_EQ(objects[4].stepCode, 81);
+    EXPECT_EQ(objects[4].ownKey[0], 2);
+    EXPECT_EQ(objects[3].stepCode, 81);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(objects[3].ownKey + 1), 2), "Go");
+    // The old text level is gone; the new one holds the last format key.
+    EXPECT_FALSE(SlotKeyExists(f, in(1, {254}).data()));
+    EXPECT_EQ(Stored(f, in(1, {layout::kTexts, 0})), "\x02");
+    // Parts, also of the layout without objects: byte 10 cleared unless the
+    // part is of kind 3 or 5.
+    for (uint8_t l : {uint8_t(1), uint8_t(2)}) {
+        uint8_t part[256] = {};
+        ASSERT_TRUE(SlotGet(f, in(l, {layout::kParts, 1, layout_part::kRecord}).data(), part));
+        EXPECT_EQ(part[0], 31);
+        EXPECT_EQ(part[10], l == 1 ? 0 : 9);
+        EXPECT_EQ(part[26], 1);
+    }
+    EXPECT_TRUE(SlotVerify(f));
+    EXPECT_TRUE(Reported().empty());
+}
+
+// A converted step: code, flags and the bytes at 6 (22 for high flags).
+struct StoredStep {
+    uint8_t code = 0;
+    uint32_t flags = 0;
+    std::array<uint8_t, 256> bytes{};
+};
+std::vector<StoredStep> Steps(slots::Slot f, const KeyPath& script) {
+    std::vector<StoredStep> steps;
+    WorkSlot level;
+    if (!SlotFindLevel(f, KeyPath(script).Add(5).data(), level.slot)) return steps;
+    uint8_t key[256] = {};
+    StoredStep s;
+    while (SlotNext(level.slot, key, s.bytes.data())) {
+        s.code = s.bytes[1];
+        s.flags = uint32_t(s.bytes[2]) << 24 | uint32_t(s.bytes[3]) << 16 |
+                  uint32_t(s.bytes[4]) << 8 | s.bytes[5];
+        steps.push_back(s);
+    }
+    return steps;
+}
+
+TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConverted) {
+    OldTree file = ShopFile();
+    PutLayouts(file);
+    PutScripts(file);
+    PutPassword(file, 1, "secret", 0x0004 | 0x0001);
+    PutPassword(file, 2, "Design", 0x0008);
+    Write("ALL.QX", file);
+    AnswerConversion("ALL.QZ3");
+    // The converted file asks for a password: an old one, in another case.
+    constexpr int16_t kPasswordDialog = 523, kEntry = 3, kOk = 1;
+    responder.ExpectDialog(kPasswordDialog, {{kEntry, "SECRET"}}, kEntry);
+    responder.ExpectDialog(kPasswordDialog, {}, kOk);
+    int16_t error = -99;
+    DocumentRecord* d = Open("ALL.QX", &error);
+    ASSERT_NE(d, nullptr) << error;
+    EXPECT_EQ(d->privileges, 0x0205);
+    const slots::Slot f = d->workingFile;
+
+    // One head for the one self-call, pointing at it; a pause before the
+    // step that asked for one; codes renumbered.
+    const KeyPath loop{top::kScripts, kind::kItems, 1};
+    const std::vector<StoredStep> steps = Steps(f, loop);
+    std::vector<int> codes;
+    for (const StoredStep& s : steps) codes.push_back(s.code);
+    EXPECT_EQ(codes, (std::vector<int>{71, 73, 80, 29, 81, 91, 75, 40, 36, 41}));
+    ASSERT_EQ(steps.size(), 10u);
+    EXPECT_EQ(steps[0].bytes[6] << 8 | steps[0].bytes[7], 1);
+    EXPECT_EQ(steps[1].flags & 0x80010000u, 0x80010000u);
+    EXPECT_EQ(steps[3].flags & 0x40u, 0u);
+    EXPECT_EQ(steps[4].bytes[6], 1);
+    EXPECT_EQ(steps[4].bytes[7], 1);
+    uint8_t option[300] = {};
+    uint16_t length = 0;
+    ASSERT_TRUE(
+        SlotGetSized(f, KeyPath(loop).Add(13).Add(NumberedKey(5).view()).data(), option, &length));
+    EXPECT_EQ(length, 270);
+    EXPECT_EQ(S(option + 12), "1");
+    // The step naming "STOCK.QX" refers to "STOCK.QZ3", keeping the old name.
+    const StoredStep& named = steps[7];
+    EXPECT_EQ(named.flags & 0x0808u, 0x08u);
+    const uint8_t* reference = named.bytes.data() + 22;
+    uint8_t fileName[256] = {};
+    ASSERT_TRUE(ReadReferenceName(d, objects::kFileReference, reference, fileName));
+    EXPECT_EQ(S(fileName), "STOCK.QZ3");
+    Handle h = nullptr;
+    int32_t size = 0;
+    ASSERT_TRUE(
+        ReadObjectFlavor(d, objects::kFileReference, reference, FourChars("MARI"), &h, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(*h) + 1, size_t(size) - 1), "STOCK.QX");
+    MemDisposeHandle(h);
+    // Export by its format code.
+    EXPECT_EQ(std::string(steps[8].bytes.begin() + 6, steps[8].bytes.begin() + 10), "COMS");
+    EXPECT_TRUE(steps[8].flags & 0x40000000u);
+    // The library reference: its SPEC item's name, old name and folder.
+    const uint8_t* kept = steps[9].bytes.data() + 22;
+    ASSERT_TRUE(ReadReferenceName(d, objects::kFileReference, kept, fileName));
+    EXPECT_EQ(S(fileName), "LIB.QZ3");
+    ASSERT_TRUE(ReadObjectFlavor(d, objects::kFileReference, kept, FourChars("WSPC"), &h, &size));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(*h)), "C:\\DATA");
+    MemDisposeHandle(h);
+
+    // The opening actions became "Open Script", the file's opening script.
+    DocumentPreferences prefs;
+    ASSERT_TRUE(ReadDocumentPreferences(d, &prefs));
+    EXPECT_EQ(prefs.flags, 0x0008);
+    EXPECT_EQ(S(prefs.openingLayout.data()), "\x01\x07");
+    uint8_t name[256] = {};
+    ASSERT_TRUE(ReadScriptName(d, prefs.openingScript.data(), name));
+    EXPECT_EQ(S(name), "Open Script");
+    std::vector<int> opening;
+    for (const StoredStep& s : Steps(f, KeyPath{top::kScripts, kind::kItems}.Add(
+                                            KeyPathView::At(prefs.openingScript.data()))))
+        opening.push_back(s.code << 16 | int(s.flags));
+    EXPECT_EQ(opening, (std::vector<int>{29 << 16 | 0x480, 31 << 16 | 0x400, 1 << 16 | 0x210}));
+    // It is last in the scripts' order, and named in their display names.
+    WorkSlot order;
+    ASSERT_TRUE(SlotFindLevel(f, KeyPath{top::kScripts, kind::kOrder}.data(), order.slot));
+    uint8_t entry[256] = {}, last[256] = {};
+    while (SlotNext(order.slot, entry, name)) std::copy_n(name, 1 + name[0], last);
+    EXPECT_EQ(S(last), S(prefs.openingScript.data()));
+    EXPECT_EQ(Stored(f, KeyPath{top::kScripts, kind::kDisplayNames}.Add(
+                            KeyPathView::At(prefs.openingScript.data()))),
+              "Open Script");
+
+    // Passwords: hashed under the file's key, printing now allows export,
+    // designing layouts defining value lists; the old texts match.
+    const struct {
+        uint8_t entry;
+        const char* text;
+        uint16_t bits;
+    } passwords[] = {{1, "secret", 0x0205}, {2, "Design", 0x0408}};
+    for (const auto& p : passwords) {
+        uint8_t record[128] = {};
+        ASSERT_TRUE(SlotGetSized(f,
+                                 KeyPath{top::kPrivileges, privileges::kPasswords,
+                                         privileges::kEntries, p.entry, privileges::kPasswordRecord}
+                                     .data(),
+                                 record, &length));
+        const auto parsed = ParsePasswordRecord(std::span(record, length));
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->form, StoredPassword::Form::kHashed);
+        EXPECT_EQ(parsed->privilegeBits, p.bits);
+        // The first opened the file; the second matches its old text.
+        if (p.entry == 2) {
+            EXPECT_TRUE(PasswordMatches(d->fileKey, P(p.text).data(), *parsed));
+        }
+    }
+    EXPECT_EQ(VerifyAccessPrivileges(f), 0);
+    EXPECT_TRUE(SlotVerify(f));
+    EXPECT_TRUE(Reported().empty());
+    // The converted file holds neither the text nor its old scrambled form.
+    CloseDocumentFile(d);
+    const ByteVec bytes = Read("ALL.QZ3");
+    const std::string all(bytes.begin(), bytes.end());
+    EXPECT_EQ(all.find("secret"), std::string::npos);
+    const ByteVec old = OldPassword("secret", 0);
+    EXPECT_EQ(all.find(std::string(old.begin() + 5, old.begin() + 11)), std::string::npos);
+}
+
 TEST_F(ConvertFilesTest, TheSameFileGivesTheSameDatesUnderEverySystemDateOrder) {
     std::vector<std::string> formulas;
     int n = 0;
@@ -413,9 +792,23 @@ TEST_F(ConvertFilesTest, AFileThatCannotBeConvertedLeavesNothingAndTheOldFileAsI
              f.Put(FieldPath(7, 8), ByteVec(lookup.begin(), lookup.begin() + 40));
          },
          kConversionFailedError},
-        {"an old layout",
+        {"a group count past the array",
          [](OldTree& f) {
-             f.Put({{top::kLayouts}, {kind::kItems}, {1}, {1}}, B("L"));
+             f.Put(LayoutPath(1, {{layout::kObjectList}}),
+                   OldObject(3, 0, 0, 0, {}) + OldObject(9, 0, 3, 0, {}));
+         },
+         kConversionFailedError},
+        {"a step value too short for its surgery",
+         [](OldTree& f) {
+             f.Put({{top::kScripts}, {kind::kItems}, {1}, {1}}, B("S"));
+             f.Put(ScriptStep(1, 1), OldStep(63, 0, Counted("v")));
+             f.Put({{top::kScripts}, {kind::kItems}, {1}, {7, 'v'}}, ByteVec(300, 1));
+         },
+         kConversionFailedError},
+        {"a layout's array that cannot grow",
+         [](OldTree& f) {
+             PutLayouts(f);
+             RefuseLayoutGrowthForTest();
          },
          kConversionFailedError},
         {"a field name of 61 characters",

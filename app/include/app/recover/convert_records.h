@@ -22,6 +22,12 @@
 // layers' services).
 void InstallConversionLayer();
 
+#if defined(QX_TEST_CONTROLS)
+// Test builds: the next growth of a layout's object array is refused as if
+// memory were short.
+void RefuseLayoutGrowthForTest();
+#endif
+
 // Date orders of the format record and of the system.
 enum : uint8_t { kDateOrderMDY = 0, kDateOrderDMY = 1, kDateOrderYMD = 2 };
 
