@@ -17,6 +17,7 @@
 #include "app/slots/catalog_keys.h"
 #include "app/slots/work_slot.h"
 #include "app/support/app_preferences.h"
+#include "app/support/call_log.h"
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"
@@ -169,6 +170,7 @@ bool CreateNewDocumentRecord(DocumentRecord** record, const FileSpec* spec) {
 }
 
 DocumentRecord* NewDatabaseFile(const FileSpec* given, bool defineFields, uint8_t mode) {
+    LogCall("NewDatabaseFile");
     FileSpec spec{};
     if (given)
         spec = *given;
