@@ -28,8 +28,10 @@
 #include "app/support/app_preferences.h"
 #include "app/support/errors.h"
 #include "app_fixture.h"
+#include "dialog_driver.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
+#include "loopback_support.h"
 #include "plat/control.h"
 
 namespace {
@@ -326,6 +328,44 @@ TEST_F(NewFilesTest, KindChangesProposeANewNameOnlyOverAnUntouchedProposal) {
             EXPECT_EQ(Text(proposal), c.proposal);
         }
     }
+}
+
+class SaveCopySharingTest : public loopbacktest::LoopbackTest {
+  protected:
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        Reported().clear();
+        SetErrorReportHookForTest([](int16_t code) { Reported().push_back(code); });
+        shell::SetResponder(&driver_);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(driver_.Done());
+        shell::SetResponder(&responder);
+        SetErrorReportHookForTest(nullptr);
+        LoopbackTest::TearDown();
+    }
+    apptest::DialogDriver driver_{responder};
+};
+
+TEST_F(SaveCopySharingTest, AGuestsCopyIsRefusedAndACancelledWaitWritesNothing) {
+    DocumentRecord* host = HostFile("Shared.QZ3");
+    ASSERT_NE(host, nullptr);
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenGuest("Shared.QZ3", &guest), 0);
+    const FileSpec copied = Spec("Copied.QZ3");
+    responder.ExpectAlert(1578, 1);
+    FileSpec destination = copied;
+    uint8_t kind = kCopyWhole;
+    (void)SaveCopyAs(guest, &destination, &kind, true, false);
+    EXPECT_NE(std::find(Reported().begin(), Reported().end(), 903), Reported().end());
+    EXPECT_FALSE(OSExists(&copied));
+    // The host's copy waits for the guest; the user gives up.
+    driver_.Expect(530, [](shell::Dialog&) { return int16_t(2); });
+    destination = copied;
+    (void)SaveCopyAs(host, &destination, &kind, true, false);
+    EXPECT_FALSE(OSExists(&copied));
+    EXPECT_TRUE(host->hosted) << "still offered to its guests";
+    ASSERT_TRUE(CloseDocumentFile(guest, false));
 }
 
 // ---- Templates --------------------------------------------------------------------------------
