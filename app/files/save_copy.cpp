@@ -35,6 +35,8 @@
 #include "toolbox/os_utilities.h"
 #include "toolbox/strings.h"
 #include "win/combo_boxes.h"
+#include "win/errors.h"
+#include "win/files.h"
 #include "win/commdlg.h"
 #include "win/user.h"
 
@@ -53,7 +55,8 @@ constexpr int kKindCombo = 0x472, kNameEdit = 0x480;
 constexpr int16_t kCancelled = 1;
 constexpr int16_t kCannotCreateError = 800;
 constexpr int16_t kRoomCaptured = 809;
-constexpr int16_t kNoMemory = -41, kReadFailed = -36, kEndOfFile = -39;
+constexpr int16_t kNoMemory = -41, kReadFailed = -36, kEndOfFile = -39, kDiskFull = -34;
+constexpr int16_t kNotDatabase = -1;
 constexpr int32_t kBlockBytes = 4096;
 constexpr uint8_t kStepNamesFile = 0x08;
 
@@ -165,6 +168,19 @@ bool CreateStagedFile(slots::Slot slot, FileSpec* staging, FileRecord* info, boo
     SetErrorParams(destination, LastError());
     ReportError(error);
     return false;
+}
+
+// Writes the copy's blocks and closes it: 0, or why the copy is not whole
+// (a block that could not be written, a file that does not read back as a
+// database).
+int16_t FlushAndClose(slots::Slot copy, FileSpec* staging) {
+    const uint16_t handle = SlotEntry(copy).handle;
+    LocalFlushFile(handle);
+    const int16_t error = LocalLastError(handle);
+    CloseFileSlot(copy);
+    if (error != 0) return error;
+    std::array<uint8_t, 256> version{};
+    return CheckFileVersion(staging, version.data()) == 0 ? 0 : kNotDatabase;
 }
 
 void PutRecordCount(slots::Slot copy, int32_t count) {
@@ -326,7 +342,8 @@ bool CopyFileData(HANDLE source, const FileSpec* destination, ProgressRef progre
             break;
         }
         atEnd = read == kEndOfFile || offset + uint32_t(count) >= size;
-        if (count > 0) LastError() = OSWrite(out, buffer.data(), count, int32_t(offset));
+        if (count > 0 && OSWrite(out, buffer.data(), count, int32_t(offset)) != 0)
+            LastError() = GetLastError() == ERROR_DISK_FULL ? kDiskFull : kEndOfFile;
         offset += uint32_t(count);
         ++*counter;
         if (progress && !UpdateProgress(progress, *counter)) cancelled = true;
@@ -375,7 +392,8 @@ void CopyDatabaseFile(DocumentRecord* record, bool exclusive, const FileSpec* de
                 copied = UpdateProgress(progress, ++counter) != 0;
             }
             if (copied) (void)LocalCompress(SlotEntry(copy.slot).handle);
-            CloseFileSlot(copy.slot);
+            const int16_t closed = FlushAndClose(copy.slot, &staging);
+            if (copied && LastError() == 0) LastError() = closed;
         }
     }
     EndProgress(&progress);
@@ -406,7 +424,8 @@ void CopyCompressed(DocumentRecord* record, bool exclusive, const FileSpec* dest
             NewFileLayer().StoreCopyWindowState(record, copy.slot, exclusive, false);
             PutRecordCount(copy.slot, record->recordCount);
         }
-        CloseFileSlot(copy.slot);
+        const int16_t closed = FlushAndClose(copy.slot, &staging);
+        if (copied && LastError() == 0) LastError() = closed;
         FinishCopy(&staging, destination, copied);
     }
     EndProgress(&progress);
@@ -442,6 +461,7 @@ void CloneDatabaseFile(DocumentRecord* record, const FileSpec* destination) {
         copied = SlotMakeCopy(source.slot, clone.slot, KeyPath{id}.data()).ok() && copied;
     SlotDelete(clone.slot, KeyPath{top::kFields, fields::kGlobalValues}.data());
     NewFileLayer().CopyNameIndexes(source.slot, clone.slot);
-    CloseFileSlot(clone.slot);
+    const int16_t closed = FlushAndClose(clone.slot, &staging);
+    if (copied && LastError() == 0) LastError() = closed;
     FinishCopy(&staging, destination, copied);
 }

@@ -14,6 +14,7 @@
 #include "app/docwindow/document_state.h"
 #include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
+#include "app/files/file_flushes.h"
 #include "app/files/file_counters.h"
 #include "app/files/file_templates.h"
 #include "app/files/hosting.h"
@@ -260,16 +261,19 @@ TEST_F(NewFilesTest, AFailedOrCancelledCopyLeavesTheFileAtTheDestinationAsItWas)
     DocumentRecord* d = NewFile("Sales.QZ3");
     ASSERT_NE(d, nullptr);
     const Bytes old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+    FlushAllFiles();
+    const uint64_t half = std::filesystem::file_size(host("Sales.QZ3")) / 2;
+    ASSERT_GT(half, 100u);
     struct Case {
         const char* what;
         uint8_t kind;
-        uint64_t freeSpace;  // 0: the real disk
+        uint64_t freeSpace;  // 0: the real disk; 1: half the source's size
         int16_t warningButton;  // 0: no warning expected
         bool failWrites;
     };
     const Case cases[] = {
         {"warning cancelled", kCopyWhole, 100, 2, false},
-        {"full disk", kCopyWhole, 9000, 1, false},
+        {"full disk", kCopyWhole, 1, 1, false},
         {"failing write", kCopyWhole, 0, 0, true},
         {"failing write, compressed", kCopyCompressed, 0, 0, true},
         {"failing write, clone", kCopyClone, 0, 0, true},
@@ -277,7 +281,8 @@ TEST_F(NewFilesTest, AFailedOrCancelledCopyLeavesTheFileAtTheDestinationAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Write("Target.QZ3", old);
-        if (c.freeSpace) plat::SetDiskFreeSpace('C', c.freeSpace);
+        if (c.freeSpace)
+            plat::SetDiskFreeSpace('C', c.freeSpace == 1 ? half : c.freeSpace);
         if (c.warningButton) responder.ExpectAlert(6928, c.warningButton);
         if (c.failWrites) {
             plat::AddFileFault({plat::FileOp::Write, "C:\\~QXCP000.TMP", 1, true});
