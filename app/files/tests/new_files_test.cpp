@@ -464,7 +464,8 @@ TEST_F(TemplateFolderTest, TheDialogSavesItsCheckBoxOnlyWithOk) {
     EXPECT_EQ(AppPrefs().flags, flags) << "Cancel changes nothing";
     // OK with "Create a new empty file": the preference is saved, the new
     // file's name asked for (cancelled here).
-    responder.ExpectDialog(8300, {{7, "", 1}, {4, "", 1}}, 1);
+    responder.ExpectDialog(8300, {{7, "", 1}}, 4);
+    responder.ExpectDialog(8300, {}, 1);
     responder.ExpectFile(std::nullopt);
     EXPECT_TRUE(NewDatabaseDialog(false));
     EXPECT_TRUE(AppPrefs().flags & kPrefHideTemplates);
