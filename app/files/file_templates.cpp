@@ -202,8 +202,8 @@ bool FindInfoFile(FileSpec* spec) {
 
 void OpenAndReport(FileSpec* spec) {
     DocumentRecord* d = nullptr;
-    const int16_t error = OpenDocument(&d, nullptr, spec, kOpenShown, nullptr, kOpenIsDatabase,
-                                       nullptr, nullptr);
+    const int16_t error =
+        OpenDocument(&d, nullptr, spec, kOpenShown, nullptr, kOpenIsDatabase, nullptr, nullptr);
     SetErrorParams(spec, SlotState().lastEngineError);
     if (error != kOpenNoRecord) ReportError(error);
 }
@@ -305,8 +305,8 @@ bool NewDatabaseDialog(bool showOpenExisting) {
         return true;
     }
     SetItemPopupMenu(kCategoryPopup, 0, 1, r.categories, 1, 0, 1);
-    r.list = NewListControl(r.dialog, nullptr, kTemplateList, -1, -1, 0, shell::kListVerticalBar,
-                            false);
+    r.list =
+        NewListControl(r.dialog, nullptr, kTemplateList, -1, -1, 0, shell::kListVerticalBar, false);
     if (r.list) {
         r.list->style = shell::kListStoredRows;
         InstallUserItem(kTemplateList, r.list);
@@ -432,8 +432,10 @@ void CopyTemplateFile(const FileSpec* source, const FileSpec* destination) {
         int32_t counter = 0;
         if (StagingSpec(destination, &staging)) {
             copied = CopyFileData(in, &staging, progress, &counter);
-            if (copied) SlotState().lastEngineError = CommitStagedCopy(&staging, destination);
-            else (void)OSDelete(&staging);
+            if (copied)
+                SlotState().lastEngineError = CommitStagedCopy(&staging, destination);
+            else
+                (void)OSDelete(&staging);
         } else {
             SlotState().lastEngineError = kCancelled;
         }

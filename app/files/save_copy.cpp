@@ -27,17 +27,17 @@
 #include "app/support/help_contexts.h"
 #include "app/support/resource_access.h"
 #include "app/support/script_services.h"
+#include "app/support/toolbox_context.h"
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
-#include "app/support/toolbox_context.h"
 #include "toolbox/intl_text.h"
 #include "toolbox/os_utilities.h"
 #include "toolbox/strings.h"
 #include "win/combo_boxes.h"
+#include "win/commdlg.h"
 #include "win/errors.h"
 #include "win/files.h"
-#include "win/commdlg.h"
 #include "win/user.h"
 
 using namespace catalog;
@@ -149,8 +149,10 @@ bool UnusedName(const FileSpec* destination, const char* stem, FileSpec* out) {
 // The copy's end: committed, or the staging file deleted. The mapped error
 // is reported with the destination's name (nothing for 0 or a cancel).
 void FinishCopy(const FileSpec* staging, const FileSpec* destination, bool copied) {
-    if (copied && LastError() == 0) LastError() = CommitStagedCopy(staging, destination);
-    else (void)OSDelete(staging);
+    if (copied && LastError() == 0)
+        LastError() = CommitStagedCopy(staging, destination);
+    else
+        (void)OSDelete(staging);
     SetErrorParams(destination, LastError());
     ReportError(MapSystemError(LastError()));
 }
@@ -164,7 +166,8 @@ bool CreateStagedFile(slots::Slot slot, FileSpec* staging, FileRecord* info, boo
                                 : CreateFileSlot(slot, staging, info);
     if (made) return true;
     if (LastError() == 0) LastError() = kCancelled;
-    const int16_t error = LastError() == kCancelled ? kCannotCreateError : MapSystemError(LastError());
+    const int16_t error =
+        LastError() == kCancelled ? kCannotCreateError : MapSystemError(LastError());
     SetErrorParams(destination, LastError());
     ReportError(error);
     return false;
@@ -249,9 +252,10 @@ bool SaveCopyAs(DocumentRecord* record, FileSpec* spec, uint8_t* kind, bool perf
         StandardFileReply reply;
         const FileSpec source = *spec;
         g_state.source = &source;
-        StdPutFile(prompt, g_state.proposed.data(),
-                   [](const FileSpec* f) { return FindOpenFileBySpec(f, false, false) != nullptr; },
-                   1, kDatabaseFilters, SaveCopyHook, &reply, kSaveCopyTemplate);
+        StdPutFile(
+            prompt, g_state.proposed.data(),
+            [](const FileSpec* f) { return FindOpenFileBySpec(f, false, false) != nullptr; }, 1,
+            kDatabaseFilters, SaveCopyHook, &reply, kSaveCopyTemplate);
         PopHelpContext();
         g_state.source = nullptr;
         if (!reply.good) {
@@ -305,7 +309,8 @@ bool CheckRoomForCopy(DocumentRecord* record, const FileSpec* destination) {
         SysBeep(1);
         ok = Alert(kRoomWarning, kCautionIcon) == 1;
     }
-    if (!ok && ScriptRunning()) Scripts().SetLastError(ErrorCaptureOn() ? kRoomCaptured : kCancelled);
+    if (!ok && ScriptRunning())
+        Scripts().SetLastError(ErrorCaptureOn() ? kRoomCaptured : kCancelled);
     return ok;
 }
 
@@ -417,7 +422,8 @@ void CopyCompressed(DocumentRecord* record, bool exclusive, const FileSpec* dest
     else if (ready) {
         uint8_t value[256];
         const KeyPath rootValue{kCounter};
-        if (SlotGet(source.slot, rootValue.data(), value)) SlotPut(copy.slot, rootValue.data(), value);
+        if (SlotGet(source.slot, rootValue.data(), value))
+            SlotPut(copy.slot, rootValue.data(), value);
         bool copied = UpdateProgress(progress, 0) != 0 &&
                       !SlotCopyNodeWithProgress(source.slot, copy.slot, progress);
         if (copied && LastError() == 0) {
@@ -454,9 +460,9 @@ void CloneDatabaseFile(DocumentRecord* record, const FileSpec* destination) {
     PutRecordCount(clone.slot, 0);
     // Every definition, none of the records (level 7 and the record values).
     static constexpr uint8_t kDefinitionLevels[] = {
-        top::kFields,       top::kLayouts,      top::kFindRequests, top::kImportOrder,
-        top::kExportOrder,  top::kScripts,      top::kDependencies, top::kRecordChecks,
-        top::kPrivileges,   top::kFonts,        top::kPageStore};
+        top::kFields,      top::kLayouts, top::kFindRequests, top::kImportOrder,
+        top::kExportOrder, top::kScripts, top::kDependencies, top::kRecordChecks,
+        top::kPrivileges,  top::kFonts,   top::kPageStore};
     for (const uint8_t id : kDefinitionLevels)
         copied = SlotMakeCopy(source.slot, clone.slot, KeyPath{id}.data()).ok() && copied;
     SlotDelete(clone.slot, KeyPath{top::kFields, fields::kGlobalValues}.data());

@@ -15,8 +15,7 @@
 // catalogue records (with the default page set-up record when asked).
 // False when the engine cannot create it: the slot's id is freed and the
 // last engine error is the engine's.
-bool CreateDatabaseFile(slots::Slot slot, FileSpec* spec, FileRecord* openInfo,
-                        bool withPageSetup);
+bool CreateDatabaseFile(slots::Slot slot, FileSpec* spec, FileRecord* openInfo, bool withPageSetup);
 // The save dialog for a new file's name; false when cancelled.
 bool AskNewFileName(FileSpec* spec);
 // A free document record on a new file of that name, linked as open and
