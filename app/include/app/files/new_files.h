@@ -23,7 +23,7 @@ bool AskNewFileName(FileSpec* spec);
 // engine error 1) or the engine cannot create it.
 bool CreateNewDocumentRecord(DocumentRecord** record, const FileSpec* spec);
 // A new empty database file, open in a window of the mode (kOpenShown or
-// kOpenHidden); without a spec its name is asked for. defineFields runs
+// kOpenHidden); without a file location its name is asked for. defineFields runs
 // Define Fields on it. None when cancelled or on an error (reported; the
 // new file is deleted).
 DocumentRecord* NewDatabaseFile(const FileSpec* spec, bool defineFields, uint8_t mode);

@@ -17,8 +17,8 @@
 enum : uint8_t { kCopyWhole = 0, kCopyCompressed = 1, kCopyClone = 2 };
 
 // With ask the save dialog (template 5037 with its kind combo box) chooses
-// spec and kind; perform makes the copy. True when a destination was
-// confirmed (or ask is false); spec and kind then hold the choice.
+// the file location and kind; perform makes the copy. True when a destination was
+// confirmed (or ask is false); both then hold the choice.
 bool SaveCopyAs(DocumentRecord* record, FileSpec* spec, uint8_t* kind, bool perform, bool ask);
 // The kind chosen last (0 at start-up).
 uint8_t LastSaveCopyKind();
