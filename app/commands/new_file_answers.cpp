@@ -6,6 +6,7 @@
 #include "app/commands/define_fields_dialog.h"
 #include "app/commands/record_commands.h"
 #include "app/docwindow/document_state.h"
+#include "app/records/record_creation.h"
 #include "app/files/new_file_services.h"
 #include "app/records/named_objects.h"
 #include "app/slots/long_value_slots.h"
@@ -33,7 +34,16 @@ class NewFileAnswers final : public NewFileServices {
         if (d->window) UpdateWindow(d->window);
         DefineFieldsCommand(d);
     }
-    void AddFirstRecord(DocumentRecord* d) override { NewRecordCommand(d, 0, 0); }
+    void AddFirstRecord(DocumentRecord* d) override {
+        if (d->currentInstance) {
+            NewRecordCommand(d, 0, 0);
+            return;
+        }
+        // A hidden window has no current record set: the record goes
+        // straight into the file's main set.
+        RelationInstance* set = d->mainInstance;
+        if (set) (void)CreateRecord(&set, 0, 1);
+    }
     void StoreCopyWindowState(DocumentRecord* source, slots::Slot copy, bool exclusive,
                               bool clone) override {
         WindowStateRecord state;

@@ -58,6 +58,7 @@ constexpr uint32_t kFolderAttribute = 0x10;
 
 struct TemplateSearch {
     HANDLE find = INVALID_HANDLE_VALUE;
+    std::string testFolder;  // in place of the program folder's (tests)
 };
 TemplateSearch g_search;
 
@@ -212,8 +213,18 @@ void OpenAndReport(FileSpec* spec) {
 
 // ---- Entries ---------------------------------------------------------------------------------
 
+void SetTemplateFolderForTest(const char* folder) {
+    g_search.testFolder = folder ? folder : "";
+}
+
 void GetTemplateFolderSpec(FileSpec* spec) {
     GetProgramFolderSpec(spec);
+    if (!g_search.testFolder.empty()) {
+        SetFileSpecFolder(spec, g_search.testFolder);
+        SetFileSpecKind(spec, kFileSpecLocal);
+        spec->bytes[0] = 0;
+        return;
+    }
     uint8_t folder[256] = {};
     GetIndexedString(folder, kVersionWords, kTemplateFolderIndex);
     std::string path(FileSpecFolder(spec));

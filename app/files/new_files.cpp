@@ -52,8 +52,9 @@ constexpr KeyPath Placeholder(uint8_t n) {
 void WriteCatalogueRecords(slots::Slot file, bool withPageSetup) {
     WorkSlot level;
     SlotPutKey(file, NumberedKey(0xFFFE).data());
+    // The layouts' level; its items level comes with the first layout (an
+    // empty key in it would stop the walk that builds the layout directory).
     SlotCreateLevel(file, KeyPath{top::kLayouts}.data(), level.slot);
-    SlotPutKey(level.slot, Placeholder(kind::kItems).data());
     SlotCreateLevel(file, KeyPath{top::kDocument}.data(), level.slot);
     SlotPut(level.slot, KeyPath{document::kCurrentLayout}.data(), kNoLayoutYet);
     if (withPageSetup) NewFileLayer().StoreDefaultPageSetup(file);
@@ -84,8 +85,11 @@ void CreateFirstLayout(DocumentRecord* d) {
     const slots::Slot file = d->databaseFile;
     WorkSlot layouts, layout;
     SlotOpenLevel(file, KeyPath{top::kLayouts, kind::kItems}.data(), layouts.slot);
+    // The first serial number, as a one-component key path. No counter is
+    // stored beside the layouts: the walk that builds the layout directory
+    // takes every key of that level for a layout.
     uint8_t id[256] = {};
-    NextSerialNumber(layouts.slot, id);  // a one-component key path
+    (void)IncrementSerialValue(id);
     CreateLayoutRecords(file, id + 1, nullptr);
     uint8_t name[256] = {};
     GetIndexedString(name, kLayoutWords, kLayoutNameIndex);

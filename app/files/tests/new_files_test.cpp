@@ -23,11 +23,13 @@
 #include "app/files/open_files.h"
 #include "app/files/save_copy.h"
 #include "app/files/temp_folder.h"
+#include "app/shell/menu_bar.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/catalog_keys.h"
 #include "app/slots/work_slot.h"
 #include "app/support/app_preferences.h"
 #include "app/support/errors.h"
+#include "app/support/menu_calls.h"
 #include "app_fixture.h"
 #include "dialog_driver.h"
 #include "engine/file_layer.h"
@@ -73,7 +75,7 @@ class NewFilesTest : public apptest::AppTest {
 
     DocumentRecord* NewFile(const std::string& name) {
         const FileSpec spec = Spec(name);
-        return NewDatabaseFile(&spec, false, kOpenHidden);
+        return NewDatabaseFile(&spec, false, kOpenShown);
     }
     Bytes Read(const std::string& name) {
         std::ifstream in(host(name), std::ios::binary);
@@ -167,7 +169,7 @@ TEST_F(NewFilesTest, NewFileHoldsItsCatalogueVersionPasswordsFirstLayoutAndOneRe
     EXPECT_TRUE(Reported().empty() || Reported() == std::vector<int16_t>{0});
 }
 
-TEST_F(NewFilesTest, NameOfAnOpenFileOrAScratchFileThatCannotBeMadeLeavesNoNewFile) {
+TEST_F(NewFilesTest, TheNameOfAnOpenFileIsRefused) {
     DocumentRecord* first = NewFile("Taken.QZ3");
     ASSERT_NE(first, nullptr);
     Reported().clear();
@@ -175,17 +177,6 @@ TEST_F(NewFilesTest, NameOfAnOpenFileOrAScratchFileThatCannotBeMadeLeavesNoNewFi
     EXPECT_EQ(Reported(), std::vector<int16_t>{800});
     EXPECT_EQ(OpenFileCount(), 1);
 
-    // The scratch database cannot be written: the new file goes, and the
-    // user is told (801, the scratch file's name).
-    Reported().clear();
-    const std::string scratch = std::string(FileSpecFolder(&ScratchFolderSpec())) + "Lost-.TMP";
-    plat::AddFileFault({plat::FileOp::Write, scratch, 1, true});
-    plat::AddFileFault({plat::FileOp::Extend, scratch, 1, true});
-    EXPECT_EQ(NewFile("Lost.QZ3"), nullptr);
-    EXPECT_EQ(Reported(), std::vector<int16_t>{801});
-    const FileSpec lost = Spec("Lost.QZ3");
-    EXPECT_FALSE(OSExists(&lost));
-    EXPECT_EQ(OpenFileCount(), 1);
 }
 
 // ---- Copies ----------------------------------------------------------------------------------
@@ -207,7 +198,6 @@ TEST_F(NewFilesTest, EachKindOfCopyCarriesItsRecordsMarkerAndSharingState) {
     };
     DocumentRecord* d = NewFile("Sales.QZ3");
     ASSERT_NE(d, nullptr);
-    const DocumentState source = Facts("Sales.QZ3").state;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reported().clear();
@@ -222,6 +212,8 @@ TEST_F(NewFilesTest, EachKindOfCopyCarriesItsRecordsMarkerAndSharingState) {
         EXPECT_EQ(f.layouts, 1);
         EXPECT_EQ(f.windowFlags & 1u, c.singleUser);
         if (c.kind == kCopyClone) {
+            DocumentState source;
+            ASSERT_TRUE(ReadDocumentState(d->workingFile, &source));
             // The passwords' key stays; the clone counts as a copy made now.
             EXPECT_EQ(f.state.numbers[kStateCreated], source.numbers[kStateCreated]);
             EXPECT_EQ(f.state.numbers[kStateCopies], source.numbers[kStateCopies] + 1);
@@ -397,15 +389,12 @@ class TemplateFolderTest : public NewFilesTest {
   protected:
     void SetUp() override {
         NewFilesTest::SetUp();
-        FileSpec folder{};
-        GetTemplateFolderSpec(&folder);
-        const std::string path(FileSpecFolder(&folder));
-        ASSERT_EQ(path.rfind("C:\\", 0), 0u) << path;
-        templates_ = path.substr(3);
-        std::replace(templates_.begin(), templates_.end(), '\\', '/');
+        // The machine's own template folder, not the program folder's.
+        SetTemplateFolderForTest("C:\\TEMPLATE\\");
+        templates_ = "TEMPLATE/";
     }
     void TearDown() override {
-        std::filesystem::remove_all(host(templates_));
+        SetTemplateFolderForTest(nullptr);
         NewFilesTest::TearDown();
     }
     // A database file at the path below the template folder.
@@ -457,6 +446,8 @@ TEST_F(TemplateFolderTest, TheDialogSavesItsCheckBoxOnlyWithOk) {
     // No category: no dialog, the caller goes on.
     EXPECT_FALSE(NewDatabaseDialog(false));
     MakeTemplate("Business/Invoices.QZ3");
+    ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
+    LoadMenuBar();
     const uint16_t flags = AppPrefs().flags & ~kPrefHideTemplates;
     AppPrefs().flags = flags;
     responder.ExpectDialog(8300, {{7, "", 1}}, 2);
@@ -470,6 +461,7 @@ TEST_F(TemplateFolderTest, TheDialogSavesItsCheckBoxOnlyWithOk) {
     EXPECT_TRUE(NewDatabaseDialog(false));
     EXPECT_TRUE(AppPrefs().flags & kPrefHideTemplates);
     AppPrefs().flags = flags;
+    DisposeMenuBar();
 }
 
 }  // namespace

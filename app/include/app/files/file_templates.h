@@ -32,6 +32,9 @@ void GetTemplateFolderSpec(FileSpec* spec);
 // The end gives an empty name and false.
 bool FirstTemplateEntry(int16_t category, const uint8_t* subName, uint8_t* name, bool* isFolder);
 bool NextTemplateEntry(uint8_t* name, bool* isFolder);
+// Tests: the template folder (ANSI, ending in "\\") used in place of the
+// program folder's; none: the program folder's again.
+void SetTemplateFolderForTest(const char* folder);
 // 0 nothing there, 1 a file, 2 a folder (an ANSI path).
 int16_t GetFileKind(const char* path);
 
