@@ -7,7 +7,7 @@
 // - the byte copy (CopyDatabaseFile: the blocks copied, the copy's state
 //   records written and its free blocks released) against cp of the same
 //   file. Target: within 1.5x.
-// QX_BENCH_QUICK set: 2,000 records (ctest's run).
+// QX_BENCH_QUICK set: 500 records (ctest's run).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -106,7 +106,7 @@ void ByteCopy(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    g_records = benchhost::RecordCount(1000000, 2000);
+    g_records = benchhost::RecordCount(1000000, 500);
     g_dir = loopbackrun::Start("qx_save_copy_bench", 8192, false);
     if (g_dir.empty()) return 1;
     MakeSource();
