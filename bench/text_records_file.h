@@ -26,15 +26,8 @@ inline std::string TextRecordValue(uint32_t record, int field) {
     return v;
 }
 
-// Makes the file with `records` records; false when it cannot be made.
-inline bool WriteTextRecords(FileSpec spec, uint32_t records) {
-    FileRecord record{};
-    slots::Slot file = slots::kNoSlot;
-    NewSlot(&file);
-    if (!CreateFileSlot(file, &spec, &record)) {
-        SlotFreeId(file);
-        return false;
-    }
+// Puts records 1 to `records` into the open file.
+inline void PutTextRecords(slots::Slot file, uint32_t records) {
     uint8_t value[256];
     for (uint32_t r = 1; r <= records; ++r) {
         for (int f = 1; f <= kTextFields; ++f) {
@@ -45,6 +38,18 @@ inline bool WriteTextRecords(FileSpec spec, uint32_t records) {
         }
         SlotPutKey(file, KeyPath{13, KeySegment::Serial(r)}.data());
     }
+}
+
+// Makes the file with `records` records; false when it cannot be made.
+inline bool WriteTextRecords(FileSpec spec, uint32_t records) {
+    FileRecord record{};
+    slots::Slot file = slots::kNoSlot;
+    NewSlot(&file);
+    if (!CreateFileSlot(file, &spec, &record)) {
+        SlotFreeId(file);
+        return false;
+    }
+    PutTextRecords(file, records);
     CloseFileSlot(file);
     SlotFreeId(file);
     return true;

@@ -18,16 +18,19 @@
 #include "app/files/change_password.h"
 #include "app/files/close_files.h"
 #include "app/files/define_passwords.h"
-#include "app/files/file_menu_dialogs.h"
+#include "app/files/file_templates.h"
 #include "app/files/host_locks.h"
+#include "app/files/new_files.h"
 #include "app/files/open_commands.h"
 #include "app/files/open_files.h"
 #include "app/files/recent_files.h"
+#include "app/files/save_copy.h"
 #include "app/files/sharing.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/print_calls.h"
 #include "app/recover/recovery.h"
 #include "app/scripts/script_state.h"
+#include "app/support/app_preferences.h"
 #include "app/support/errors.h"
 #include "app/support/help_contexts.h"
 #include "app/support/toolbox_context.h"
@@ -67,12 +70,9 @@ HWND ActiveDocumentChild() {
 }
 
 void NewCommand() {
-    FileSpec chosen{};
-    bool createNew = false;
-    // The New Database dialog dealt with the command unless it asks for an
-    // empty file.
-    if (NewDatabaseDialog(&chosen, &createNew) && !createNew) return;
-    NewDatabaseFile(nullptr, true, 0);
+    // The New Database dialog deals with the command when it is shown.
+    if (!PrefFlag(kPrefHideTemplates) && NewDatabaseDialog(false)) return;
+    (void)NewDatabaseFile(nullptr, true, kOpenShown);
 }
 
 void OpenCommand(DocumentRecord* w, int16_t item) {
@@ -152,11 +152,13 @@ void PrintCommand(DocumentRecord* w, uint8_t mode) {
 void SaveCopyCommand(DocumentRecord* w) {
     FileSpec spec{};
     if (CurrentStepOptions() & kStepHasFile) {
-        if (StepFileSpec(&spec)) SaveCopyAs(w, &spec, CurrentScript().stepFileOption, true, false);
+        uint8_t kind = CurrentScript().stepFileOption;
+        if (StepFileSpec(&spec)) (void)SaveCopyAs(w, &spec, &kind, true, false);
         return;
     }
     spec = w->spec;
-    SaveCopyAs(w, &spec, LastSaveCopyKind(), true, true);
+    uint8_t kind = LastSaveCopyKind();
+    (void)SaveCopyAs(w, &spec, &kind, true, true);
 }
 
 // The File menu's items that act on the window's file.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/files/documents.h"
+#include "app/files/new_files.h"
 #include "app/files/temp_folder.h"
 #include "app/support/errors.h"
 #include "engine/file_layer.h"
@@ -85,7 +86,7 @@ int16_t CreateScratchFile(DocumentRecord* record, const uint8_t* fileName, uint8
     SetFileSpecName(&record->scratchSpec, name);
     NewSlot(slot);
     SlotState().lastEngineError = 0;
-    if (CreateFileSlot(*slot, &record->scratchSpec, &record->scratchOpenInfo)) {
+    if (CreateDatabaseFile(*slot, &record->scratchSpec, &record->scratchOpenInfo, false)) {
         SlotPut(*slot, kScratchMarkKey, kScratchMark);
         // On disk at once: the clean-up recognises the file of a copy that
         // stops without closing it by the mark alone.

@@ -8,6 +8,8 @@
 #include "app/exchange/exchange_startup.h"
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
+#include "app/files/file_templates.h"
+#include "app/files/new_files.h"
 #include "app/files/open_commands.h"
 #include "app/files/open_files.h"
 #include "app/files/temp_folder.h"
@@ -30,13 +32,13 @@ void OpenChosen(FileSpec* chosen) {
 
 void OpenWithoutDocuments() {
     if (IsIconic(FrameWindow)) return;
+    if (!PrefFlag(kPrefHideTemplates) && NewDatabaseDialog(true)) return;
     FileSpec chosen{};
-    bool createNew = false;
-    if (!PrefFlag(kPrefHideTemplates) && NewDatabaseDialog(&chosen, &createNew)) {
-        if (!createNew) OpenChosen(&chosen);
-        return;
-    }
-    if (ChooseFileToOpen(kDatabaseFileType, &chosen)) OpenChosen(&chosen);
+    if (!ChooseFileToOpen(kDatabaseFileType, &chosen)) return;
+    if (FileSpecKind(&chosen) == kFileSpecNew)
+        (void)NewDatabaseFile(&chosen, true, kOpenShown);
+    else
+        OpenChosen(&chosen);
 }
 
 }  // namespace

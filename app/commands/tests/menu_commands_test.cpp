@@ -82,6 +82,7 @@ TEST_F(MenuCommandsTest, FileItemsFollowTheRecentFilesListed) {
         Calls calls;
         int16_t alert = 0;   // answered with its first button
         int16_t dialog = 0;  // cancelled
+        bool file = false;   // a file dialog, cancelled
     };
     const Case cases[] = {
         // The listed file does not exist: the open says so.
@@ -95,8 +96,8 @@ TEST_F(MenuCommandsTest, FileItemsFollowTheRecentFilesListed) {
         {"no list: Exit", 0, kFileExitItem, true, {"QuitApplication"}},
         {"print setup cancelled", 0, kFilePrintSetupItem, true, {"PageSetupCommand"}},
         {"sharing", 0, kFileSharingItem, true, {"ShowFileSharing"}, 0, 650},
-        {"save a copy", 0, kFileSaveCopyItem, true, {"SaveCopyAs"}},
-        {"new", 0, kFileNewItem, true, {"NewDatabaseFile"}},
+        {"save a copy", 0, kFileSaveCopyItem, true, {"SaveCopyAs"}, 0, 0, true},
+        {"new", 0, kFileNewItem, true, {"NewDatabaseFile"}, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,6 +108,7 @@ TEST_F(MenuCommandsTest, FileItemsFollowTheRecentFilesListed) {
         EXPECT_EQ(RecentFilesListed(), c.listed);
         if (c.alert) responder.ExpectAlert(c.alert, 1);
         if (c.dialog) responder.ExpectDialog(c.dialog, {}, 2);
+        if (c.file) responder.ExpectFile(std::nullopt);
         EXPECT_EQ(Run(&doc_, kFileMenu, c.item, c.fromMenu), c.calls);
     }
 }

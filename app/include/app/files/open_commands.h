@@ -1,5 +1,6 @@
-// The New Database dialog in its least form; the Open dialog and File >
-// Open are open_dialogs.h's, the open itself open_files.h's.
+// The format the Open command asks for; the Open dialog and File > Open
+// are open_dialogs.h's, the open itself open_files.h's, new files and the
+// New Database dialog new_files.h's and file_templates.h's.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -11,9 +12,3 @@
 
 // The format asked for by the Open command: database files.
 constexpr uint32_t kDatabaseFileType = 0x51585052;  // "QXPR"
-
-// The New Database dialog with its templates; false: not shown.
-bool NewDatabaseDialog(FileSpec* chosen, bool* createNew);
-// An empty database file: without a file location (and with ask) its name is asked for.
-// Least form: nothing is created yet.
-void NewDatabaseFile(FileSpec* spec, bool ask, int16_t reserved);

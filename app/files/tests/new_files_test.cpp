@@ -1,0 +1,467 @@
+// New database files, templates and Save a Copy: what a new file holds,
+// the names it refuses, the three kinds of copy, the destinations a failed
+// or cancelled copy must leave as they were, the names the copy dialog
+// proposes, and the templates' lists and copies.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/docwindow/document_state.h"
+#include "app/files/access_privileges.h"
+#include "app/files/close_files.h"
+#include "app/files/file_flushes.h"
+#include "app/files/file_counters.h"
+#include "app/files/file_templates.h"
+#include "app/files/hosting.h"
+#include "app/files/layout_records.h"
+#include "app/files/new_files.h"
+#include "app/files/open_files.h"
+#include "app/files/save_copy.h"
+#include "app/files/temp_folder.h"
+#include "app/shell/menu_bar.h"
+#include "app/slots/catalog_ids.h"
+#include "app/slots/catalog_keys.h"
+#include "app/slots/work_slot.h"
+#include "app/support/app_preferences.h"
+#include "app/support/errors.h"
+#include "app/support/menu_calls.h"
+#include "app_fixture.h"
+#include "dialog_driver.h"
+#include "engine/file_layer.h"
+#include "engine/key_path.h"
+#include "loopback_support.h"
+#include "plat/control.h"
+
+namespace {
+
+using namespace catalog;
+using Bytes = std::vector<char>;
+
+std::vector<int16_t>& Reported() {
+    static std::vector<int16_t> codes;
+    return codes;
+}
+
+std::vector<uint8_t> P(const std::string& text) {
+    std::vector<uint8_t> p(1, uint8_t(text.size()));
+    p.insert(p.end(), text.begin(), text.end());
+    return p;
+}
+
+std::string Text(const uint8_t* p) {
+    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+class NewFilesTest : public apptest::AppTest {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        Reported().clear();
+        SetErrorReportHookForTest([](int16_t code) { Reported().push_back(code); });
+        responder.AnswerUnexpectedAlerts();
+    }
+    void TearDown() override {
+        SetErrorReportHookForTest(nullptr);
+        while (DocumentRecord* d = OpenFileListHead()) CloseDocumentFile(d);
+        plat::ClearFileFaults();
+        plat::ResetDiskFreeSpace();
+        AppTest::TearDown();
+    }
+
+    DocumentRecord* NewFile(const std::string& name) {
+        const FileSpec spec = Spec(name);
+        return NewDatabaseFile(&spec, false, kOpenShown);
+    }
+    Bytes Read(const std::string& name) {
+        std::ifstream in(host(name), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void Write(const std::string& name, const Bytes& bytes) {
+        std::ofstream(host(name), std::ios::binary | std::ios::trunc)
+            .write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    std::string Stored(slots::Slot slot, const KeyPath& key) {
+        uint8_t value[256];
+        return SlotGet(slot, key.data(), value) ? Text(value) : "<none>";
+    }
+    std::vector<std::string> RootListing() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(host("")))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    // The records, layouts, window flags and record-count marker of a
+    // closed file, read from its slot.
+    struct FileFacts {
+        int32_t records = -1;
+        int32_t layouts = -1;
+        uint32_t windowFlags = 0;
+        int32_t marker = -1;
+        DocumentState state;
+    };
+    FileFacts Facts(const std::string& name) {
+        FileSpec spec = Spec(name);
+        FileRecord info{};
+        WorkSlot file;
+        FileFacts f;
+        if (!OpenFileSlot(file.slot, &spec, &info, 0, 0)) return f;
+        f.records = CountFileRecords(file.slot);
+        f.layouts = CountLayouts(file.slot);
+        WindowStateRecord state;
+        if (ReadWindowState(file.slot, &state)) f.windowFlags = state.flags;
+        (void)StoredRecordCount(file.slot, &f.marker);
+        (void)ReadDocumentState(file.slot, &f.state);
+        CloseFileSlot(file.slot);
+        return f;
+    }
+};
+
+// ---- New files ---------------------------------------------------------------------------------
+
+TEST_F(NewFilesTest, NewFileHoldsItsCatalogueVersionPasswordsFirstLayoutAndOneRecord) {
+    DocumentRecord* d = NewFile("New.QZ3");
+    ASSERT_NE(d, nullptr);
+    const slots::Slot w = d->workingFile;
+    EXPECT_EQ(Stored(w, KeyPath{top::kDocument, document::kMadeBy}), "Pro 3.0 - 4.0");
+    // The first catalogue records, each a key the file must hold.
+    const KeyPath keys[] = {
+        NumberedKey(0xFFFE),
+        KeyPath{top::kIndexes}.EndEmpty(),
+        KeyPath{top::kRecords}.EndEmpty(),
+        KeyPath{top::kFields, fields::kDefinitions}.EndEmpty(),
+        KeyPath{top::kFields, fields::kNames}.EndEmpty(),
+        KeyPath{top::kFindRequests, kind::kItems}.EndEmpty(),
+        KeyPath{top::kSortOrder}.EndEmpty(),
+        KeyPath{top::kImportOrder}.EndEmpty(),
+        KeyPath{top::kExportOrder, export_order::kEntries}.EndEmpty(),
+        KeyPath{top::kDocument, document::kCreationDate},
+        KeyPath{top::kDocument, document::kWindowState},
+    };
+    for (const KeyPath& key : keys) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<uint8_t>(key.data(), key.data() + 8)));
+        EXPECT_TRUE(SlotKeyExists(w, key.data()));
+    }
+    // No passwords: the creator has every privilege.
+    EXPECT_EQ(d->privileges & kPrivilegeFullAccess, kPrivilegeFullAccess);
+    // One layout, "Layout #1", the current one.
+    EXPECT_EQ(CountLayouts(w), 1);
+    uint8_t current[256] = {};
+    ASSERT_TRUE(SlotGet(w, KeyPath{top::kDocument, document::kCurrentLayout}.data(), current));
+    WorkSlot layout;
+    ASSERT_TRUE(SlotFindLevel(w, KeyPath{top::kLayouts, kind::kItems}.data(), layout.slot));
+    ASSERT_TRUE(SlotFindLevel(layout.slot, current, layout.slot));
+    EXPECT_EQ(Stored(layout.slot, KeyPath{layout::kName}), "Layout #1");
+    // No fields, one record.
+    WorkSlot definitions;
+    uint8_t key[256] = {};
+    ASSERT_TRUE(SlotFindLevel(w, KeyPath{top::kFields, fields::kDefinitions}.data(),
+                              definitions.slot));
+    int fields = 0;
+    while (SlotNextKey(definitions.slot, key)) fields += key[0] > 1 ? 1 : 0;
+    EXPECT_EQ(fields, 0);
+    EXPECT_EQ(d->recordCount, 1);
+    EXPECT_EQ(CountFileRecords(w), 1);
+    EXPECT_TRUE(Reported().empty() || Reported() == std::vector<int16_t>{0});
+}
+
+TEST_F(NewFilesTest, TheNameOfAnOpenFileIsRefused) {
+    DocumentRecord* first = NewFile("Taken.QZ3");
+    ASSERT_NE(first, nullptr);
+    Reported().clear();
+    EXPECT_EQ(NewFile("Taken.QZ3"), nullptr);
+    EXPECT_EQ(Reported(), std::vector<int16_t>{800});
+    EXPECT_EQ(OpenFileCount(), 1);
+
+}
+
+// ---- Copies ----------------------------------------------------------------------------------
+
+TEST_F(NewFilesTest, EachKindOfCopyCarriesItsRecordsMarkerAndSharingState) {
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        bool hosted;
+        int32_t records;  // in the copy, and its clean-close marker
+        uint32_t singleUser;
+    };
+    const Case cases[] = {
+        {"byte copy", kCopyWhole, false, 1, 1},
+        {"byte copy of a hosted file", kCopyWhole, true, 1, 0},
+        {"compressed copy", kCopyCompressed, false, 1, 1},
+        {"compressed copy of a hosted file", kCopyCompressed, true, 1, 0},
+        {"clone", kCopyClone, false, 0, 1},
+    };
+    DocumentRecord* d = NewFile("Sales.QZ3");
+    ASSERT_NE(d, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reported().clear();
+        AcquireDefinitionAccess(d, !c.hosted);
+        FileSpec destination = Spec("Copy.QZ3");
+        uint8_t kind = c.kind;
+        EXPECT_TRUE(SaveCopyAs(d, &destination, &kind, true, false));
+        EXPECT_TRUE(Reported().empty() || Reported() == std::vector<int16_t>{0});
+        const FileFacts f = Facts("Copy.QZ3");
+        EXPECT_EQ(f.records, c.records);
+        EXPECT_EQ(f.marker, c.records) << "the copy opens without the consistency check";
+        EXPECT_EQ(f.layouts, 1);
+        EXPECT_EQ(f.windowFlags & 1u, c.singleUser);
+        if (c.kind == kCopyClone) {
+            DocumentState source;
+            ASSERT_TRUE(ReadDocumentState(d->workingFile, &source));
+            // The passwords' key stays; the clone counts as a copy made now.
+            EXPECT_EQ(f.state.numbers[kStateCreated], source.numbers[kStateCreated]);
+            EXPECT_EQ(f.state.numbers[kStateCopies], source.numbers[kStateCopies] + 1);
+            EXPECT_NE(f.state.numbers[kStateCopiedAt], 0);
+        }
+        EXPECT_EQ(d->hosted != 0, c.hosted) << "the sharing state is put back";
+        const auto listing = RootListing();
+        EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                                [](const std::string& n) { return n.rfind("~QX", 0) == 0; }),
+                  0);
+    }
+    AcquireDefinitionAccess(d, true);
+    // The destination open: 800, nothing written.
+    Reported().clear();
+    FileSpec open = d->spec;
+    uint8_t kind = kCopyWhole;
+    EXPECT_TRUE(SaveCopyAs(d, &open, &kind, true, false));
+    EXPECT_EQ(Reported(), std::vector<int16_t>{800});
+}
+
+TEST_F(NewFilesTest, CopyFileDataWritesTheSourceByteForByte) {
+    Bytes content(3 * 4096 + 17);
+    for (size_t i = 0; i < content.size(); ++i) content[i] = char(i * 7 + 3);
+    Write("Source.BIN", content);
+    FileSpec source = Spec("Source.BIN");
+    HANDLE in = nullptr;
+    ASSERT_EQ(OSOpen(&source, &in, 'R'), 0);
+    const FileSpec destination = Spec("Target.BIN");
+    int32_t counter = 0;
+    EXPECT_TRUE(CopyFileData(in, &destination, nullptr, &counter));
+    OSClose(in);
+    EXPECT_EQ(counter, 4);
+    EXPECT_EQ(Read("Target.BIN"), content);
+}
+
+TEST_F(NewFilesTest, AFailedOrCancelledCopyLeavesTheFileAtTheDestinationAsItWas) {
+    DocumentRecord* d = NewFile("Sales.QZ3");
+    ASSERT_NE(d, nullptr);
+    const Bytes old = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+    FlushAllFiles();
+    const uint64_t half = std::filesystem::file_size(host("Sales.QZ3")) / 2;
+    ASSERT_GT(half, 100u);
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        uint64_t freeSpace;  // 0: the real disk; 1: half the source's size
+        int16_t warningButton;  // 0: no warning expected
+        bool failWrites;
+    };
+    const Case cases[] = {
+        {"warning cancelled", kCopyWhole, 100, 2, false},
+        {"full disk", kCopyWhole, 1, 1, false},
+        {"failing write", kCopyWhole, 0, 0, true},
+        {"failing write, compressed", kCopyCompressed, 0, 0, true},
+        {"failing write, clone", kCopyClone, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("Target.QZ3", old);
+        if (c.freeSpace)
+            plat::SetDiskFreeSpace('C', c.freeSpace == 1 ? half : c.freeSpace);
+        if (c.warningButton) responder.ExpectAlert(6928, c.warningButton);
+        if (c.failWrites) {
+            plat::AddFileFault({plat::FileOp::Write, "C:\\~QXCP000.TMP", 1, true});
+            plat::AddFileFault({plat::FileOp::Extend, "C:\\~QXCP000.TMP", 1, true});
+        }
+        FileSpec destination = Spec("Target.QZ3");
+        uint8_t kind = c.kind;
+        (void)SaveCopyAs(d, &destination, &kind, true, false);
+        plat::ClearFileFaults();
+        plat::ResetDiskFreeSpace();
+        responder.VerifyDone();
+        EXPECT_EQ(Read("Target.QZ3"), old);
+        const auto listing = RootListing();
+        EXPECT_EQ(std::count_if(listing.begin(), listing.end(),
+                                [](const std::string& n) { return n.rfind("~QX", 0) == 0; }),
+                  0);
+    }
+}
+
+TEST_F(NewFilesTest, KindChangesProposeANewNameOnlyOverAnUntouchedProposal) {
+    Write("Sales.QZ3", {'x'});
+    const FileSpec source = Spec("Sales.QZ3");
+    struct Case {
+        const char* what;
+        uint8_t from, to;
+        const char* typed;
+        const char* last;
+        const char* proposal;  // null: none
+    };
+    const Case cases[] = {
+        {"copy to clone", kCopyWhole, kCopyClone, "Sales Copy.QZ3", "Sales Copy.QZ3",
+         "Sales Clone.QZ3"},
+        {"clone back to copy", kCopyClone, kCopyWhole, "Sales Clone.QZ3", "Sales Clone.QZ3",
+         "Sales Copy.QZ3"},
+        {"lower case as written back", kCopyWhole, kCopyClone, "sales copy.qz3",
+         "Sales Copy.QZ3", "Sales Clone.QZ3"},
+        {"a typed name stays", kCopyWhole, kCopyClone, "Mine.QZ3", "Sales Copy.QZ3", nullptr},
+        {"between copy kinds", kCopyWhole, kCopyCompressed, "Sales Copy.QZ3", "Sales Copy.QZ3",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint8_t proposal[256] = {};
+        const bool proposed =
+            ProposeAgain(&source, P(c.typed).data(), P(c.last).data(), c.from, c.to, proposal);
+        EXPECT_EQ(proposed, c.proposal != nullptr);
+        if (c.proposal) {
+            EXPECT_EQ(Text(proposal), c.proposal);
+        }
+    }
+}
+
+class SaveCopySharingTest : public loopbacktest::LoopbackTest {
+  protected:
+    void SetUp() override {
+        LoopbackTest::SetUp();
+        Reported().clear();
+        SetErrorReportHookForTest([](int16_t code) { Reported().push_back(code); });
+        shell::SetResponder(&driver_);
+    }
+    void TearDown() override {
+        EXPECT_TRUE(driver_.Done());
+        shell::SetResponder(&responder);
+        SetErrorReportHookForTest(nullptr);
+        LoopbackTest::TearDown();
+    }
+    apptest::DialogDriver driver_{responder};
+};
+
+TEST_F(SaveCopySharingTest, AGuestsCopyIsRefusedAndACancelledWaitWritesNothing) {
+    DocumentRecord* host = HostFile("Shared.QZ3");
+    ASSERT_NE(host, nullptr);
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenGuest("Shared.QZ3", &guest), 0);
+    const FileSpec copied = Spec("Copied.QZ3");
+    responder.ExpectAlert(1578, 1);
+    FileSpec destination = copied;
+    uint8_t kind = kCopyWhole;
+    (void)SaveCopyAs(guest, &destination, &kind, true, false);
+    EXPECT_NE(std::find(Reported().begin(), Reported().end(), 903), Reported().end());
+    EXPECT_FALSE(OSExists(&copied));
+    // The host's copy waits for the guest; the user gives up.
+    driver_.Expect(530, [](shell::Dialog&) { return int16_t(2); });
+    destination = copied;
+    (void)SaveCopyAs(host, &destination, &kind, true, false);
+    EXPECT_FALSE(OSExists(&copied));
+    EXPECT_TRUE(host->hosted) << "still offered to its guests";
+    ASSERT_TRUE(CloseDocumentFile(guest, false));
+}
+
+// ---- Templates --------------------------------------------------------------------------------
+
+TEST_F(NewFilesTest, TemplateRowsSkipDotNamesDropTheExtensionAndSort) {
+    struct Case {
+        std::vector<std::string> entries;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {{".hidden", "b", "A"}, {"A", "b"}},
+        {{"x.qz3", "Invoices.QZ3", "Notes.txt", ".", ".."}, {"Invoices", "Notes.txt", "x"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<uint8_t>> rows;
+        for (const std::string& e : c.entries) AddTemplateRow(&rows, P(e).data());
+        std::vector<std::string> texts;
+        for (const auto& r : rows) texts.push_back(Text(r.data()));
+        EXPECT_EQ(texts, c.rows);
+    }
+}
+
+class TemplateFolderTest : public NewFilesTest {
+  protected:
+    void SetUp() override {
+        NewFilesTest::SetUp();
+        // The machine's own template folder, not the program folder's.
+        SetTemplateFolderForTest("C:\\TEMPLATE\\");
+        templates_ = "TEMPLATE/";
+    }
+    void TearDown() override {
+        SetTemplateFolderForTest(nullptr);
+        NewFilesTest::TearDown();
+    }
+    // A database file at the path below the template folder.
+    void MakeTemplate(const std::string& relative) {
+        std::filesystem::create_directories(
+            std::filesystem::path(host(templates_ + relative)).parent_path());
+        std::string windows = "C:\\" + templates_ + relative;
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        FileSpec spec{};
+        MakeFileSpec(windows.c_str(), &spec);
+        FileRecord info{};
+        WorkSlot file;
+        ASSERT_TRUE(CreateDatabaseFile(file.slot, &spec, &info, false));
+        GiveEmptyPasswords(file.slot);
+        CloseFileSlot(file.slot);
+    }
+    std::string templates_;
+};
+
+TEST_F(TemplateFolderTest, FileAndFolderTemplatesAreCopiedAndOpened) {
+    MakeTemplate("Business/Invoices.QZ3");
+    MakeTemplate("Business/Contacts/People.QZ3");
+    MakeTemplate("Business/Contacts/.hidden");
+    ASSERT_EQ(TemplateCategories(), std::vector<std::string>{"Business"});
+
+    // A file template proposes its name with the extension.
+    responder.ExpectFile(Spec("Bills.QZ3"));
+    CreateFromTemplate(1, P("Invoices").data());
+    ASSERT_FALSE(responder.fileRequests().empty());
+    EXPECT_EQ(responder.fileRequests().back().proposedName, "Invoices.QZ3");
+    const FileSpec bills = Spec("Bills.QZ3");
+    EXPECT_NE(FindOpenFileBySpec(&bills, false, false), nullptr);
+
+    // A folder template makes the folder named without the extension.
+    responder.ExpectFile(Spec("Contacts.qz3"));
+    CreateFromTemplate(1, P("Contacts").data());
+    EXPECT_EQ(responder.fileRequests().back().proposedName, "Contacts");
+    EXPECT_TRUE(std::filesystem::exists(host("Contacts/People.QZ3")));
+    EXPECT_FALSE(std::filesystem::exists(host("Contacts/.hidden")));
+
+    // Again: the folder exists.
+    Reported().clear();
+    responder.ExpectFile(Spec("Contacts.qz3"));
+    CreateFromTemplate(1, P("Contacts").data());
+    EXPECT_EQ(Reported(), std::vector<int16_t>{4004});
+}
+
+TEST_F(TemplateFolderTest, TheDialogSavesItsCheckBoxOnlyWithOk) {
+    // No category: no dialog, the caller goes on.
+    EXPECT_FALSE(NewDatabaseDialog(false));
+    MakeTemplate("Business/Invoices.QZ3");
+    ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
+    LoadMenuBar();
+    const uint16_t flags = AppPrefs().flags & ~kPrefHideTemplates;
+    AppPrefs().flags = flags;
+    responder.ExpectDialog(8300, {{7, "", 1}}, 2);
+    EXPECT_TRUE(NewDatabaseDialog(false));
+    EXPECT_EQ(AppPrefs().flags, flags) << "Cancel changes nothing";
+    // OK with "Create a new empty file": the preference is saved, the new
+    // file's name asked for (cancelled here).
+    responder.ExpectDialog(8300, {{7, "", 1}}, 4);
+    responder.ExpectDialog(8300, {}, 1);
+    responder.ExpectFile(std::nullopt);
+    EXPECT_TRUE(NewDatabaseDialog(false));
+    EXPECT_TRUE(AppPrefs().flags & kPrefHideTemplates);
+    AppPrefs().flags = flags;
+    DisposeMenuBar();
+}
+
+}  // namespace
