@@ -1,10 +1,9 @@
 // Fuzz target: the replies a database server sends its remote
-// administration. Tag bit 0 clear: the body is a refresh, parts of the
-// state reply each after a length byte (a part cut short takes what is
-// left), read into one record as a refresh reads them, the server's
-// guest limit picked by tag bits 1 and 2; set: the body is the reply
-// listing the server's files. Each part is read from a buffer of exactly
-// its length. The lists never pass their limits, names never their 31
+// administration. Tag bit 0 clear: the body is a refresh, the state
+// replies each after a length byte (one cut short takes what is left),
+// read into one record as a refresh reads them, the server's guest limit
+// picked by tag bits 1 and 2; set: the body is the reply listing the
+// server's files. Each reply is read from a buffer of exactly its length. The lists never pass their limits, names never their 31
 // characters, and a guest's table marks only the two uses.
 #include <algorithm>
 #include <cstdio>
@@ -55,10 +54,10 @@ void ReadRefresh(uint8_t tag, const uint8_t* data, size_t size) {
     for (bool first = true; at < size; first = false) {
         const size_t length = std::min<size_t>(data[at], size - at - 1);
         ++at;
-        std::unique_ptr<uint8_t[]> part(new uint8_t[length ? length : 1]);
-        std::copy_n(data + at, length, part.get());
+        std::unique_ptr<uint8_t[]> reply(new uint8_t[length ? length : 1]);
+        std::copy_n(data + at, length, reply.get());
         at += length;
-        const bool whole = admin::ReadStateReply(&r, {part.get(), length}, first);
+        const bool whole = admin::ReadStateReply(&r, {reply.get(), length}, first);
         Check(r);
         if (r.continuation <= 0 || !whole) break;
     }
@@ -73,13 +72,13 @@ std::vector<FuzzInput> FuzzSeeds() {
         'n', 0,   5,   0, 1, 1, 1, 1,   2,   0,   1, 0,   2,   0,   3,   0,    0, 0};
     std::vector<uint8_t> single = {uint8_t(whole.size())};
     single.insert(single.end(), whole.begin(), whole.end());
-    // The same lists in two parts: the first continued.
-    const std::vector<uint8_t> parts = {
+    // The same lists in two replies: the first continued.
+    const std::vector<uint8_t> continued = {
         16, 1, 1, 1, 0, 0, 9, 3, 'F', 'o', 'l', 4, 'B', 'o', 'o', 'k', 1,  //
         23, 0, 0, 0, 1, 0, 9, 3, 'B', 'e', 'n', 0, 1, 0, 0, 1, 1, 0xFF, 0, 1, 0, 0, 0, 0};
     return {
         Tagged(0, single),
-        Tagged(2, parts),
+        Tagged(2, continued),
         Tagged(4, {6, 0x93, 0, 0, 0, 0, 1}),
         Tagged(1, {2, 4, 'O', 'n', 'e', '.', 3, 'T', 'w', 'o'}),
     };
