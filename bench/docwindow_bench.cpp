@@ -16,23 +16,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "app/docwindow/record_state.h"
-#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/documents.h"
-#include "app/files/open_files.h"
-#include "app/slots/catalog_ids.h"
-#include "app/slots/slots.h"
-#include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
-#include "records_workload.h"
+#include "one_value_records.h"
 #include "side_by_side.h"
-#include "sqlite_file.h"
 
 namespace {
 
@@ -47,43 +40,9 @@ const char* const kName = "STATE.QZ3";
 fs::path g_dir;
 uint32_t g_records = 0;
 
-std::string ValueOf(uint32_t record, int) {
-    std::string v = "record " + std::to_string(record) + " ";
-    while (v.size() < kValueBytes) v += char('a' + (record * 7 + v.size()) % 26);
-    return v;
-}
-
-void WriteOurs() {
-    FileSpec spec = Spec(g_dir, kName);
-    FileRecord record{};
-    slots::Slot file = slots::kNoSlot;
-    NewSlot(&file);
-    if (!CreateFileSlot(file, &spec, &record)) std::fprintf(stderr, "create\n"), std::exit(1);
-    GiveEmptyPasswords(file);
-    uint8_t value[256];
-    for (uint32_t r = 1; r <= g_records; ++r) {
-        const std::string v = ValueOf(r, 1);
-        value[0] = uint8_t(v.size());
-        std::memcpy(value + 1, v.data(), v.size());
-        SlotPut(file, KeyPath{catalog::top::kRecords, KeySegment::Serial(r), 1}.data(), value);
-        SlotPutKey(file, KeyPath{catalog::top::kAllRecords, KeySegment::Serial(r)}.data());
-    }
-    CloseFileSlot(file);
-    SlotFreeId(file);
-}
-
 void RecordState(benchmark::State& state) {
-    WriteOurs();
-    {
-        SqliteFile s(g_dir / "state.sqlite", true, kCacheKilobytes);
-        s.InsertTextRows(1, g_records, ValueOf);
-    }
-    FileSpec spec = Spec(g_dir, kName);
-    DocumentRecord* d = nullptr;
-    if (const int16_t e = OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase,
-                                       nullptr, nullptr);
-        e != 0)
-        std::fprintf(stderr, "open: %d\n", e), std::exit(1);
+    WriteOneValueFiles(g_dir, kName, "state.sqlite", g_records, kValueBytes, kCacheKilobytes);
+    DocumentRecord* d = OpenHiddenDocument(g_dir, kName);
     SqliteFile s(g_dir / "state.sqlite", false, kCacheKilobytes);
     qxbench::SideBySide(
         state, "sqlite",

@@ -10,7 +10,9 @@
 # toolbox/text/fuzz: stored text styles measured and drawn, "styl" scraps
 # pasted into style runs, stored paragraph styles and paragraph scraps;
 # app/files/fuzz: guests' requests to the host executor, a host's notices
-# as a guest takes them (over the loopback module); app/records/fuzz:
+# as a guest takes them (over the loopback module), a database server's
+# replies to its remote administration, the stored sharing settings record;
+# app/docwindow/fuzz: the stored window state record; app/records/fuzz:
 # the repair steps of Recover over stored records; app/files/tcpip/fuzz: a
 # TCP/IP peer's frames).
 #

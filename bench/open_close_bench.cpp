@@ -19,22 +19,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
-#include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
-#include "app/files/documents.h"
-#include "app/files/open_files.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
-#include "records_workload.h"
+#include "one_value_records.h"
 #include "side_by_side.h"
-#include "sqlite_file.h"
 
 namespace {
 
@@ -49,45 +44,14 @@ const char* const kName = "OPEN.QZ3";
 fs::path g_dir;
 uint32_t g_records = 0;
 
-std::string ValueOf(uint32_t record, int) {
-    std::string v = "record " + std::to_string(record) + " ";
-    while (v.size() < kValueBytes) v += char('a' + (record * 7 + v.size()) % 26);
-    return v;
-}
-
-void WriteOurs() {
-    FileSpec spec = Spec(g_dir, kName);
-    FileRecord record{};
-    slots::Slot file = slots::kNoSlot;
-    NewSlot(&file);
-    if (!CreateFileSlot(file, &spec, &record)) std::fprintf(stderr, "create\n"), std::exit(1);
-    GiveEmptyPasswords(file);
-    uint8_t value[256];
-    for (uint32_t r = 1; r <= g_records; ++r) {
-        const std::string v = ValueOf(r, 1);
-        value[0] = uint8_t(v.size());
-        std::memcpy(value + 1, v.data(), v.size());
-        SlotPut(file, KeyPath{catalog::top::kRecords, KeySegment::Serial(r), 1}.data(), value);
-        SlotPutKey(file, KeyPath{catalog::top::kAllRecords, KeySegment::Serial(r)}.data());
-    }
-    CloseFileSlot(file);
-    SlotFreeId(file);
-}
-
-void WriteSqlite() {
-    SqliteFile s(g_dir / "open.sqlite", true, kCacheKilobytes);
-    s.InsertTextRows(1, g_records, ValueOf);
+void WriteFiles() {
+    WriteOneValueFiles(g_dir, kName, "open.sqlite", g_records, kValueBytes, kCacheKilobytes);
+    SqliteFile s(g_dir / "open.sqlite", false, kCacheKilobytes);
     s.Exec("CREATE TABLE state (id INTEGER PRIMARY KEY, marker INTEGER, settings BLOB)");
 }
 
 DocumentRecord* OpenOurs() {
-    FileSpec spec = Spec(g_dir, kName);
-    DocumentRecord* d = nullptr;
-    if (const int16_t e = OpenDocument(&d, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase,
-                                       nullptr, nullptr);
-        e != 0)
-        std::fprintf(stderr, "open: %d\n", e), std::exit(1);
-    return d;
+    return OpenHiddenDocument(g_dir, kName);
 }
 
 // The marker of a clean close taken away, as a crash leaves the file.
@@ -115,8 +79,7 @@ void SqliteOpenClose() {
 }
 
 void OpenClose(benchmark::State& state) {
-    WriteOurs();
-    WriteSqlite();
+    WriteFiles();
     // Opened and closed once: closed cleanly, as the rounds find it.
     CloseDocumentFile(OpenOurs());
     const double ourMB = double(fs::file_size(g_dir / kName)) / 1e6;

@@ -328,8 +328,9 @@ void SendMessageToGuests(DocumentRecord* file) {
     DialogPtr dialog = OpenDialog(kMessageDialog, 0);
     if (!dialog) return;
     SetEditItemLimit(kMessageField, GuestMessageLimit());
+    // A hit of 0 (the dialog drawn, an item without meaning) keeps it up.
     int16_t item = 0;
-    ModalDialog(dialog, &item);
+    while (item != kOkItem && item != kCancelItem) ModalDialog(dialog, &item);
     if (item == kOkItem) {
         uint8_t text[256];
         GetItemText(kMessageField, text);

@@ -148,15 +148,29 @@ void DefaultPasswordLabel(const EntryKey& entry, bool blank, uint8_t* label) {
     label[0] = uint8_t(label[0] + n);
 }
 
-void ReadPasswordLabel(slots::Slot file, const EntryKey& entry, uint8_t* label) {
+namespace {
+
+// The label under path (read through slot), else the default.
+void ReadLabelAt(slots::Slot slot, const KeyPath& path, const EntryKey& entry, uint8_t* label) {
     std::array<uint8_t, 256> value{};
-    const KeyPath path = EntryPath(ItemLevel::kPasswords, entry, pv::kPasswordLabel);
-    if (path.ok() && SlotGet(file, path.data(), value.data()) && value[0] > 0) {
+    if (path.ok() && SlotGet(slot, path.data(), value.data()) && value[0] > 0) {
         const Text cut = Cut(value.data());
         std::copy(cut.begin(), cut.begin() + 1 + cut[0], label);
         return;
     }
     DefaultPasswordLabel(entry, false, label);
+}
+
+}  // namespace
+
+void ReadPasswordLabel(slots::Slot file, const EntryKey& entry, uint8_t* label) {
+    ReadLabelAt(file, EntryPath(ItemLevel::kPasswords, entry, pv::kPasswordLabel), entry, label);
+}
+
+void ReadPasswordLabelInLevel(slots::Slot passwords, const EntryKey& entry, uint8_t* label) {
+    KeyPath path;
+    path.Add(std::span<const uint8_t>(entry.data() + 1, entry[0])).Add(pv::kPasswordLabel);
+    ReadLabelAt(passwords, path, entry, label);
 }
 
 uint16_t EntryPrivilegeBits(slots::Slot file, const EntryKey& entry) {

@@ -6,6 +6,8 @@
 #include <span>
 
 #include "app/files/access_privileges.h"
+#include "app/files/define_passwords.h"
+#include "app/files/group_lists.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/support/scrambling.h"
@@ -41,4 +43,6 @@ void PasswordRowText(DocumentRecord* document, slots::Slot level, const uint8_t*
         GetIndexedString(text, kWordsList, kNoPasswordWord);
     else if (stored->form == StoredPassword::Form::kScrambled)
         UnscramblePString(stored->typed.data(), text, document->fileKey);
+    else if (const EntryKey entry = EntryFromReturnedKey(entryKey); entry[0] != 0)
+        ReadPasswordLabelInLevel(level, entry, text);
 }

@@ -291,7 +291,12 @@ bool ListServerFiles(AdminRecord* r, std::vector<HostName>* files) {
         r->status = kRefused;
         return false;
     }
-    Reader in{{q.b.data(), q.length}};
+    return ReadFileList({q.b.data(), q.length}, files);
+}
+
+bool ReadFileList(std::span<const uint8_t> reply, std::vector<HostName>* files) {
+    files->clear();
+    Reader in{reply};
     uint8_t count = 0;
     if (!in.Byte(&count)) return false;
     for (uint8_t i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/files/documents.h"
+#include "app/files/level_transfer.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/slots.h"
@@ -30,6 +31,34 @@ KeyPath PluginKey(const uint8_t* name) {
 
 bool MayExport(const DocumentRecord* d) {
     return (d->privileges & kPrivilegeExport) != 0;
+}
+
+// The writableFile's level {2}{25}, made where missing (a guest's own
+// copy may have neither level), in the slot `level`.
+void OpenSharingLevel(DocumentRecord* d, slots::Slot level) {
+    SlotOpenLevel(d->writableFile, KeyPath{catalog::top::kDocument}.data(), level);
+    SlotOpenLevel(level, KeyPath{catalog::document::kWebSettings}.data(), level);
+}
+
+// The workingFile's level or value under the key (inside the sharing
+// level) copied into the writableFile, a missing one deleted there. A
+// guest's workingFile is on its host: the engine's local copy cannot read
+// it, so a level travels through the level transfer and a value is read
+// and put.
+void CopyLevelToWritable(DocumentRecord* d, const KeyPath& key) {
+    WorkSlot level;
+    OpenSharingLevel(d, level.slot);
+    CopyLevelAcrossSlots(d->workingFile, d->writableFile, key.data());
+}
+void CopyValueToWritable(DocumentRecord* d, const KeyPath& key) {
+    uint8_t value[256] = {};
+    if (!SlotGet(d->workingFile, key.data(), value)) {
+        SlotDelete(d->writableFile, key.data());
+        return;
+    }
+    WorkSlot level;
+    OpenSharingLevel(d, level.slot);
+    SlotPut(d->writableFile, key.data(), value);
 }
 
 }  // namespace
@@ -82,7 +111,7 @@ bool IsSharedThroughPlugin(DocumentRecord* d, const uint8_t* name) {
     WorkSlot found;
     if (!SlotFindLevel(d->writableFile, level.data(), found.slot) &&
         d->writableFile != d->workingFile)
-        static_cast<void>(SlotMakeCopy(d->workingFile, d->writableFile, level.data()));
+        CopyLevelToWritable(d, level);
     return SlotKeyExists(d->writableFile, PluginKey(name).data());
 }
 
@@ -91,10 +120,8 @@ bool SetSharedThroughPlugin(DocumentRecord* d, const uint8_t* name, bool shared)
     const bool was = SlotKeyExists(d->writableFile, key.data());
     if (was == shared) return false;
     if (shared) {
-        // The levels on the way may be missing (a guest's own copy).
         WorkSlot level;
-        SlotOpenLevel(d->writableFile, KeyPath{catalog::top::kDocument}.data(), level.slot);
-        SlotOpenLevel(level.slot, KeyPath{catalog::document::kWebSettings}.data(), level.slot);
+        OpenSharingLevel(d, level.slot);
         SlotOpenLevel(level.slot, kSharingPluginsKey.data(), level.slot);
         const uint8_t empty[1] = {0};
         SlotPut(d->writableFile, key.data(), empty);
@@ -112,8 +139,8 @@ void ClearPluginSharingList(DocumentRecord* d) {
 void ApplyPredefinedSort(DocumentRecord* d) {
     const KeyPath record = Inside(kSharingRecordKey), fields = Inside(kPredefinedSortKey);
     if (d->writableFile != d->workingFile) {
-        static_cast<void>(SlotMakeCopy(d->workingFile, d->writableFile, record.data()));
-        static_cast<void>(SlotMakeCopy(d->workingFile, d->writableFile, fields.data()));
+        CopyValueToWritable(d, record);
+        CopyLevelToWritable(d, fields);
     }
     static_cast<void>(SlotMakeCopyKey(d->writableFile, fields.data(), d->writableFile,
                                       kSortOrderKey.data(), true));

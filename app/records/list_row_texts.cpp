@@ -50,12 +50,19 @@ void Missing(int16_t entry, uint8_t* text) {
     GetIndexedString(text, kMissingList, entry);
 }
 
-// 0, 1, 12, 13, 16: the text under the record's key 1.
+// 0, 1, 12, 13: the text under the record's key 1; 16: the same after
+// "::", as a field seen through a relationship is named.
 void NamedObject(const Row& r) {
     uint8_t name[256] = {};
     KeyPath path;
     path.Add(KeyPathView::At(r.key)).Add(uint8_t{1});
     if (r.read != slots::kNoSlot && path.ok()) SlotGet(r.read, path.data(), name);
+    if (r.link.linkKind == kLinkRelatedName) {
+        uint8_t related[256] = {2, ':', ':'};
+        PStrAppend(related, name);
+        r.Text(related);
+        return;
+    }
     r.Text(name);
 }
 
@@ -212,8 +219,6 @@ void KindCells(const Row& r) {
         case 1:
         case 12:
         case 13:
-        // The field choosers show another file's fields with kind 16 by
-        // their bare names, as their dialogs offer them.
         case kLinkRelatedName:
             return NamedObject(r);
         case kLinkFieldIndicator:

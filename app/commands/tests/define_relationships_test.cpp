@@ -76,7 +76,7 @@ class DefineRelationshipsTest : public loopbacktest::LoopbackTest {
             return int16_t(11);
         });
         driver_.Expect(8005, [=](shell::Dialog& d) {
-            apptest::PickRow(ItemList(d, 12), there);
+            apptest::PickRow(ItemList(d, 12), "::" + there);
             return int16_t(12);
         });
         driver_.Expect(8005, [](shell::Dialog&) { return int16_t(1); });
@@ -380,8 +380,9 @@ TEST_F(DefineRelationshipsTest, SpecifyFileMovesTheRelationshipToAnotherFile) {
     driver_.Expect(8005, [](shell::Dialog& d) {
         EXPECT_EQ(d.Item(10)->text, "Accounts.QZ3");
         EXPECT_FALSE(d.Item(1)->enabled);
-        EXPECT_EQ(apptest::ShownRows(ItemList(d, 12)), (std::vector<std::string>{"Id", "Photo"}));
-        apptest::PickRow(ItemList(d, 12), "Id");
+        EXPECT_EQ(apptest::ShownRows(ItemList(d, 12)),
+                  (std::vector<std::string>{"::Id", "::Photo"}));
+        apptest::PickRow(ItemList(d, 12), "::Id");
         return int16_t(12);
     });
     driver_.Expect(8005, [](shell::Dialog&) { return int16_t(1); });
@@ -538,7 +539,7 @@ TEST_F(DefineRelationshipsTest, PopupDefinesRelationshipsFromInsideADialog) {
     driver_.Expect(8000, [](shell::Dialog&) { return int16_t(3); });
     driver_.Expect(8005, [](shell::Dialog&) { return int16_t(6); });
     driver_.Expect(8005, [](shell::Dialog& d) {
-        apptest::PickRow(ItemList(d, 12), "Id");
+        apptest::PickRow(ItemList(d, 12), "::Id");
         return int16_t(12);
     });
     driver_.Expect(8005, [](shell::Dialog&) { return int16_t(1); });

@@ -117,12 +117,12 @@ class DefineValueListsTest : public loopbacktest::LoopbackTest {
     void ChooseBillsFields() {
         responder.ExpectFile(b_->spec);
         Hit(8210, kSpecifyFile);
-        Step(8210, kValuesList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, 7), "Ref"); });
+        Step(8210, kValuesList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, 7), "::Ref"); });
         Hit(8210, kShowSecond);
         Step(8210, kSecondList, [](shell::Dialog& d) {
             // Without a second field OK cannot be hit.
             EXPECT_FALSE(d.Item(kOk)->enabled);
-            apptest::PickRow(ItemList(d, 8), "Total");
+            apptest::PickRow(ItemList(d, 8), "::Total");
         });
         Hit(8210, kOk);
     }
@@ -250,7 +250,7 @@ TEST_F(DefineValueListsTest, FieldsOfAnotherFileAndTheirUses) {
     Hit(8200, kSpecify);
     responder.ExpectFile(a_->spec);
     Hit(8210, kSpecifyFile);
-    Step(8210, kValuesList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, 7), "Id"); });
+    Step(8210, kValuesList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, 7), "::Id"); });
     Hit(8210, kShowSecond);
     Step(8210, kOk, [](shell::Dialog& d) { EXPECT_EQ(d.Item(4)->text, "\"Accounts.QZ3\""); });
     Step(8200, kDone, [&](shell::Dialog& d) { described.push_back(d.Item(kFields)->text); });
@@ -301,7 +301,7 @@ TEST_F(DefineValueListsTest, StoredDefinitionsDecodeToTheRun) {
     Hit(8200, kSpecify);
     responder.ExpectFile(a_->spec);
     Hit(8210, kSpecifyFile);
-    Step(8210, kValuesList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, 7), "Id"); });
+    Step(8210, kValuesList, [](shell::Dialog& d) { apptest::PickRow(ItemList(d, 7), "::Id"); });
     Hit(8210, kShowSecond);
     Hit(8210, kOk);
     Hit(8200, kDone);

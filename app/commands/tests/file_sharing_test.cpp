@@ -141,7 +141,7 @@ TEST_F(FileSharingTest, PluginBoxesStoreTheListAndTellThePlugins) {
 }
 
 // A guest's file: text 8, the pair cannot switch, the plug-ins still can.
-TEST_F(FileSharingTest, DISABLED_AGuestFileCannotSwitchButItsPluginsCan) {
+TEST_F(FileSharingTest, AGuestFileCannotSwitchButItsPluginsCan) {
     DocumentRecord* guest = nullptr;
     ASSERT_EQ(OpenGuest("Shared.QZ3", &guest), 0);
     std::string status;
@@ -191,7 +191,7 @@ TEST_F(FileSharingTest, TheGuestCountFollowsWithoutInput) {
 
 // The text and this copy's user name fit one notice of 250 bytes; the
 // guests get the message.
-TEST_F(FileSharingTest, DISABLED_TheMessageLimitShrinksAsTheNameGrows) {
+TEST_F(FileSharingTest, TheMessageLimitShrinksAsTheNameGrows) {
     for (uint8_t length : {uint8_t(4), uint8_t(20), uint8_t(32)}) {
         std::array<uint8_t, 64> name{length};
         std::fill_n(name.begin() + 1, length, uint8_t('n'));

@@ -659,7 +659,7 @@ TEST_F(SortDialogTest, StoredEntriesAndFlavourDecodeToTheChoices) {
 
     script_->steps = {Field("Age"),   Hit(kMove),      Field("Born"), Hit(kDescending),
                       Hit(kMove),     Field("Colour"), Hit(kCustom),  Choose(kValueList, 1),
-                      Hit(kMove),     Choose(11, 3),   Field("Name"), Hit(kAscending),
+                      Hit(kMove),     Choose(11, 3),   Field("::Name"), Hit(kAscending),
                       Hit(kOverride), Hit(kMove),      Hit(kDone)};
     int16_t action = -1;
     ASSERT_TRUE(RunSortDialog(d_, d_->writableFile, kOrderKey.data(), kSortSpecify, &action));

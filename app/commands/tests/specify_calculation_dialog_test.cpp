@@ -387,7 +387,7 @@ TEST_F(SpecifyCalculationTest, StorageOptionsOfARelatedFieldsFormula) {
         SetPopupValue(kRelationship, 3);  // "Current File", "-", "Link"
         return kRelationship;
     });
-    driver_.Expect(kDialog, [](shell::Dialog& d) { return DoubleClickRow(d, kFields, "Name"); });
+    driver_.Expect(kDialog, [](shell::Dialog& d) { return DoubleClickRow(d, kFields, "::Name"); });
     driver_.Expect(kDialog, [](shell::Dialog& d) {
         EXPECT_EQ(d.Item(kFormula)->text, "Link::Name");
         return kStorage;

@@ -26,7 +26,9 @@
 #include "app/files/net_module.h"
 #include "app/files/network_client.h"
 #include "app/files/open_files.h"
+#include "app/files/password_rows.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/work_slot.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/scrambling.h"
 #include "dialog_driver.h"
@@ -188,6 +190,22 @@ TEST_F(AccessDefinitionsTest, PasswordEntriesAreWrittenWithLabelsAndNeverInClear
     EXPECT_EQ(Label(boss), "Owner");
     EXPECT_EQ(Label(clerk).rfind("Password ", 0), 0u) << Label(clerk);
     EXPECT_EQ(Label(blank), "(no password)");
+    // A list of the passwords walks their level and reads each row through
+    // a slot on that level: the rows show the labels, never a text.
+    {
+        WorkSlot walk, read;
+        const KeyPath level = ItemLevelPath(ItemLevel::kPasswords);
+        ASSERT_TRUE(SlotFindLevel(file(), level.data(), walk.slot));
+        ASSERT_TRUE(SlotFindLevel(file(), level.data(), read.slot));
+        std::vector<std::string> rows;
+        std::array<uint8_t, kReturnedKeyRoom + 1> key{};
+        std::array<uint8_t, 256> row{};
+        while (SlotNextKey(walk.slot, key.data())) {
+            PasswordRowText(d_, read.slot, key.data(), row.data());
+            rows.push_back(S(row.data()));
+        }
+        EXPECT_EQ(rows, (std::vector<std::string>{"Owner", Label(clerk), "(no password)"}));
+    }
     EntryKey refused{};
     EXPECT_EQ(CreatePasswordEntry(d_, T("bOSS").data(), 3, T("").data(), &refused),
               kPasswordsNotCorrect);

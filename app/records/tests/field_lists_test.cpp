@@ -195,7 +195,7 @@ TEST_F(FieldListsTest, FieldRowsByDisplayKind) {
         const char* shown;
     } cases[] = {
         {kListOwnFields, age_, "Age"},
-        {kListOtherFields, name_, "Name"},
+        {kListOtherFields, name_, "::Name"},
         {kListDefineFields, missing, "<Field Missing>"},
     };
     slots::Slot fields = slottest::New();

@@ -159,7 +159,7 @@ TEST_F(ListLinksTest, RowTextsByKind) {
         const char* shown;
     } cases[] = {
         {kLinkNamedObject, true, age, "Age"},
-        {kLinkRelatedName, true, name, "Name"},
+        {kLinkRelatedName, true, name, "::Name"},
         {kLinkCachedField, false, age, "Age"},
         {kLinkFieldPair, false, pairKey, "Name by Age"},
         {kLinkPlainText, false, textKey, "plain"},

@@ -24,9 +24,12 @@ constexpr int16_t kNoFullAccessPassword = 3450;
 enum : int16_t { kAccessDialogsDone = 0, kOpenDefineGroups = 1, kOpenDefinePasswords = 2 };
 
 // An entry's label (length-prefixed, 32 bytes): the stored one, else
-// "Password n" with n the entry's serial number. The text the password
-// rows of a data-linked list show (slot on any level of the file).
+// "Password n" with n the entry's serial number. A slot's keys are read
+// below the level it stands on: ReadPasswordLabel takes a slot on the
+// file's top level, ReadPasswordLabelInLevel one on the passwords level
+// {23}{5}{5} (as a password list's walk stands).
 void ReadPasswordLabel(slots::Slot file, const EntryKey& entry, uint8_t* label);
+void ReadPasswordLabelInLevel(slots::Slot passwords, const EntryKey& entry, uint8_t* label);
 // The label a new entry gets when its name is left empty: STR_ 11.5 for
 // the blank password, else "Password n".
 void DefaultPasswordLabel(const EntryKey& entry, bool blank, uint8_t* label);

@@ -18,6 +18,7 @@ bool MayShowPasswords(const DocumentRecord* document);
 // privilege or for an unreadable record; "(no password)" for the blank
 // password; the typed text of a record kept in the older scrambled form.
 // A record in the hashed form keeps nothing from which its text could be
-// read back: it shows empty unless it is the blank password. text: 256 bytes.
+// read back: it shows its label unless it is the blank password. text: 256
+// bytes.
 void PasswordRowText(DocumentRecord* document, slots::Slot level, const uint8_t* entryKey,
                      uint8_t* text);

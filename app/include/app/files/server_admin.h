@@ -136,6 +136,9 @@ bool ReadStateReply(AdminRecord* r, std::span<const uint8_t> reply, bool firstPa
 bool SendCommand(AdminRecord* r, int16_t command, const uint8_t* message);
 // Request 51: the server's files (names cut to 31).
 bool ListServerFiles(AdminRecord* r, std::vector<HostName>* files);
+// Its reply read: a count, then the names; a name past the reply's end
+// ends the list. False when the reply has no count.
+bool ReadFileList(std::span<const uint8_t> reply, std::vector<HostName>* files);
 // Request 50.
 bool OpenServerFile(AdminRecord* r, const uint8_t* name);
 
