@@ -76,10 +76,18 @@ constexpr int16_t kSetAlignmentItem = 12, kAutoGridItem = 14;
 // Layout's Format menu from item 8 on (items 15 and 18 are separators).
 constexpr int16_t kFirstDialogItem = 8;
 constexpr std::optional<LayoutCall> kFormatItemCalls[] = {
-    LayoutCall::kTextFormat,    LayoutCall::kNumberFormat, LayoutCall::kDateFormat,
-    LayoutCall::kTimeFormat,    LayoutCall::kGraphicFormat, LayoutCall::kPortalSetup,
-    LayoutCall::kButtonSetup,   std::nullopt,              LayoutCall::kFieldFormat,
-    LayoutCall::kFieldBorders,  std::nullopt,              LayoutCall::kSlidingPrinting,
+    LayoutCall::kTextFormat,
+    LayoutCall::kNumberFormat,
+    LayoutCall::kDateFormat,
+    LayoutCall::kTimeFormat,
+    LayoutCall::kGraphicFormat,
+    LayoutCall::kPortalSetup,
+    LayoutCall::kButtonSetup,
+    std::nullopt,
+    LayoutCall::kFieldFormat,
+    LayoutCall::kFieldBorders,
+    std::nullopt,
+    LayoutCall::kSlidingPrinting,
 };
 constexpr int16_t kFormatTextDialogItem = 8;
 

@@ -63,8 +63,8 @@ constexpr int16_t kPlainTextItem = 1, kUpperCaseItem = 12, kLowerCaseItem = 13;
 // vertical flags (6 to 8).
 constexpr int16_t kAlignItems = 8, kFirstVerticalItem = 6;
 constexpr uint16_t kAlignFlags[kAlignItems + 1] = {
-    0, kParaAlignLeft, kParaAlignCentre, kParaAlignRight, 0, 0, 0, kParaVerticalCentre,
-    kParaVerticalBottom};
+    0, kParaAlignLeft,      kParaAlignCentre,   kParaAlignRight, 0, 0,
+    0, kParaVerticalCentre, kParaVerticalBottom};
 
 constexpr int16_t kSingleSpacingItem = 1, kDoubleSpacingItem = 2, kCustomSpacingItem = 4;
 

@@ -11,12 +11,11 @@
 namespace {
 
 constexpr std::array<std::string_view, 18> kNames = {
-    "NewLayoutCommand",    "DuplicateLayoutCommand", "DeleteLayoutCommand",
-    "LayoutSetupDialog",   "PartSetupDialog",        "SetLayoutOrderDialog",
-    "SetRulersDialog",     "SetAlignmentDialog",     "TextFormatDialog",
-    "NumberFormatDialog",  "DateFormatDialog",       "TimeFormatDialog",
-    "GraphicFormatDialog", "PortalSetupDialog",      "ButtonSetupDialog",
-    "FieldFormatDialog",   "FieldBordersDialog",     "SlidingPrintingDialog",
+    "NewLayoutCommand",    "DuplicateLayoutCommand", "DeleteLayoutCommand", "LayoutSetupDialog",
+    "PartSetupDialog",     "SetLayoutOrderDialog",   "SetRulersDialog",     "SetAlignmentDialog",
+    "TextFormatDialog",    "NumberFormatDialog",     "DateFormatDialog",    "TimeFormatDialog",
+    "GraphicFormatDialog", "PortalSetupDialog",      "ButtonSetupDialog",   "FieldFormatDialog",
+    "FieldBordersDialog",  "SlidingPrintingDialog",
 };
 static_assert(kNames.size() == size_t(LayoutCall::kSlidingPrinting) + 1);
 

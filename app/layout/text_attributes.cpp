@@ -11,7 +11,8 @@ constexpr uint32_t kJustificationAt = 26;
 // Single spacing, no margins, indent, spaces or tabs, left.
 TextAttributes Defaults() {
     TextAttributes a;
-    QTESetSpacingInfo(kOneLine, kSpacingLine, kParaUnitLines, a.paragraphStyle.data() + kParaSpacingAt);
+    QTESetSpacingInfo(kOneLine, kSpacingLine, kParaUnitLines,
+                      a.paragraphStyle.data() + kParaSpacingAt);
     return a;
 }
 

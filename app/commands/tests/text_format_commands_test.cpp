@@ -113,9 +113,9 @@ TEST_F(TextFormatTest, SizeStepsStayWithinTheirBounds) {
         bool custom;
     };
     const Case cases[] = {
-        {500, kSizeStepUp, 500, true},   {12, kSizeStepUp, 13, true},
-        {13, kSizeStepDown, 12, false},  {1, kSizeStepDown, 1, true},
-        {6, kSizeStepSmaller, 6, false}, {100, kSizeStepLarger, 100, true},
+        {500, kSizeStepUp, 500, true},    {12, kSizeStepUp, 13, true},
+        {13, kSizeStepDown, 12, false},   {1, kSizeStepDown, 1, true},
+        {6, kSizeStepSmaller, 6, false},  {100, kSizeStepLarger, 100, true},
         {12, kSizeStepLarger, 14, false}, {13, kSizeStepSmaller, 12, false},
     };
     InLayout(1);
@@ -196,8 +196,8 @@ TEST_F(TextFormatTest, CommandsAgreeWithTheirTranscription) {
     for (int16_t item : styleItems)
         for (int mixed = 0; mixed < 2; ++mixed)
             for (int selected = 0; selected < 2; ++selected)
-                runs.push_back("style " + std::to_string(item) + " " + std::to_string(mixed) +
-                               " " + std::to_string(selected));
+                runs.push_back("style " + std::to_string(item) + " " + std::to_string(mixed) + " " +
+                               std::to_string(selected));
     for (int16_t item = kSizeStepUp; item <= kSizeStepSmaller; ++item)
         for (int size = 1; size <= 500; ++size)
             runs.push_back("size " + std::to_string(item) + " " + std::to_string(size));
@@ -216,14 +216,16 @@ TEST_F(TextFormatTest, CommandsAgreeWithTheirTranscription) {
     const auto kind = [] {
         const Calls& log = CallLog();
         const std::string head = "ArrangeLayoutObjects ";
-        return log.empty() || log.back().rfind(head, 0) ? 0 : std::stoi(log.back().substr(head.size()));
+        return log.empty() || log.back().rfind(head, 0) ? 0
+                                                        : std::stoi(log.back().substr(head.size()));
     };
     int mismatches = 0;
     const auto check = [&](size_t i, const std::string& got) {
         const auto& e = expected[i];
         std::string want;
         for (size_t f = 0; f < e.size(); ++f) want += (f ? "\t" : "") + e[f];
-        if (got != want && ++mismatches <= 10) ADD_FAILURE() << runs[i] << ": " << got << " against " << want;
+        if (got != want && ++mismatches <= 10)
+            ADD_FAILURE() << runs[i] << ": " << got << " against " << want;
     };
     size_t i = 0;
     d_->windowMode = kModeLayout;

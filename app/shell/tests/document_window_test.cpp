@@ -483,12 +483,11 @@ TEST_F(DocumentWindowTest, ClicksAndTheKeyboardsContextMenu) {
     // (no menus loaded here: none is shown).
     POINT screen{5, 6};
     ClientToScreen(a_->window, &screen);
-    EXPECT_EQ(
-        Events(),
-        (std::vector<Seen>{{"DocumentClick", kMouseDownEvent, kCommandModifier, MakePoint(30, 40)},
-                           {"DocumentClick", kMouseDownEvent, kControlModifier, MakePoint(5, 6)},
-                           {"BrowseContextMenu", 0, 0,
-                            MakePoint(int16_t(screen.x), int16_t(screen.y))}}));
+    EXPECT_EQ(Events(),
+              (std::vector<Seen>{
+                  {"DocumentClick", kMouseDownEvent, kCommandModifier, MakePoint(30, 40)},
+                  {"DocumentClick", kMouseDownEvent, kControlModifier, MakePoint(5, 6)},
+                  {"BrowseContextMenu", 0, 0, MakePoint(int16_t(screen.x), int16_t(screen.y))}}));
     EXPECT_FALSE(MouseCaptured());
     ClearHandledEvents();
     // No field edited, no object selected: no menu.

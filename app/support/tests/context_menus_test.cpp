@@ -70,6 +70,14 @@ TEST_F(ContextMenuTest, CopiesKeepTheBarsStateAndLoseMnemonicsAndShortcuts) {
     EXPECT_TRUE(ItemEnabled(menu.menu(), 1));
     EXPECT_FALSE(ItemEnabled(menu.menu(), 2));
     EXPECT_EQ(menu.entries(), (ContextEntries{{127, 3, 3}, {127, 3, 4}, {127, 3, 5}}));
+    // A pop-up submenu of the layout's context menu: a menu resource under
+    // an id of its own.
+    const MenuHandle units = GetMenuWithId(27, 227);
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(GetMenuID(units), 227);
+    EXPECT_EQ(Text(units, 3), "cm");
+    M_DisposeMenu(units);
+    EXPECT_EQ(GetMenuWithId(9999, 1), nullptr);
 }
 
 // The four text submenus open from the context menu while it is built and
@@ -147,7 +155,8 @@ TEST_F(ContextMenuTest, VerbsComeInOrderTheFirstBold) {
         ASSERT_EQ(menu.count(), verbs + 1);
         EXPECT_EQ(Text(menu.menu(), 1), "Verb 1");
         EXPECT_EQ(Text(menu.menu(), int16_t(verbs)), "Verb " + std::to_string(verbs));
-        EXPECT_EQ(menu.entries()[size_t(verbs) - 1], (ContextEntry{127, kObjects, int16_t(4 + verbs)}));
+        EXPECT_EQ(menu.entries()[size_t(verbs) - 1],
+                  (ContextEntry{127, kObjects, int16_t(4 + verbs)}));
         EXPECT_EQ(GetMenuDefaultItem(ML_GetWinMenuHandle(menu.menu()), TRUE, 0), 0u);
         EXPECT_TRUE(IsObjectVerbEnabled(5));
         EXPECT_FALSE(IsObjectVerbEnabled(int16_t(5 + verbs))) << "Convert is no verb";
@@ -222,8 +231,8 @@ TEST_F(ContextMenuTest, MappingAgreesWithItsTranscription) {
     for (size_t n = 0; n < runs.size(); ++n) {
         int16_t menu = runs[n].menu, item = runs[n].item;
         const bool command = MapMenuAlias(127, &menu, &item, runs[n].entries);
-        const std::string got = std::to_string(int(command)) + " " + std::to_string(menu) + " " +
-                                std::to_string(item);
+        const std::string got =
+            std::to_string(int(command)) + " " + std::to_string(menu) + " " + std::to_string(item);
         const auto& e = expected[n];
         ASSERT_EQ(e.size(), 3u);
         ASSERT_EQ(got, e[0] + " " + e[1] + " " + e[2]) << "run " << n;

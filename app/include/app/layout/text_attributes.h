@@ -71,7 +71,7 @@ enum : uint8_t {
 enum : int16_t { kJustLeft = 0, kJustCentre = 1, kJustRight = -1, kJustFull = 2 };
 
 struct TextAttributes {
-    int16_t font = 0;  // index of the file's stored font table
+    int16_t font = 0;   // index of the file's stored font table
     int16_t size = 12;  // points
     uint16_t style = 0;
     uint16_t paragraphFlags = kParaAlignLeft | kParaSingleSpacing;

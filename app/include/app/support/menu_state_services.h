@@ -1,8 +1,8 @@
 // What the layers below the shell ask of the menu state: bring the menus
 // up to date for a window (a mode changed, a file closed), and whether the
 // menus allow a command now (script steps and buttons refuse what the
-// menus would refuse), and a command carried out as from the bar. The shell answers (shell/menu_state.h) and installs
-// its answers at start-up.
+// menus would refuse), and a command carried out as from the bar. The shell answers
+// (shell/menu_state.h) and installs its answers at start-up.
 //
 // Thread: the program's main thread only.
 #pragma once
