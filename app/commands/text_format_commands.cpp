@@ -159,8 +159,9 @@ void FormatMenuCommand(DocumentRecord* w, int16_t item) {
 }
 
 void FontMenuCommand(DocumentRecord* w, int16_t item) {
+    // Item 0: the font dialog was chosen instead of a face.
     const MenuHandle menu = MenuHandles(kFontsMenu);
-    if (!w || !menu) return;
+    if (!w || !menu || item < 1) return;
     Str255 name{};
     GetItem(menu, item, name);
     int16_t number = 0;
