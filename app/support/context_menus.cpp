@@ -39,8 +39,10 @@ void Append(uint8_t* text, const uint8_t* more, size_t length) {
 }  // namespace
 
 ContextMenu::ContextMenu() {
-    const uint8_t noTitle[] = {0};
-    menu_ = NewMenu(kContextMenuId, noTitle);
+    // A title never shown; one blank, as a menu's title takes a name in the
+    // atom table, which has none for the empty text.
+    const uint8_t blank[] = {1, ' '};
+    menu_ = NewMenu(kContextMenuId, blank);
 }
 
 ContextMenu::~ContextMenu() {

@@ -157,6 +157,8 @@ TEST_F(ContextMenuTest, VerbsComeInOrderTheFirstBold) {
         EXPECT_EQ(Text(menu.menu(), int16_t(verbs)), "Verb " + std::to_string(verbs));
         EXPECT_EQ(menu.entries()[size_t(verbs) - 1],
                   (ContextEntry{127, kObjects, int16_t(4 + verbs)}));
+        // Bold once it is listed, as when it pops up.
+        ASSERT_EQ(M_InsertMenu(menu.menu(), -1, 0), noErr);
         EXPECT_EQ(GetMenuDefaultItem(ML_GetWinMenuHandle(menu.menu()), TRUE, 0), 0u);
         EXPECT_TRUE(IsObjectVerbEnabled(5));
         EXPECT_FALSE(IsObjectVerbEnabled(int16_t(5 + verbs))) << "Convert is no verb";

@@ -45,7 +45,7 @@ struct ContextEntry {
 // Entry 1 (index 0) for item 1; as many as the items appended.
 using ContextEntries = std::vector<ContextEntry>;
 
-// The context menu being built: menu 127 with an empty title, its entries
+// The context menu being built: menu 127 with a blank title, its entries
 // and count (the items appended, separators included). The menu is taken
 // out of the menu list and disposed by Release or at the end of the
 // object's life; the entries stay for RunContextChoice.
