@@ -23,6 +23,9 @@ namespace {
 using namespace windowtest;
 using Calls = std::vector<std::string>;
 
+// The alert that tells a layout may not be changed.
+constexpr int16_t kRefusedLockAlert = 9999;
+
 class LayoutModeTest : public WindowTest {
   protected:
     void SetUp() override {
@@ -87,6 +90,8 @@ TEST_F(LayoutModeTest, ShowItemsFlipTheirFlagAndRedrawButSizeAndTSquares) {
     }
     // A second Show > Size hides the palette again.
     Run(kShowMenu, 1);
+    EXPECT_EQ(d_->viewFlags, 1u << kViewSizePalette);
+    Run(kShowMenu, 1);
     EXPECT_EQ(d_->viewFlags, 0u);
 }
 
@@ -131,8 +136,10 @@ TEST_F(LayoutModeTest, FormatTextKeepsTheEditedTextOthersEndIt) {
     // A refused layout lock (the file may not be changed): no item does
     // anything.
     d_->readOnly = 1;
-    for (int item : {8, 9, 14, 16, 17, 19})
+    for (int item : {8, 9, 14, 16, 17, 19}) {
+        responder.ExpectAlert(kRefusedLockAlert, 1);
         EXPECT_EQ(Run(kLayoutFormatMenu, int16_t(item)), Calls{}) << item;
+    }
     d_->readOnly = 0;
 }
 

@@ -66,6 +66,7 @@ class TextFormatTest : public WindowTest {
 TEST_F(TextFormatTest, AnAttributeGoesToTheEditedTextOrTheLayoutsObjects) {
     EXPECT_EQ(Run(kTextStyleMenu, 2), Calls{}) << "Browse mode, nothing edited";
     InLayout(1);
+    A().style = 0;
     EXPECT_EQ(Run(kTextStyleMenu, 2), Calls{"ArrangeLayoutObjects 15"});
     ActiveField().document = d_;
     ActiveField().editorKind = kEditorField;
@@ -193,11 +194,15 @@ TEST_F(TextFormatTest, CommandsAgreeWithTheirTranscription) {
     const std::vector<int16_t> styleItems = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 17};
     std::string input;
     std::vector<std::string> runs;
+    // Every style as the default style changed; every 7th with objects
+    // selected or a mixed selection (where the other bits only ride along).
+    const auto step = [](int mixed, int selected) { return mixed || selected ? 7u : 1u; };
     for (int16_t item : styleItems)
         for (int mixed = 0; mixed < 2; ++mixed)
             for (int selected = 0; selected < 2; ++selected)
                 runs.push_back("style " + std::to_string(item) + " " + std::to_string(mixed) + " " +
-                               std::to_string(selected));
+                               std::to_string(selected) + " " +
+                               std::to_string(step(mixed, selected)));
     for (int16_t item = kSizeStepUp; item <= kSizeStepSmaller; ++item)
         for (int size = 1; size <= 500; ++size)
             runs.push_back("size " + std::to_string(item) + " " + std::to_string(size));
@@ -229,12 +234,14 @@ TEST_F(TextFormatTest, CommandsAgreeWithTheirTranscription) {
     };
     size_t i = 0;
     d_->windowMode = kModeLayout;
+    const std::string added = "ArrangeLayoutObjects 15";
     for (int16_t item : styleItems)
         for (int mixed = 0; mixed < 2; ++mixed)
             for (int selected = 0; selected < 2; ++selected, ++i) {
                 d_->selectedObjectCount = int16_t(selected);
                 uint64_t digest = 0;
-                for (uint32_t index = 0; index < (1u << bits.size()); ++index) {
+                for (uint32_t index = 0; index < (1u << bits.size());
+                     index += step(mixed, selected)) {
                     uint16_t current = 0;
                     for (size_t k = 0; k < bits.size(); ++k)
                         if (index >> k & 1) current = uint16_t(current | bits[k]);
@@ -242,7 +249,8 @@ TEST_F(TextFormatTest, CommandsAgreeWithTheirTranscription) {
                     A().mixed[0] = mixed ? kMixedStyle : 0;
                     ClearCallLog();
                     StyleMenuCommand(d_, item);
-                    digest = digest * 1000003u + uint64_t(A().style) * 32u + uint64_t(kind());
+                    const int applied = CallLog().back() == added ? 15 : 16;
+                    digest = digest * 1000003u + uint64_t(A().style) * 32u + uint64_t(applied);
                 }
                 check(i, std::to_string(digest));
             }

@@ -2,10 +2,10 @@
 from the program. Each input line names one check; the output line holds
 what the commands must leave in the current text attributes.
 
-  style ITEM MIXED SELECTED  -> a digest over every combination of the 13
-      style bits as the current style: for each, in rising order of its
-      13-bit index (bit k of the index stands for STYLE_BITS[k]), the
-      style field and the kind the Style item leaves; digest =
+  style ITEM MIXED SELECTED STEP -> a digest over the combinations of the
+      13 style bits as the current style, every STEP-th in rising order of
+      its 13-bit index (bit k of the index stands for STYLE_BITS[k]): for
+      each, the style field and the kind the Style item leaves; digest =
       (digest * 1000003 + style * 32 + kind) mod 2**64.
   size ITEM SIZE             -> size custom   (a keyboard size step)
   align ITEM FLAGS           -> flags justification kind
@@ -52,10 +52,10 @@ def style(item, current, mixed, selected):
     return field & ~excluded, kind
 
 
-def digest(item, mixed, selected):
+def digest(item, mixed, selected, step):
     d = 0
     mask = (1 << 64) - 1
-    for current in CURRENT:
+    for current in CURRENT[::step]:
         field, kind = style(item, current, mixed, selected)
         d = (d * 1000003 + field * 32 + kind) & mask
     return d
@@ -109,7 +109,7 @@ def main():
             continue
         what, a, b = words[0], int(words[1]), int(words[2])
         if what == "style":
-            print(digest(a, b, int(words[3])))
+            print(digest(a, b, int(words[3]), int(words[4])))
         elif what == "size":
             print("%d\t%d" % step(a, b))
         elif what == "align":
