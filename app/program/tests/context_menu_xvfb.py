@@ -22,9 +22,9 @@ from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, x  # noqa: 
 TOOLS = ["Xvfb", "xdotool", "xwininfo"]
 TITLE = "Quindoral Pro"
 SIZE_12 = "0x0D05"
-# Cut, Copy, Paste, Font, Size (separators are passed over), into the
-# submenu, then 6, 8, 9, 10, 12.
-TO_SIZE_12 = ["Down"] * 5 + ["Right"] + ["Down"] * 4 + ["Return"]
+# From the bottom (Cut, Copy and Paste may be disabled and passed over):
+# Text Color, Style, Size; into the submenu, then 6, 8, 9, 10, 12.
+TO_SIZE_12 = ["Up"] * 3 + ["Right"] + ["Down"] * 4 + ["Return"]
 
 
 def lines(log):
@@ -64,9 +64,10 @@ def main():
                                    if int(l.split()[2], 16) == int(SIZE_12, 16)], 10)
         check(bool(chosen), f"12 in the context menu's Size submenu: {seen(log, 'event')[-3:]}")
         before = len(seen(log, "command " + SIZE_12))
-        # The bar's Format menu: Alt+T, then the same way to "12".
+        # The bar's Format menu: Alt+T opens it on Font; Size, then into
+        # the submenu as before.
         x("xdotool", "key", "alt+t")
-        for key in ["Down"] + TO_SIZE_12[5:]:
+        for key in ["Down"] + TO_SIZE_12[3:]:
             x("xdotool", "key", key)
         again = wait_for(lambda: len(seen(log, "command " + SIZE_12)) > before, 10)
         check(bool(again), "the bar's Format menu opens its Size submenu again")

@@ -504,20 +504,28 @@ TEST_F(DocumentWindowTest, ClicksAndTheKeyboardsContextMenu) {
 TEST_F(DocumentWindowTest, ARightClicksContextMenuRunsTheBarsCommand) {
     ASSERT_EQ(InitShellMenus(nullptr, FrameWindow), noErr);
     LoadMenuBar();
+    // The menus count the window's file as open.
+    slots::Slot file = slots::kNoSlot;
+    NewSlot(&file);
+    a_->spec = Spec("A.QZ3");
+    ASSERT_TRUE(CreateFileSlot(file, &a_->spec, &a_->openInfo));
+    a_->workingFile = a_->databaseFile = a_->perUserFile = a_->writableFile = file;
     SetActiveWindow(FrameWindow);
     bool pressed = false;
-    // Cut, Copy, Paste, Font, Size (separators are passed over); into the
-    // submenu: 6, 8, 9, 10, 12.
+    // From the bottom (Cut, Copy and Paste may be disabled and passed
+    // over): Text Color, Style, Size; into the submenu: 6, 8, 9, 10, 12.
     plat::SetIdleHook([&](const plat::IdleState&) {
         if (pressed) return false;
         pressed = true;
-        for (int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT, VK_DOWN, VK_DOWN,
-                        VK_DOWN, VK_DOWN, VK_RETURN})
+        for (int key : {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
+                        VK_RETURN})
             plat::PressKey(key);
         return true;
     });
     SendMessageA(a_->window, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
     plat::SetIdleHook({});
+    a_->workingFile = slots::kNoSlot;
+    CloseFileSlot(file);
     const std::vector<Seen> seen = Events();
     EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{"DoMenuCommand", 13 << 8 | 5, 0, 0}),
               seen.end())
