@@ -128,7 +128,7 @@ void ShowMenuCommand(DocumentRecord* w, int16_t item) {
         ShowTSquares(FlagSet(w, kViewTSquares));
     } else if (item >= kShowPageMarginsItem && item <= kShowGraphicRulersItem) {
         // Margins, the text ruler and the graphic rulers change the page's
-        // geometry; each further one has a part of its own to draw again.
+        // geometry; each further one has something of its own to draw again.
         UpdateScrollBars(w, 0, 0);
         UpdatePageGeometry(w, false);
         if (item >= kShowTextRulerItem) MarkRulerForUpdate(w);

@@ -16,36 +16,29 @@
 #include "app/support/call_log.h"
 #include "app/support/menu_calls.h"
 #include "app/support/window_events.h"
-#include "window_support.h"
+#include "menu_command_fixture.h"
 
 namespace {
 
-using namespace windowtest;
-using Calls = std::vector<std::string>;
+using menutest::Calls;
 
 // The alert that tells a layout may not be changed.
 constexpr int16_t kRefusedLockAlert = 9999;
 
-class LayoutModeTest : public WindowTest {
+class LayoutModeTest : public menutest::MenuCommandTest {
   protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
-        LoadMenuBar();
-        SetCallLogRecording(true);
+        MenuCommandTest::SetUp();
         OpenWindow();
         d_->windowMode = kModeLayout;
     }
     void TearDown() override {
         ActiveField().editLock = 0;
-        DisposeMenuBar();
-        WindowTest::TearDown();
+        MenuCommandTest::TearDown();
     }
     Calls Run(int16_t menu, int16_t item) {
-        ClearCallLog();
         ClearRedrawLog();
-        DoMenuCommand(d_, menu, item, true);
-        return CallLog();
+        return MenuCommandTest::Run(menu, item);
     }
     bool Redrawn() {
         for (RedrawCall c : RedrawLog(d_))

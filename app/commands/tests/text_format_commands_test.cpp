@@ -19,33 +19,23 @@
 #include "app/support/call_log.h"
 #include "app/support/colours.h"
 #include "app/support/menu_calls.h"
+#include "menu_command_fixture.h"
 #include "reference_script.h"
-#include "window_support.h"
 
 namespace {
 
-using namespace windowtest;
-using Calls = std::vector<std::string>;
+using menutest::Calls;
 
-class TextFormatTest : public WindowTest {
+class TextFormatTest : public menutest::MenuCommandTest {
   protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
-        LoadMenuBar();
-        SetCallLogRecording(true);
+        MenuCommandTest::SetUp();
         OpenWindow();
     }
     void TearDown() override {
         ActiveField().editorKind = kEditorNone;
         ActiveField().document = nullptr;
-        DisposeMenuBar();
-        WindowTest::TearDown();
-    }
-    Calls Run(int16_t menu, int16_t item) {
-        ClearCallLog();
-        DoMenuCommand(d_, menu, item, true);
-        return CallLog();
+        MenuCommandTest::TearDown();
     }
     // Layout mode; objects selected or not.
     void InLayout(int16_t selected) {
