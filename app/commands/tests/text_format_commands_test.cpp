@@ -178,7 +178,9 @@ TEST_F(TextFormatTest, FormatMenuItems) {
 // Every Style item over every combination of the style bits (mixed or
 // not, objects selected or not), every size from 1 to 500 through the four
 // steps, every Align Text and Line Spacing item over every paragraph flag.
-TEST_F(TextFormatTest, CommandsAgreeWithTheirTranscription) {
+using TextFormatReferenceCheck = TextFormatTest;
+
+TEST_F(TextFormatReferenceCheck, CommandsAgreeWithTheirTranscription) {
     const std::vector<uint16_t> bits = {0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040,
                                         0x0080, 0x0100, 0x0200, 0x0400, 0x2000, 0x4000};
     const std::vector<int16_t> styleItems = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 16, 17};
