@@ -74,10 +74,6 @@ bool TextBeingEdited() {
     return a.document && a.editorKind == kEditorField;
 }
 
-bool LayoutTextBeingEdited() {
-    return TextBeingEdited() && ActiveField().document->windowMode == kModeLayout;
-}
-
 std::span<const int16_t> StandardSizes() {
     const FontSizeTable& table = FontSizes();
     return {table.sizes, size_t(table.count)};
@@ -130,7 +126,9 @@ int16_t CustomSize(int16_t item) {
 }  // namespace
 
 void ApplyTextAttributeCommand(DocumentRecord* window, int16_t kind) {
-    if (!LayoutTextBeingEdited() && !ExitCurrentField(0)) return;
+    // Leaving the field ends every other kind of editing; text being edited
+    // (a field's or the layout's) stays in editing, to take the attribute.
+    if (!TextBeingEdited() && !ExitCurrentField(0)) return;
     ActiveFieldState& a = ActiveField();
     if (TextBeingEdited()) {
         DocumentRecord* edited = a.document;

@@ -63,6 +63,10 @@ TEST_F(TextFormatTest, AnAttributeGoesToTheEditedTextOrTheLayoutsObjects) {
     EXPECT_EQ(Run(kTextColorMenu, 3), Calls{"ApplyTextAttribute 20"});
     EXPECT_EQ(ActiveField().undoKind, 5);
     EXPECT_EQ(A().colour, PaletteItemColor(3));
+    // A field's text in Browse mode stays in editing and takes it too.
+    d_->windowMode = kModeBrowse;
+    EXPECT_EQ(Run(kTextSizeMenu, 5), Calls{"ApplyTextAttribute 13"});
+    EXPECT_EQ(ActiveField().editorKind, kEditorField);
 }
 
 TEST_F(TextFormatTest, StyleItemsAddRemoveAndExclude) {

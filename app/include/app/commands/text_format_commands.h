@@ -38,8 +38,8 @@ constexpr int16_t kLargestTextSize = 500, kSmallestTextSize = 1;
 
 // Applies attribute kind (12 to 20) of the current text attributes: to the
 // text being edited (undo kind Formatting, the menus recomputed) or, in
-// Layout mode, to the selected objects. Unless layout text is being edited
-// the current field is left first; a refusal stops the command.
+// Layout mode, to the selected objects. Unless text is being edited the
+// current field is left first; a refusal stops the command.
 void ApplyTextAttributeCommand(DocumentRecord* window, int16_t kind);
 
 void FormatMenuCommand(DocumentRecord* window, int16_t item);
