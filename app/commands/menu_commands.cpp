@@ -4,9 +4,10 @@
 
 #include "app/commands/browse_menu_commands.h"
 #include "app/commands/edit_menu_commands.h"
+#include "app/commands/layout_mode_commands.h"
+#include "app/commands/text_format_commands.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
-#include "app/docwindow/format_choice.h"
 #include "app/scripts/script_state.h"
 #include "app/support/cursors.h"
 #include "app/support/menu_calls.h"
@@ -20,14 +21,9 @@ constexpr uint8_t kContentPart = 4;
 constexpr int16_t kArrowCursor = 0;
 constexpr int16_t kLastMenuNumber = 36;
 
-// The Layout bar's Mode menu: its first four items switch modes; its
-// others are the layout commands' (not built yet).
-void LayoutModeItems(DocumentRecord* w, int16_t item) {
-    if (item >= kModeBrowseItem && item <= kModePreviewItem) SwitchModeCommand(w, item);
-}
-
-void FormatItems(DocumentRecord* w, int16_t item) {
-    if (w && item == kUseSystemFormatsItem) SetUseSystemFormats(w, true, false);
+// The units pop-up numbers its items in 32 bits.
+void UnitsItems(DocumentRecord* w, int16_t item) {
+    UnitsMenuCommand(w, item);
 }
 
 using Handler = void (*)(DocumentRecord* window, int16_t item, bool fromMenu);
@@ -52,10 +48,20 @@ struct MenuHandlerTable {
         handlers[kPasteSpecialMenu] = Plain<PasteSpecialCommand>;
         handlers[kSpellingMenu] = Plain<SpellingMenuCommand>;
         handlers[kObjectsMenu] = Plain<ObjectsMenuCommand>;
-        handlers[kFormatMenu] = Plain<FormatItems>;
+        handlers[kFormatMenu] = Plain<FormatMenuCommand>;
+        handlers[kFontsMenu] = Plain<FontMenuCommand>;
+        handlers[kTextSizeMenu] = Plain<SizeMenuCommand>;
+        handlers[kTextStyleMenu] = Plain<StyleMenuCommand>;
+        handlers[kAlignTextMenu] = Plain<AlignMenuCommand>;
+        handlers[kTextColorMenu] = Plain<ColorMenuCommand>;
+        handlers[kLineSpacingMenu] = Plain<LineSpacingMenuCommand>;
+        handlers[kShowMenu] = Plain<ShowMenuCommand>;
+        handlers[kArrangeMenu] = Plain<ArrangeMenuCommand>;
+        handlers[kLayoutFormatMenu] = Plain<LayoutFormatMenuCommand>;
+        handlers[kRulerUnitsMenu] = Plain<UnitsItems>;
         handlers[kImportExportMenu] = Plain<ImportExportCommand>;
         handlers[kAccessPrivilegesMenu] = Plain<AccessPrivilegesCommand>;
-        handlers[kLayoutModeMenu] = Plain<LayoutModeItems>;
+        handlers[kLayoutModeMenu] = Plain<LayoutModeMenuCommand>;
         handlers[kDefineMenu] = Plain<DefineMenuCommand>;
         handlers[kPreferencesMenu] = Plain<PreferencesMenuCommand>;
         handlers[kHelpMenu] = Plain<HelpAndAboutCommand>;

@@ -4,7 +4,7 @@
 #include "app/commands/browse_menu_commands.h"
 #include "app/commands/edit_menu_commands.h"
 #include "app/commands/record_commands.h"
-#include "app/commands/text_size_steps.h"
+#include "app/commands/text_format_commands.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/record_commits.h"
@@ -88,6 +88,7 @@ void NavigationCommand(DocumentRecord* w, int16_t item) {
     } else if (item == kNavigateEscapeItem) {
         FieldEditorKey(kEscapeCharacter, 0);
     } else if (item >= kNavigateFirstSizeItem && item <= kNavigateLastSizeItem) {
+        TraceCall("StepTextSize", {item});
         StepTextSize(w, item);
     } else if (item == kNavigateCancelScriptItem) {
         CancelPausedScript(w);

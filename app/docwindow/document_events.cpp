@@ -11,6 +11,7 @@
 #include "app/docwindow/tab_stops.h"
 #include "app/files/close_files.h"
 #include "app/layout/deferred_updates.h"
+#include "app/layout/layout_events.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/related_sets.h"
 #include "app/scripts/script_state.h"
@@ -46,6 +47,17 @@ void DrawLine(int16_t v, const std::string& text) {
 void DocumentClick(WindowPtr window, const WindowEvent* event) {
     RecordHandledEvent("DocumentClick", window, int32_t(event->what), event->modifiers,
                        event->where);
+    // The right button opens the context menu of the window's mode.
+    if (!(event->modifiers & kControlModifier)) return;
+    DocumentRecord* d = DocumentOfWindow(window);
+    if (!d) return;
+    if (d->windowMode == kModeLayout) {
+        LayoutContextMenu(d, event->where);
+    } else if (d->windowMode == kModeBrowse || d->windowMode == kModeFind) {
+        POINT p{PointH(event->where), PointV(event->where)};
+        ClientToScreen(d->window, &p);
+        BrowseContextMenu(MakePoint(int16_t(p.x), int16_t(p.y)));
+    }
 }
 
 void BrowseKey(DocumentRecord* d, const WindowEvent* event) {
@@ -86,12 +98,16 @@ void GoToLayout(DocumentRecord* d, int16_t layout) {
     RecordHandledEvent("GoToLayout", d, layout, 0);
 }
 
-void ActivateDocumentWindow(WindowPtr window, bool activate) {
+DocumentRecord* DocumentOfWindow(WindowPtr window) {
     // The record by the window's reference value (its number in the table).
     const int32_t n = window ? GetWRefCon(window) : 0;
-    DocumentRecord* d = n >= 1 && n <= kDocumentCount && DocumentAt(n).window == window->port.window
-                            ? &DocumentAt(n)
-                            : nullptr;
+    return n >= 1 && n <= kDocumentCount && DocumentAt(n).window == window->port.window
+               ? &DocumentAt(n)
+               : nullptr;
+}
+
+void ActivateDocumentWindow(WindowPtr window, bool activate) {
+    DocumentRecord* d = DocumentOfWindow(window);
     RecordHandledEvent("ActivateDocumentWindow", d, activate ? 1 : 0, 0);
     if (!d) return;
     if (activate) SetCurrentDocument(d);
@@ -124,10 +140,6 @@ void AdjustZoomedMinMax(MINMAXINFO*, uint8_t flag) {
 
 void SetCursorForWindow() {
     RecordHandledEvent("SetCursorForWindow", nullptr, 0, 0);
-}
-
-void BrowseContextMenu(Point at) {
-    RecordHandledEvent("BrowseContextMenu", nullptr, 0, 0, at);
 }
 
 void ScrollSelectionIntoView(uint8_t selection, uint8_t extra) {

@@ -5,10 +5,6 @@ void LayoutKey(DocumentRecord* d, int32_t message, uint16_t modifiers) {
     RecordHandledEvent("LayoutKey", d, message, modifiers);
 }
 
-void LayoutContextMenu(DocumentRecord* d, Point at) {
-    RecordHandledEvent("LayoutContextMenu", d, 0, 0, at);
-}
-
 bool SelectedObjectPoint(DocumentRecord*, Point*) {
     return false;
 }

@@ -1,7 +1,5 @@
 #include "app/shell/menu_bar.h"
 
-#include <charconv>
-
 #include "app/docwindow/script_menu.h"
 #include "app/files/recent_files.h"
 #include "app/shell/menu_state.h"
@@ -15,7 +13,6 @@ using shell_steps::Named;
 namespace {
 
 struct MenuBarState {
-    FontSizeTable sizes;
     int16_t scriptFixedItems = 0;
 };
 
@@ -32,28 +29,7 @@ Place PlaceOf(int16_t number) {
     return Place::Submenu;
 }
 
-// An item's text as a size: a positive whole number, else 0.
-int16_t SizeOf(const uint8_t* text) {
-    const char* begin = reinterpret_cast<const char*>(text + 1);
-    int16_t value = 0;
-    const auto [end, error] = std::from_chars(begin, begin + text[0], value);
-    return error == std::errc() && end == begin + text[0] && value > 0 ? value : 0;
-}
-
 }  // namespace
-
-void ReadFontSizeTable() {
-    FontSizeTable& table = Bar().sizes;
-    table = {};
-    MenuHandle size = MenuHandles(kSizeMenu);
-    if (!size) return;
-    for (int16_t item = 1; item <= kFontSizeItems; ++item) {
-        uint8_t text[256] = {};
-        GetItem(size, item, text);
-        // An item that is no number would put 0 into the table: skipped.
-        if (const int16_t value = SizeOf(text)) table.sizes[table.count++] = value;
-    }
-}
 
 void LoadMenuBar() {
     MenuBarState& bar = Bar();
@@ -99,10 +75,6 @@ void DisposeMenuBar() {
 
 MenuHandle BarMenu(int16_t number) {
     return MenuHandles(number);
-}
-
-const FontSizeTable& FontSizes() {
-    return Bar().sizes;
 }
 
 int16_t ScriptMenuFixedItems() {

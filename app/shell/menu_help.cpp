@@ -6,10 +6,10 @@
 #include "app/docwindow/current_document.h"
 #include "app/files/recent_files.h"
 #include "app/shell/application.h"
-#include "app/shell/context_menus.h"
 #include "app/shell/document_window.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/online_help.h"
+#include "app/support/context_menus.h"
 #include "win/menus.h"
 #include "win/windows.h"
 
@@ -68,8 +68,7 @@ uint32_t CommandContext(DocumentRecord* document, uint32_t id, bool status) {
     }
     if (menu == kContextMenuId) {
         const ShownContextMenu& shown = ContextMenuShown();
-        if (!MapMenuAlias(kContextMenuId, &menu, &item, shown.entries.data(), shown.count))
-            return 0;
+        if (!MapMenuAlias(kContextMenuId, &menu, &item, shown.entries)) return 0;
         id = menu == kFontMenu ? kFontMenuContext + uint32_t(item) : Id(menu, item);
     }
     const int16_t recent = RecentFilesListed();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/commands/menu_commands.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/script_menu.h"
@@ -17,6 +18,7 @@
 #include "app/support/menu_state_services.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
+#include "app/support/window_events.h"
 #include "shell/menu_rules.h"
 #include "win/mdi.h"
 #include "win/menus.h"
@@ -29,7 +31,6 @@ MenuStateRecord g_state;
 constexpr int16_t kBrowseMenus[] = {4, 5, 6};
 constexpr int16_t kLayoutMenus[] = {23, 24, 25, 26};
 constexpr int16_t kScriptMenu = 7;
-constexpr int16_t kModeMenu = 4, kSelectMenu = 5;
 constexpr uint8_t kNoMode = 4;
 // Bit 5 of the view flags: the Size palette is shown in Layout mode.
 constexpr uint32_t kViewSizePalette = 1u << 5;
@@ -136,6 +137,10 @@ class MenuStateLayer final : public MenuStateServices {
     void AdjustMenus(DocumentRecord* window, int16_t menu) override { ::AdjustMenus(window, menu); }
     bool IsMenuCommandEnabled(DocumentRecord* window, int16_t menu, int16_t item) override {
         return ::IsMenuCommandEnabled(window, menu, item);
+    }
+    void RunCommand(DocumentRecord* window, int16_t menu, int16_t item) override {
+        RecordHandledEvent("DoMenuCommand", nullptr, menu << 8 | item, 0);
+        DoMenuCommand(window, menu, item, true);
     }
 };
 MenuStateLayer g_layer;

@@ -18,7 +18,9 @@
 #include "app/layout/deferred_updates.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_lists.h"
+#include "app/layout/layout_menu_calls.h"
 #include "app/layout/selection_summary.h"
+#include "app/layout/text_attributes.h"
 #include "app/records/calc_services.h"
 #include "app/records/field_records.h"
 #include "app/records/record_notices.h"
@@ -31,6 +33,7 @@
 #include "app/support/app_busy.h"
 #include "app/support/app_preferences.h"
 #include "app/support/colours.h"
+#include "app/support/context_menus.h"
 #include "app/support/cursors.h"
 #include "app/support/dialog_items.h"
 #include "app/support/errors.h"
@@ -62,6 +65,9 @@ void ResetRecordsLayerForTest() {
     ResetLayoutListsForTest();
     ResetDrawerStateForTest();
     ResetSelectionSummaryForTest();
+    ResetTextAttributesForTest();
+    SetCustomSizeAnswer(std::nullopt);
+    ContextMenuShown().entries.clear();
     ResetPopupListMeasuresForTest();
     ResetNetworkClientForTest();
     ClearDocuments();

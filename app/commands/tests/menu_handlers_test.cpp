@@ -26,6 +26,7 @@
 #include "app/support/alerts.h"
 #include "app/support/call_log.h"
 #include "app/support/menu_calls.h"
+#include "menu_command_fixture.h"
 #include "plat/control.h"
 #include "reference_script.h"
 #include "win/clipboard.h"
@@ -38,26 +39,13 @@ namespace {
 using namespace windowtest;
 using Calls = std::vector<std::string>;
 
-class MenuHandlerTest : public WindowTest {
+class MenuHandlerTest : public menutest::MenuCommandTest {
   protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
-        LoadMenuBar();
-        SetCallLogRecording(true);
-    }
     void TearDown() override {
         plat::SetKeyDown(VK_SHIFT, false);
         plat::SetKeyDown(VK_INSERT, false);
         ForgetPlugins();
-        DisposeMenuBar();
-        WindowTest::TearDown();
-    }
-    // The operations the command called, in order.
-    Calls Run(int16_t menu, int16_t item) {
-        ClearCallLog();
-        DoMenuCommand(d_, menu, item, true);
-        return CallLog();
+        MenuCommandTest::TearDown();
     }
     // A script runs with the step's options.
     static void Step(uint32_t options, int16_t code = 0) {

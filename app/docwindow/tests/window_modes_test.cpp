@@ -94,6 +94,7 @@ class ThrowingMenus final : public MenuStateServices {
   public:
     void AdjustMenus(DocumentRecord*, int16_t) override { throw std::runtime_error("menus"); }
     bool IsMenuCommandEnabled(DocumentRecord*, int16_t, int16_t) override { return true; }
+    void RunCommand(DocumentRecord*, int16_t, int16_t) override {}
 };
 
 // A refused commit keeps the mode; a failure half-way leaves the update

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -478,10 +479,15 @@ TEST_F(DocumentWindowTest, AnUnfinishedCountdownLapses) {
 TEST_F(DocumentWindowTest, ClicksAndTheKeyboardsContextMenu) {
     SendMessageA(a_->window, WM_LBUTTONDOWN, MK_CONTROL, MAKELPARAM(30, 40));
     SendMessageA(a_->window, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
-    EXPECT_EQ(
-        Events(),
-        (std::vector<Seen>{{"DocumentClick", kMouseDownEvent, kCommandModifier, MakePoint(30, 40)},
-                           {"DocumentClick", kMouseDownEvent, kControlModifier, MakePoint(5, 6)}}));
+    // The right button opens the context menu at the point on the screen
+    // (no menus loaded here: none is shown).
+    POINT screen{5, 6};
+    ClientToScreen(a_->window, &screen);
+    EXPECT_EQ(Events(),
+              (std::vector<Seen>{
+                  {"DocumentClick", kMouseDownEvent, kCommandModifier, MakePoint(30, 40)},
+                  {"DocumentClick", kMouseDownEvent, kControlModifier, MakePoint(5, 6)},
+                  {"BrowseContextMenu", 0, 0, MakePoint(int16_t(screen.x), int16_t(screen.y))}}));
     EXPECT_FALSE(MouseCaptured());
     ClearHandledEvents();
     // No field edited, no object selected: no menu.
@@ -490,6 +496,44 @@ TEST_F(DocumentWindowTest, ClicksAndTheKeyboardsContextMenu) {
         SendMessageA(a_->window, WM_CONTEXTMENU, WPARAM(a_->window), LPARAM(-1));
     }
     EXPECT_EQ(Events(), std::vector<Seen>{});
+}
+
+// A right click in Browse mode: the context menu's copy of the Size
+// submenu runs "12" as the bar's Size menu would, and the bar's Format
+// menu opens its submenus again afterwards.
+TEST_F(DocumentWindowTest, ARightClicksContextMenuRunsTheBarsCommand) {
+    ASSERT_EQ(InitShellMenus(nullptr, FrameWindow), noErr);
+    LoadMenuBar();
+    // The menus count the window's file as open.
+    slots::Slot file = slots::kNoSlot;
+    NewSlot(&file);
+    a_->spec = Spec("A.QZ3");
+    ASSERT_TRUE(CreateFileSlot(file, &a_->spec, &a_->openInfo));
+    a_->workingFile = a_->databaseFile = a_->perUserFile = a_->writableFile = file;
+    SetActiveWindow(FrameWindow);
+    bool pressed = false;
+    // From the bottom (Cut, Copy and Paste may be disabled and passed
+    // over): Text Color, Style, Size; into the submenu: 6, 8, 9, 10, 12.
+    plat::SetIdleHook([&](const plat::IdleState&) {
+        if (pressed) return false;
+        pressed = true;
+        for (int key : {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
+                        VK_RETURN})
+            plat::PressKey(key);
+        return true;
+    });
+    SendMessageA(a_->window, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
+    plat::SetIdleHook({});
+    a_->workingFile = slots::kNoSlot;
+    CloseFileSlot(file);
+    const std::vector<Seen> seen = Events();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{"DoMenuCommand", 13 << 8 | 5, 0, 0}),
+              seen.end())
+        << ::testing::PrintToString(seen);
+    uint8_t key = 0;
+    for (int item : {1, 2, 3, 6})
+        EXPECT_EQ(GetItemCmd(BarMenu(6), int16_t(item), &key), 0x1B) << item;
+    DisposeMenuBar();
 }
 
 TEST_F(DocumentWindowTest, TheSizePalettesCloseBoxClicksAndKeys) {

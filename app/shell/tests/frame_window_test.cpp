@@ -18,6 +18,7 @@
 #include "app/shell/online_help.h"
 #include "app/support/app_busy.h"
 #include "app/support/call_log.h"
+#include "app/support/context_menus.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/help_contexts.h"
 #include "app/support/menu_calls.h"
@@ -753,6 +754,12 @@ TEST_F(FrameTest, MenuHelpContextsOfTheLoadedMenus) {
         const HMENU format = ML_GetWinMenuHandle(BarMenu(6));
         EXPECT_EQ(MenuHelpContext(nullptr, 0, true, true, format), 0xB000u);
         EXPECT_EQ(MenuHelpContext(nullptr, 1, true, true, format), 0x0D00u);
+        // F1 on a context menu's item: the help of the command it stands
+        // for; none for the caller's own item.
+        ContextMenuShown().entries = {{127, 3, 5}, {127, -1, 0}};
+        EXPECT_EQ(MenuHelpContext(nullptr, 0x7F01, false, false, nullptr), 0x0305u);
+        EXPECT_EQ(MenuHelpContext(nullptr, 0x7F02, false, false, nullptr), 0u);
+        ContextMenuShown().entries.clear();
     }};
     EXPECT_EQ(RunSteps(steps), 0);
 }

@@ -5,8 +5,10 @@
 // Privileges and Import/Export submenus and the Help menu are handled
 // here (file_menu_commands.cpp); the Edit menu and its submenus in
 // edit_menu_commands.h; the Mode, Select, navigation and Script menus in
-// browse_menu_commands.h; Layout mode's Mode menu switches modes; the
-// other menus' commands are not built yet and do nothing.
+// browse_menu_commands.h; Layout mode's own menus in
+// layout_mode_commands.h; the Format menu and the text submenus in
+// text_format_commands.h; the other menus' commands are not built yet and
+// do nothing.
 //
 // Thread: the program's main thread only.
 #pragma once

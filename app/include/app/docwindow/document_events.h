@@ -59,8 +59,12 @@ void LayoutWindowControls(DocumentRecord* document, bool maximised);
 // flag: 1 from the frame, 0 from the document window.
 void AdjustZoomedMinMax(MINMAXINFO* info, uint8_t flag);
 void SetCursorForWindow();
-// The Browse and Find context menu at a screen point.
+// The Browse and Find context menu at a screen point: Cut, Copy, Paste
+// and the Format menu's text submenus; a choice runs as from the bar for
+// the front document window.
 void BrowseContextMenu(Point at);
+// The document record of a document window; none for another window.
+DocumentRecord* DocumentOfWindow(WindowPtr window);
 void ScrollSelectionIntoView(uint8_t selection, uint8_t extra);
 
 // How the active field is being entered: 0 none, 2 a field of a record

@@ -16,7 +16,9 @@
 // A key of Layout mode: the message (a character or a key code) and the
 // modifier word.
 void LayoutKey(DocumentRecord* document, int32_t message, uint16_t modifiers);
-// The Layout-mode context menu at a point of the window.
+// The Layout-mode context menu at a point of the window: Cut, Copy,
+// Paste, the Format menu's text submenus and Arrange's first items; a
+// choice runs as from the bar for the window.
 void LayoutContextMenu(DocumentRecord* document, Point at);
 // Where a keyboard-opened context menu goes for the selected objects;
 // false when none is selected.

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "app/support/font_sizes.h"
 #include "toolbox/menus.h"
 
 constexpr int16_t kFirstBarMenu = 2, kLastBarMenu = 29;
 constexpr int16_t kFontMenu = 11, kSizeMenu = 13, kScriptMenu = 7;
-constexpr int kFontSizeItems = 11;
 
 // Loads menus 2 to 29 and keeps each by number: 2 to 8 stand in the bar
 // (before the frame's Window and Help), 9 to 22 and 27 to 29 hang as
@@ -25,12 +25,5 @@ void DisposeMenuBar();
 // support layer's MenuHandles).
 MenuHandle BarMenu(int16_t number);
 
-struct FontSizeTable {
-    int16_t sizes[kFontSizeItems] = {};
-    int count = 0;  // Size menu items that are numbers (others are skipped)
-};
-const FontSizeTable& FontSizes();
-// Reads the table again from the Size menu's items.
-void ReadFontSizeTable();
 // The Script menu's fixed items above the file's scripts.
 int16_t ScriptMenuFixedItems();
