@@ -19,6 +19,7 @@ namespace {
 constexpr uint8_t kRecordLength = kPartRecordBytes - 1;
 constexpr KeyPath kPartsLevel{catalog::layout::kParts};
 constexpr KeyPath kPartRecordKey{catalog::layout_part::kRecord};
+constexpr KeyPath kCounterKey{catalog::kBeforeFirst};
 
 // Where a part list entry keeps what the landed entry has no field for:
 // options (low byte first), fill pattern, the kept byte, the fill colour
@@ -130,16 +131,21 @@ void LoadPartList(DocumentRecord* d) {
     WorkSlot layout, parts, part;
     if (OpenLayoutListLevel(d->currentLayout, layout.slot) &&
         SlotFindLevel(layout.slot, kPartsLevel.data(), parts.slot)) {
+        // The walk starts after the serial counter; each step puts the
+        // cursor back on the key it reached, as a look-up moves it.
         std::array<uint8_t, 256> key{};
+        CopyKey(key, kCounterKey.data());
+        SlotKeyExists(parts.slot, key.data());
         while (SlotNextKey(parts.slot, key.data())) {
             std::array<uint8_t, kPartRecordBytes> bytes{};
             uint16_t length = 0;
-            if (!SlotFindLevel(parts.slot, key.data(), part.slot) ||
-                !SlotGetSized(part.slot, kPartRecordKey.data(), bytes, &length) ||
-                length != kPartRecordBytes)
-                continue;  // the counter, or a part without its record
-            if (const auto record = ParsePartRecord(bytes))
+            const bool read = SlotFindLevel(parts.slot, key.data(), part.slot) &&
+                              SlotGetSized(part.slot, kPartRecordKey.data(), bytes, &length) &&
+                              length == kPartRecordBytes;
+            // A part without its record is skipped.
+            if (const auto record = read ? ParsePartRecord(bytes) : std::nullopt)
                 if (!AppendPart(d, EntryOfPart(*record))) break;
+            SlotKeyExists(parts.slot, key.data());
         }
     }
     if (d->layoutPartCount == 0) DefaultPartsForNewLayout(d);

@@ -87,7 +87,7 @@ bool AddLabel(DocumentRecord* d, const uint8_t* name, int16_t top,
     uint8_t text[256];
     std::memcpy(text, name, size_t(name[0]) + 1);
     FieldValueAccessor value;
-    InitValueAccessor(text, nullptr, 0, &value);
+    InitValueAccessor(text, nullptr, text[0], &value);
     WriteStoredValue(d, LayoutTextSlot(d->currentLayout), label.ownKey, &value);
     return AddLayoutObject(d->currentLayout, label);
 }
@@ -128,8 +128,10 @@ int16_t PlaceNewFields(DocumentRecord* d, const uint8_t* highestBefore) {
         GetFieldClassType(d, key.data(), &fieldClass, &type);
         uint8_t name[256] = {};
         if (fieldClass == kFieldNone || key[0] >= kFieldObjectKeyRoom ||
-            !GetFieldName(d, key.data(), name))
+            !GetFieldName(d, key.data(), name)) {
+            SlotKeyExists(fields.slot, key.data());
             continue;
+        }
         const int16_t height = type == kFieldContainer ? kContainerHeight : kFieldHeight;
         const LayoutPartEntry& part = Parts(d)[body];
         const int32_t top = BodyBottomOfObjects(d, part) + kRowGap;
@@ -140,6 +142,7 @@ int16_t PlaceNewFields(DocumentRecord* d, const uint8_t* highestBefore) {
             !AddField(d, key.data(), fieldClass, type, int16_t(top), attributes))
             break;
         ++placed;
+        SlotKeyExists(fields.slot, key.data());  // the cursor back on this field
     }
     return placed;
 }

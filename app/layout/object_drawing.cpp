@@ -87,32 +87,27 @@ void DrawTextObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
     Fore(kBlack);
 }
 
-const Pattern* PatternOf(uint8_t number) {
-    return number <= kPatternNone ? nullptr : &StandardPatterns[kBlackPattern];
-}
-
 void DrawShape(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
     const ShapeStyle style = GetShapeStyle(e);
     const Rect r = FrameOf(drawing, e.bounds);
     const int16_t corner = int16_t(ZoomUnits(12, drawing.view.zoom));
-    if (const Pattern* fill = PatternOf(style.fillPattern); fill && e.kind != kLayoutLineObject) {
+    // Any pattern but "none" paints solid in its colour.
+    if (style.fillPattern > kPatternNone && e.kind != kLayoutLineObject) {
         Fore(Rgb(style.fillColor));
         if (e.kind == kLayoutOvalObject)
-            FillOval(&r, fill);
+            PaintOval(&r);
         else if (e.kind == kLayoutRoundRectObject)
-            FillRoundRect(&r, corner, corner, fill);
+            ML_PaintRoundRect(CurrentPort, &r, corner, corner);
         else
-            FillRect(&r, fill);
+            PaintRect(&r);
     }
-    const Pattern* pen = PatternOf(style.penPattern);
-    if (pen && style.penWidth > 0) {
+    if (style.penPattern > kPatternNone && style.penWidth > 0) {
         Fore(Rgb(style.penColor));
+        PenNormal();
         const int16_t width = ZoomedPen(style.penWidth, drawing.view.zoom);
         PenSize(width, width);
-        PenPat(pen);
         if (e.kind == kLayoutLineObject) {
-            // A line runs from the bounds' first corner to the one stored
-            // as the second rectangle's top left when that lies inside.
+            // A line runs from the bounds' top left to their bottom right.
             MoveTo(r.left, r.top);
             LineTo(int16_t(r.right - width), int16_t(r.bottom - width));
         } else if (e.kind == kLayoutOvalObject) {

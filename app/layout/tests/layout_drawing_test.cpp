@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/calc/formula_compiler.h"
+#include "app/files/close_files.h"
 #include "app/files/layout_records.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/field_object_prep.h"
@@ -79,7 +80,7 @@ class LayoutDrawingTest : public loopbacktest::LoopbackTest {
     void TearDown() override {
         EndLayoutPass();
         if (instance_) CloseRelationInstance(&instance_);
-        DisposePartList(d_);
+        if (d_) DisposePartList(d_);
         while (DocumentRecord* d = OpenFileListHead()) CloseDocumentFile(d);
         QDrawCacheClose();
         LoopbackTest::TearDown();
@@ -246,7 +247,6 @@ TEST_F(LayoutDrawingTest, APartIsFilledOnlyWhileTheFillFlagsAreClearAndNotBelowT
     PartRecord body = PartOfEntry(parts[1]);
     body.fillPattern = 2;
     body.fillColor = 0x0000FF;  // red, packed low byte first
-    std::memcpy(&parts[1], &parts[1], sizeof parts[1]);
     {
         // A part entry made from the record keeps its band.
         LayoutPartEntry entry = parts[1];
@@ -328,8 +328,9 @@ TEST_F(LayoutDrawingTest, HitsGiveTheLastDrawnNeverAHiddenOneAndTheRepetition) {
         EXPECT_EQ(HitLayoutObject(d_, c.point, list, 0, &index, &buttonOut, &group), c.index >= 0);
         EXPECT_EQ(index, c.index);
         EXPECT_EQ(buttonOut, c.button);
-        if (c.index >= 0)
+        if (c.index >= 0) {
             EXPECT_EQ(RepetitionAtPoint(d_->currentLayout, c.index, c.point), c.repetition);
+        }
     }
     int16_t only = hidden, b = 0, g = 0;
     EXPECT_FALSE(HitLayoutObject(d_, MakePoint(5, 5), list, 0, &only, &b, &g))
@@ -529,6 +530,7 @@ TEST_F(DefinedFormTest, NewFieldsArePlacedInOrderAndTheFirstRecordShowsTheCalcul
     }
 
     AddFirstRecord(nullptr);
+    TestPort port;
     Drawer().record = instance_;
     FieldRefRecord ref{};
     LayoutObjectRecord object;
@@ -554,6 +556,38 @@ TEST_F(DefinedFormTest, TheBodyGrowsForFieldsBelowItsLowestObject) {
     EXPECT_EQ(parts[2].top, last + kRowGap);
     EXPECT_EQ(parts[2].height, 18);
     EXPECT_EQ(objects[1].bounds.top, 260 + (last + kRowGap - 253)) << "moved with the footer";
+}
+
+// The file as written, read by a reader of qxdump's listing written apart.
+TEST_F(DefinedFormTest, TheStoredObjectListHoldsTheNewFieldsInOrder) {
+    DefineFields();
+    DisposePartList(d_);
+    ASSERT_TRUE(CloseDocumentFile(d_, false));
+    d_ = nullptr;
+    const std::string scripts = QX_TEST_SCRIPTS;
+    const std::string command = std::string(QX_QXDUMP) + " --values 0 --no-verify '" +
+                                host("FORM.QZ3") + "' | /usr/bin/python3 " + scripts +
+                                "/layout_objects_reader.py 01";
+    FILE* out = popen((command + " 2>&1").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::vector<std::string> lines;
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) lines.emplace_back(line, std::strcspn(line, "\n"));
+    EXPECT_EQ(pclose(out), 0) << command;
+    std::vector<std::string> expected;
+    int top = 19 + kRowGap;
+    for (const NewFieldSpec& f : kNewFields) {
+        const bool container = f.type == kFieldContainer;
+        const int height = container ? kContainerHeight : kFieldHeight;
+        const int width = container ? kContainerWidth : kFieldWidth;
+        expected.push_back("1 " + std::to_string(kLabelLeft) + " " + std::to_string(top) + " " +
+                           std::to_string(kLabelLeft + kLabelWidth) + " " +
+                           std::to_string(top + kFieldHeight));
+        expected.push_back("0 " + std::to_string(kFieldLeft) + " " + std::to_string(top) + " " +
+                           std::to_string(kFieldLeft + width) + " " + std::to_string(top + height));
+        top += height + kRowGap;
+    }
+    EXPECT_EQ(lines, expected);
 }
 
 // The form with every kind of value, drawn at 100 % and 200 %.
