@@ -474,13 +474,16 @@ class DefinedFormTest : public LayoutDrawingTest {
         ++d_->recordCount;
         const uint8_t level[] = {2, 1, 13};
         ASSERT_TRUE(OpenRelationInstance(d_, record.data(), level, 0, &instance_));
-        if (!jpeg) return;
+        if (jpeg) StorePhoto(FourChars("JPEG"), jpeg);
+    }
+    // The picture data of that type in the first record's container.
+    void StorePhoto(OSType type, Handle data) {
         FieldRefRecord photo{};
         const uint8_t none[] = {0};
         ResolveFieldRefByParts(d_, none, ids_[3].data(), &photo);
         FlavorList scrap;
         ClearFlavorList(&scrap);
-        AddScrapFlavor(&scrap, FourChars("JPEG"), reinterpret_cast<uintptr_t>(jpeg), kFlavorHandle);
+        AddScrapFlavor(&scrap, type, reinterpret_cast<uintptr_t>(data), kFlavorHandle);
         PrepareFlavorList(&scrap);
         ASSERT_EQ(BeginRecordEdit(instance_, 0), 0);
         ASSERT_EQ(StoreContainerObject(instance_, &photo, &scrap), 0);
@@ -617,6 +620,81 @@ TEST_F(DefinedFormTest, TheFormDrawsAsItsGolden) {
         qxtest::ExpectImage(port.Image(),
                             "app/layout/tests/golden/form_" + std::to_string(zoom) + ".png");
     }
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+    return out;
+}
+
+// The container's JPEG and GIF pictures as drawn in their frame, against
+// ImageMagick decoding the same files and scaling them to the frame.
+TEST_F(DefinedFormTest, ContainerPicturesMatchImageMagicksDecoding) {
+    if (std::system("command -v convert >/dev/null && command -v compare >/dev/null") != 0)
+        GTEST_SKIP() << "ImageMagick is not installed";
+    DefineFields();
+    LoadCurrentLayout(d_, kLayoutKey);
+    AddFirstRecord(nullptr);
+    const std::string dir = testing::TempDir() + "layout_pictures_" + std::to_string(getpid());
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "'").c_str()), 0);
+    Handle jpeg = BandsJpeg();
+    ASSERT_NE(jpeg, nullptr);
+    {
+        FILE* f = std::fopen((dir + "/bands.jpg").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(*jpeg, 1, GetHandleSize(jpeg), f);
+        std::fclose(f);
+    }
+    DisposeHandle(jpeg);
+    ASSERT_EQ(Shell("convert '" + dir + "/bands.jpg' '" + dir + "/bands.gif'"), "");
+    const LayoutObjectEntry photo = Objects()[7];
+    const int width = photo.bounds.right - photo.bounds.left;
+    const int height = photo.bounds.bottom - photo.bounds.top;
+    struct Case {
+        const char* file;
+        OSType type;
+    };
+    for (const Case& c :
+         {Case{"bands.jpg", FourChars("JPEG")}, Case{"bands.gif", FourChars("GIFf")}}) {
+        SCOPED_TRACE(c.file);
+        FILE* f = std::fopen((dir + "/" + c.file).c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::vector<char> bytes;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+        Handle data = NewHandle(uint32_t(bytes.size()));
+        std::memcpy(*data, bytes.data(), bytes.size());
+        StorePhoto(c.type, data);
+        DisposeHandle(data);
+
+        BitmapTestPort port(380, 280);
+        Pass(kDrawValues);
+        DrawForm();
+        const plat::Image drawn = port.Image();
+        plat::Image frame;
+        frame.width = width, frame.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                frame.pixels.push_back(drawn.At(photo.bounds.left + x, photo.bounds.top + y));
+        ASSERT_TRUE(frame.WritePng(dir + "/ours.png"));
+        const std::string size = std::to_string(width) + "x" + std::to_string(height) + "!";
+        ASSERT_EQ(Shell("convert '" + dir + "/" + c.file + "' -filter point -resize " + size +
+                        " '" + dir + "/theirs.png'"),
+                  "");
+        const std::string differing = Shell("compare -metric AE -fuzz 2% '" + dir + "/ours.png' '" +
+                                            dir + "/theirs.png' null:");
+        // Nearest-pixel scaling on either side may pick the neighbouring
+        // source column at a band's edge: at most one column in all.
+        EXPECT_LE(std::atof(differing.c_str()), double(height)) << differing;
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace
