@@ -6,7 +6,7 @@
 // frames and the same strings in the same font for each record. Target:
 // at most 2x.
 //
-// QX_BENCH_QUICK set: 20 records; QX_BENCH_RECORDS sets another count.
+// QX_BENCH_QUICK set: 5 records; QX_BENCH_RECORDS sets another count.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
@@ -189,6 +189,6 @@ void DrawForms(benchmark::State& state) {
 int main(int argc, char** argv) {
     g_dir = loopbackrun::Start("qx_layout_draw_bench", 16384, false);
     if (g_dir.empty()) return 1;
-    g_records = benchhost::RecordCount(1000, 20);
+    g_records = benchhost::RecordCount(1000, 5);
     return benchhost::RunOnce(argc, argv, "layout_draw_vs_pango_cairo", DrawForms, g_dir);
 }

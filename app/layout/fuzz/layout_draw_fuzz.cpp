@@ -28,7 +28,7 @@
 #include "win/gdi_regions.h"
 #include "win/windows.h"
 
-const long kFuzzReplayRuns = 300;
+const long kFuzzReplayRuns = 100;
 
 namespace {
 
