@@ -4,6 +4,8 @@
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
 #include "app/layout/layout_lists.h"
+#include "app/layout/layout_parts.h"
+#include "app/layout/new_field_placement.h"
 #include "app/layout/object_records.h"
 #include "app/records/access.h"
 #include "app/records/field_definitions.h"
@@ -30,13 +32,17 @@ KeyPath LayoutPath(const uint8_t* layoutKey) {
 
 void LoadCurrentLayout(DocumentRecord* d, const uint8_t* layoutKey) {
     if (d->currentLayout >= 0) DisposeLayoutObjectList(d->currentLayout);
+    DisposePartList(d);
     d->currentLayout = CreateLayoutLevel(d->workingFile, LayoutPath(layoutKey).data(),
                                          kObjectListKey.data(), false);
     CopyKey(d->layoutName, layoutKey);
+    if (d->currentLayout >= 0) LoadPartList(d);
 }
 
 void SaveCurrentLayout(DocumentRecord* d, int16_t) {
-    if (d->currentLayout >= 0) SaveLayoutObjects(d->currentLayout);
+    if (d->currentLayout < 0) return;
+    SaveLayoutObjects(d->currentLayout);
+    SavePartList(d);
 }
 
 bool LockLayoutForEditing(DocumentRecord* d) {
@@ -59,7 +65,8 @@ bool LockLayoutForEditing(DocumentRecord* d) {
     return exists;
 }
 
-void RefreshLayoutObjects(DocumentRecord* d, int16_t, const uint8_t*) {
+void RefreshLayoutObjects(DocumentRecord* d, int16_t, const uint8_t* highestBefore) {
+    if (highestBefore) PlaceNewFields(d, highestBefore);
     int16_t count = 0;
     Handle list = GetLayoutObjectList(d->currentLayout, &count);
     if (!list || count <= 0) return;

@@ -215,6 +215,10 @@ Slot LayoutAttributeSlot(int16_t index) {
     return SelectLayoutSlots(index) ? g.attributeSlot : slots::kNoSlot;
 }
 
+Slot LayoutTextSlot(int16_t index) {
+    return SelectLayoutSlots(index) ? g.textSlot : slots::kNoSlot;
+}
+
 void InitLayoutLists() {
     g = Lists{};
     g.table = NewHandle(0);

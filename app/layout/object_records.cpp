@@ -8,12 +8,15 @@
 #include <cstring>
 #include <span>
 
+#include "app/slots/catalog_keys.h"
 #include "app/slots/key_paths.h"
 
 namespace {
 
-constexpr uint8_t kFieldKind = 0, kTextKind = 1;
-constexpr size_t kHeaderBytes = 18;
+constexpr uint8_t kFieldKind = 0, kTextKind = 1, kPortalKind = 11;
+constexpr size_t kHeaderBytes = 18, kTextWithFormatsBytes = 138;
+// A text object's kind word 1: its record carries the three formats.
+constexpr uint16_t kTextCarriesFormats = 0x0008;
 
 // Big-endian words of the record: the header's, then those of the number,
 // date and time formats, then the field's further setting.
@@ -41,6 +44,36 @@ void ReadObjectAttributes(int16_t index, const LayoutObjectEntry& entry, uint8_t
     if (entry.kind == kTextKind && length == kHeaderBytes) return;
     SwapWords(buffer, kFormatWords);
     if (entry.kind == kFieldKind) SwapWords(buffer, std::span(&kFieldSettingWord, 1));
+}
+
+bool GiveObjectOwnKey(int16_t index, LayoutObjectEntry* entry) {
+    if (entry->ownKey[0] != 0) return true;
+    const slots::Slot slot = LayoutAttributeSlot(index);
+    if (slot == slots::kNoSlot) return false;
+    uint8_t serial[256] = {};
+    NextSerialNumber(slot, serial);
+    if (serial[0] == 0 || serial[0] >= sizeof entry->ownKey) return false;
+    std::memcpy(entry->ownKey, serial, size_t(serial[0]) + 1);
+    return true;
+}
+
+void WriteObjectAttributes(int16_t index, LayoutObjectEntry* entry, const uint8_t* record) {
+    size_t length = 0;
+    if (entry->kind == kFieldKind)
+        length = kObjectAttributeRoom;
+    else if (entry->kind == kTextKind)
+        length = entry->kindWord1 & kTextCarriesFormats ? kTextWithFormatsBytes : kHeaderBytes;
+    else if (entry->kind == kPortalKind)
+        length = kHeaderBytes;
+    if (!GiveObjectOwnKey(index, entry)) return;
+    uint8_t copy[kObjectAttributeRoom] = {};
+    std::memcpy(copy, record, length);
+    if (entry->kind != kPortalKind) {
+        SwapWords(copy, kHeaderWords);
+        if (length > kHeaderBytes) SwapWords(copy, kFormatWords);
+        if (entry->kind == kFieldKind) SwapWords(copy, std::span(&kFieldSettingWord, 1));
+    }
+    (void)SlotPutSized(LayoutAttributeSlot(index), entry->ownKey, std::span(copy, length));
 }
 
 void GetFieldObjectKeys(const LayoutObjectEntry& entry, uint8_t* field, uint8_t* relation) {

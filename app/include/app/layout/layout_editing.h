@@ -10,17 +10,18 @@
 
 struct DocumentRecord;
 
-// The named layout becomes current again, its objects read from the file.
+// The named layout becomes current again, its objects and parts read from
+// the file.
 void LoadCurrentLayout(DocumentRecord* document, const uint8_t* layoutKey);
-// Writes the current layout's objects back (reserved: 0).
+// Writes the current layout's objects and parts back (reserved: 0).
 void SaveCurrentLayout(DocumentRecord* document, int16_t reserved);
 // The current layout's edit lock (a host lock in a shared file): false
 // after error 3400 (the file may not be changed) or 3401 (another user
 // edits the layout), or without a message when the layout is gone.
 bool LockLayoutForEditing(DocumentRecord* document);
-// The field objects' cached class and type read again from the field
-// definitions. Fields created after highestBefore are not placed on the
-// layout here.
+// Fields created after highestBefore (none: no field is new) are placed on
+// the layout (new_field_placement.h); then the field objects' cached class
+// and type are read again from the field definitions.
 void RefreshLayoutObjects(DocumentRecord* document, int16_t reserved, const uint8_t* highestBefore);
 // The layout's access flag derived again from the privileges.
 void RefreshLayoutAccess(DocumentRecord* document, int16_t reserved);

@@ -66,6 +66,8 @@ void DisposeLayoutObjectList(int16_t index);
 // moved there), none when the layout's level cannot be opened. Valid until
 // another layout's records are used.
 slots::Slot LayoutAttributeSlot(int16_t index);
+// The same for the text level (the objects' texts), valid as long.
+slots::Slot LayoutTextSlot(int16_t index);
 
 // Positions target at the layout level the list was loaded from; false
 // for a word list or an index outside the table.

@@ -32,6 +32,16 @@ struct LayoutObjectRecord {
 // reads as zeros.
 void ReadObjectAttributes(int16_t index, const LayoutObjectEntry& entry, uint8_t* buffer);
 
+// Gives the object a new own key (a serial of the layout's attribute
+// level) when it has none; false when none could be had.
+bool GiveObjectOwnKey(int16_t index, LayoutObjectEntry* entry);
+// Stores the record (memory order; the caller's copy is kept) under the
+// object's own key, which it gets first when it has none: 166 bytes for a
+// field, 18 for a text object (138 when its kind word 1 has bit 3), 18 for
+// a portal, none for other kinds; big-endian words as ReadObjectAttributes
+// reads them.
+void WriteObjectAttributes(int16_t index, LayoutObjectEntry* entry, const uint8_t* record);
+
 // Field objects (kind 0) keep their field reference in the entry's
 // kind-specific bytes, as they are stored: the field key (length-prefixed,
 // up to five bytes) at entry bytes 38-43, the relationship key at 44-49

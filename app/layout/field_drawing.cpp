@@ -1,0 +1,191 @@
+// Field objects drawn with their values: text in the object's font and
+// formats, value-list controls, containers' pictures; in Layout mode the
+// field's name and its boundary.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/calc/display_formats.h"
+#include "app/files/documents.h"
+#include "app/layout/drawer_state.h"
+#include "app/layout/field_object_prep.h"
+#include "app/layout/layout_pass.h"
+#include "app/layout/object_drawing.h"
+#include "app/layout/text_symbols.h"
+#include "app/records/field_values.h"
+#include "app/records/value_accessors.h"
+#include "app/records/value_lists.h"
+#include "app/support/colours.h"
+#include "app/support/drawing_calls.h"
+#include "app/support/memory_calls.h"
+#include "app/support/toolbox_context.h"
+#include "engine/field_defs.h"
+#include "toolbox/image_pictures.h"
+
+namespace {
+
+constexpr uint8_t kCheckBoxes = 3, kRadioButtons = 4;
+constexpr RGBColor kBlack{0, 0, 0};
+constexpr RGBColor kBoundary{0x8000, 0x8000, 0x8000};
+
+// The value's lines, to tell which value-list items are chosen.
+std::vector<std::string> LinesOf(const uint8_t* value) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (int i = 1; i <= value[0]; ++i) {
+        if (value[i] == '\r' || value[i] == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += char(value[i]);
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+// Check boxes or radio buttons: one item a line, a box (or circle) at its
+// left, marked when the field's value holds the item as a line.
+void DrawValueListControls(ValueListReader* reader, const uint8_t* value, const Rect& frame,
+                           bool radio) {
+    FontInfo info{};
+    GetFontInfo(&info);
+    const int16_t line = int16_t(std::max(1, info.ascent + info.descent + info.leading));
+    const int16_t box = int16_t(std::max<int16_t>(4, info.ascent));
+    const std::vector<std::string> chosen = LinesOf(value);
+    ResetValueListReader(reader);
+    uint8_t item[256], display[256], other = 0, edit = 0;
+    for (int32_t top = frame.top; top + line <= frame.bottom + line / 2;) {
+        if (!StepValueListReader(reader, 1, item, nullptr, display, &other, &edit)) break;
+        if (other || edit) continue;
+        const Rect mark{int16_t(frame.left + 2), int16_t(top + (line - box) / 2),
+                        int16_t(frame.left + 2 + box), int16_t(top + (line - box) / 2 + box)};
+        const std::string text(reinterpret_cast<const char*>(item + 1), item[0]);
+        const bool on = std::find(chosen.begin(), chosen.end(), text) != chosen.end();
+        if (radio) {
+            FrameOval(&mark);
+            if (on) {
+                Rect dot = mark;
+                InsetRect(&dot, int16_t(box / 4), int16_t(box / 4));
+                PaintOval(&dot);
+            }
+        } else {
+            FrameRect(&mark);
+            if (on) {
+                MoveTo(mark.left, mark.top);
+                LineTo(int16_t(mark.right - 1), int16_t(mark.bottom - 1));
+                MoveTo(mark.left, int16_t(mark.bottom - 1));
+                LineTo(int16_t(mark.right - 1), mark.top);
+            }
+        }
+        const Rect label{int16_t(mark.right + 2), int16_t(top), frame.right,
+                         int16_t(std::min<int32_t>(top + line, INT16_MAX))};
+        DrawTextInFrame(display + 1, display[0], label, 0);
+        top += line;
+    }
+}
+
+void DrawContainerField(RelationInstance* record, FieldRefRecord* ref, const Rect& frame) {
+    uint8_t key[256] = {};
+    FlavorList value{};
+    if (!record || ReadContainerObject(record, ref, key, &value) != 0) return;  // empty
+    DrawContainerValue(value, frame, PassState().flags);
+    DisposeFlavorList(&value);
+}
+
+// Draws the picture handle scaled into the frame; false when it cannot.
+bool DrawPictHandle(Handle pict, const Rect& frame) {
+    return pict && GetHandleSize(pict) > 10 && DrawPicture(pict, &frame) == noErr;
+}
+
+// A decoded picture is drawn and freed; a failed decode is not drawn.
+bool DrawDecoded(Handle pict, const Rect& frame) {
+    const bool drawn = DrawPictHandle(pict, frame);
+    if (pict) DisposeHandle(pict);
+    return drawn;
+}
+
+bool DrawFlavor(OSType type, Handle data, const Rect& frame) {
+    if (type == FourChars("PICT")) return DrawPictHandle(data, frame);
+    if (type == FourChars("JPEG")) {
+        Rect size{};
+        JPEGRect(data, &size);
+        if (size.right <= 0 || size.bottom <= 0) return false;  // no JPEG header
+        return DrawDecoded(JPEGtoPICT(data, &frame, nullptr), frame);
+    }
+    if (type == FourChars("GIFf")) return DrawDecoded(GIFtoPICT(data), frame);
+    return false;
+}
+
+}  // namespace
+
+void DrawContainerValue(const FlavorList& value, const Rect& frame, uint32_t) {
+    if (frame.right <= frame.left || frame.bottom <= frame.top) return;
+    constexpr OSType kOrder[] = {FourChars("PICT"), FourChars("JPEG"), FourChars("GIFf")};
+    for (const OSType type : kOrder)
+        for (uint16_t i = 0; i < std::min(value.count, kMaxFlavors); ++i)
+            if (value.items[i].type == type && value.kinds[i] == kFlavorHandle &&
+                value.items[i].data != 0) {
+                HRGN saved = CreateRectRgn(0, 0, 0, 0);
+                GetClip(saved);
+                ClipRect(&frame);
+                const bool drawn =
+                    DrawFlavor(type, reinterpret_cast<Handle>(value.items[i].data), frame);
+                SetClip(saved);
+                DeleteObject(saved);
+                if (drawn) return;
+            }
+    DrawPicturePlaceholder(frame);
+}
+
+void DrawFieldObject(const ObjectDrawing& drawing, int16_t index) {
+    DocumentRecord* d = drawing.document;
+    const LayoutObjectEntry& e = LayoutObjectAt(drawing.objects, 0)[index];
+    const int16_t shown = ShownRepetitions(e, nullptr);
+    for (int16_t repetition = 1; repetition <= shown; ++repetition) {
+        Rect units;
+        int16_t dh = 0, dv = 0;
+        if (!GetObjectDrawBounds(d->currentLayout, index, false, repetition, &units, &dh, &dv))
+            return;
+        const Rect frame = PortRect(ToPixels(units, drawing.view));
+        FieldRefRecord ref{};
+        LayoutObjectRecord object;
+        FieldObjectContext context;
+        ReadObjectAttributes(d->currentLayout, e, object.attributes);
+        uint8_t attributes[kObjectAttributeRoom];
+        std::memcpy(attributes, object.attributes, sizeof attributes);
+        PrepareFieldObject(d, index, repetition, false, &ref, &object, &context);
+        if (object.index != index) return;
+        ApplyObjectTextStyle(d, attributes, drawing.view.zoom);
+        uint8_t value[256] = {};
+        // Values are read only for a record: a pass without one shows none.
+        const bool readable = drawing.drawKind != kDrawValues || context.record;
+        const uint8_t type = readable ? GetFieldDisplayValue(d, &ref, value) : uint8_t(0);
+        const uint8_t style = ObjectDisplayStyle(e);
+        if (drawing.drawKind == kDrawValues && ref.summary.type == kFieldContainer &&
+            ref.resolved && context.record) {
+            DrawContainerField(context.record, &ref, frame);
+        } else if (readable && drawing.drawKind == kDrawValues && context.valueList &&
+                   (style == kCheckBoxes || style == kRadioButtons)) {
+            DrawValueListControls(context.valueList, value, frame, style == kRadioButtons);
+        } else {
+            const bool negative =
+                FormatValueForDisplay({d, nullptr, false}, value, attributes, type, true);
+            RGBColor colour = kBlack;
+            if (negative) RGBFromColorRef(NegativeColourOf(attributes) & 0xFFFFFF, &colour);
+            RGBForeColor(&colour);
+            int16_t justify = JustificationOf(attributes);
+            if (justify == 2)
+                justify = type == kFieldNumber && drawing.drawKind == kDrawValues ? -1 : 0;
+            DrawTextInFrame(value + 1, value[0], frame, justify);
+            RGBForeColor(&kBlack);
+        }
+        if (context.valueList) CloseValueList(context.valueList);
+        if (drawing.drawKind == kDrawFieldNames) {
+            RGBForeColor(&kBoundary);
+            FrameRect(&frame);
+            RGBForeColor(&kBlack);
+        }
+    }
+}

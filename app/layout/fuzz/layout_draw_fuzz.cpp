@@ -1,0 +1,181 @@
+// Fuzz target: a layout built from arbitrary bytes (its parts' records, its
+// objects' entries and their attribute and text records) drawn into a
+// bitmap port for Browse and Layout mode, hit at points and measured for
+// its repetitions and portal rows. Nothing may crash or read outside a
+// buffer, and the file must check sound afterwards.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "app/files/layout_records.h"
+#include "app/layout/drawer_state.h"
+#include "app/layout/layout_editing.h"
+#include "app/layout/layout_lists.h"
+#include "app/layout/layout_parts.h"
+#include "app/layout/layout_pass.h"
+#include "app/layout/object_geometry.h"
+#include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
+#include "app/slots/work_slot.h"
+#include "app/support/fonts.h"
+#include "app/support/toolbox_context.h"
+#include "fuzz_target.h"
+#include "testing/records_fuzz_start.h"
+#include "toolbox/port_coords.h"
+#include "toolbox/ports.h"
+#include "win/gdi_regions.h"
+#include "win/windows.h"
+
+const long kFuzzReplayRuns = 100;
+
+namespace {
+
+const uint8_t kLayoutKey[] = {1, 1};
+constexpr size_t kEntryBytes = sizeof(LayoutObjectEntry);
+constexpr size_t kMaxObjects = 24;
+
+DocumentRecord* g_document = nullptr;
+GrafPort g_port{};
+
+// A 240 x 160 bitmap port, current from start-up on.
+void OpenBitmapPort() {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 160);
+    ReleaseDC(nullptr, screen);
+    SelectObject(dc, bitmap);
+    g_port.dc = dc;
+    g_port.portRect = Rect{0, 0, 240, 160};
+    CurrentPort = ML_OpenPort(&g_port);
+}
+
+// The input: a byte of flags, a part record, the object count, then per
+// object its entry and the lengths and bytes of its attribute and text
+// records (under its own key).
+void BuildLayout(const uint8_t* data, size_t size) {
+    size_t at = 1;
+    auto take = [&](size_t n) {
+        const std::span<const uint8_t> s(data + std::min(at, size),
+                                         std::min(n, size - std::min(at, size)));
+        at += n;
+        return s;
+    };
+    auto lengthByte = [&]() -> size_t { return at < size ? data[at++] : 0; };
+    WorkSlot layout, parts, part, attributes, texts;
+    const KeyPath level =
+        KeyPath{catalog::top::kLayouts, catalog::kind::kItems}.Add(KeyPathView::At(kLayoutKey));
+    SlotOpenLevel(g_document->workingFile, level.data(), layout.slot);
+    const std::span<const uint8_t> record = take(kPartRecordBytes);
+    if (!record.empty()) {
+        SlotOpenLevel(layout.slot, KeyPath{catalog::layout::kParts}.data(), parts.slot);
+        SlotOpenLevel(parts.slot, KeyPath{KeySegment::Serial(1)}.data(), part.slot);
+        (void)SlotPutSized(part.slot, KeyPath{catalog::layout_part::kRecord}.data(), record);
+    }
+    SlotOpenLevel(layout.slot, KeyPath{catalog::layout::kAttributes}.data(), attributes.slot);
+    SlotOpenLevel(layout.slot, KeyPath{catalog::layout::kTexts}.data(), texts.slot);
+    LoadCurrentLayout(g_document, kLayoutKey);
+    const size_t count = std::min(lengthByte(), kMaxObjects);
+    for (size_t i = 0; i < count && at < size; ++i) {
+        LayoutObjectEntry entry{};
+        const std::span<const uint8_t> bytes = take(kEntryBytes);
+        std::memcpy(&entry, bytes.data(), bytes.size());
+        const std::span<const uint8_t> a = take(lengthByte());
+        const std::span<const uint8_t> t = take(lengthByte());
+        if (entry.ownKey[0] > 0 && entry.ownKey[0] < sizeof entry.ownKey) {
+            if (!a.empty()) (void)SlotPutSized(attributes.slot, entry.ownKey, a);
+            if (!t.empty()) (void)SlotPutSized(texts.slot, entry.ownKey, t);
+        }
+        AddLayoutObject(g_document->currentLayout, entry);
+    }
+}
+
+void DrawAndHit(uint8_t flags) {
+    LayoutPassState& pass = PassState();
+    pass.document = g_document;
+    pass.flags = uint32_t(flags) * 0x010203u;
+    pass.drawKind = flags % 3;
+    pass.redrawOption = (flags >> 2) & 1;
+    g_document->drawing.zoom = int16_t(25 << (flags >> 6));  // 25 to 200 %
+    if (!BeginLayoutPass()) std::abort();
+    for (int16_t i = 0; i < g_document->layoutPartCount; ++i)
+        DrawRecordParts(i, 0,
+                        reinterpret_cast<const LayoutPartEntry*>(*g_document->layoutParts)[i].top);
+    EndLayoutPass();
+    DrawLayoutObjects(g_document, pass.redrawOption);
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(g_document->currentLayout, &count);
+    for (int16_t i = 0; i < count; ++i) {
+        Rect r;
+        int16_t dh = 0, dv = 0, rowHeight = 0;
+        GetObjectDrawBounds(g_document->currentLayout, i, true, kMaxRepetitions, &r, &dh, &dv);
+        GetPortalRowRect(g_document->currentLayout, i, 0, 0, &r, &rowHeight);
+        RepetitionAtPoint(g_document->currentLayout, i, MakePoint(10, 10));
+    }
+    for (const Point p : {MakePoint(0, 0), MakePoint(50, 20), MakePoint(-5, 300)}) {
+        int16_t index = -1, button = 0, group = 0;
+        if (HitLayoutObject(g_document, p, list, 0, &index, &button, &group) &&
+            (index < 0 || index >= count || button >= count || group >= count))
+            std::abort();
+    }
+    ComputeBodyMetrics(g_document);
+}
+
+}  // namespace
+
+std::vector<FuzzInput> FuzzSeeds() {
+    std::vector<uint8_t> form{0x41, 31, 4, 0, 0, 0, 0, 0, 0, 0, 100};
+    form.resize(1 + kPartRecordBytes);
+    form[27] = 2, form[29] = 0xFF;  // a red fill
+    form.push_back(4);
+    const auto object = [&](uint8_t kind, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                            uint8_t key, std::vector<uint8_t> attributes,
+                            std::vector<uint8_t> text) {
+        LayoutObjectEntry e{};
+        e.kind = kind;
+        e.bounds = Rect{left, top, right, bottom};
+        e.kindWord1 = 3;
+        e.kindBytes[2] = 2;
+        if (key) e.ownKey[0] = 2, e.ownKey[1] = 1, e.ownKey[2] = key;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&e);
+        form.insert(form.end(), bytes, bytes + kEntryBytes);
+        form.push_back(uint8_t(attributes.size()));
+        form.insert(form.end(), attributes.begin(), attributes.end());
+        form.push_back(uint8_t(text.size()));
+        form.insert(form.end(), text.begin(), text.end());
+    };
+    object(1, 5, 5, 120, 25, 7, {0, 0, 0, 12, 1, 0, 0, 0, 0, 2}, {4, 'N', 'a', 'm', 'e'});
+    object(0, 10, 30, 200, 90, 8, std::vector<uint8_t>(166, 1), {});
+    object(11, 10, 95, 200, 150, 0, {}, {});
+    object(5, 60, 60, 10, 10, 0, {}, {});
+    std::vector<uint8_t> portal = form;
+    portal[0] = 0x92;
+    return {form, portal};
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    StartRecordsLayerForFuzz();
+    QDrawCacheInit();
+    InitDefaultTextsAndFonts();
+    OpenBitmapPort();
+    g_document = OpenNewFileForFuzz("C:\\LAYOUT.QZ3");
+    WriteSeedsIfAsked();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    CreateLayoutRecords(g_document->workingFile, kLayoutKey, nullptr);
+    BuildLayout(data, size);
+    DrawAndHit(data[0]);
+    if (g_document->currentLayout >= 0) DisposeLayoutObjectList(g_document->currentLayout);
+    g_document->currentLayout = -1;
+    DisposePartList(g_document);
+    DeleteLayoutRecords(g_document->workingFile, kLayoutKey);
+    if (!SlotVerify(g_document->workingFile)) {
+        std::fprintf(stderr, "the file does not check sound after drawing\n");
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,295 @@
+// Layout objects drawn by kind: texts, shapes, pictures, buttons, portals;
+// fields go to field_drawing.cpp.
+#include "app/layout/object_drawing.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "app/files/documents.h"
+#include "app/files/file_fonts.h"
+#include "app/layout/drawer_state.h"
+#include "app/layout/layout_object_kinds.h"
+#include "app/layout/layout_objects.h"
+#include "app/layout/layout_pass.h"
+#include "app/layout/object_records.h"
+#include "app/records/field_values.h"
+#include "app/records/named_objects.h"
+#include "app/records/related_sets.h"
+#include "app/records/relation_table.h"
+#include "app/support/colours.h"
+#include "app/support/drawing_calls.h"
+#include "app/support/fonts.h"
+#include "app/support/toolbox_context.h"
+#include "win/gdi_objects.h"
+#include "win/gdi_regions.h"
+
+namespace {
+
+constexpr int16_t kTextInset = 2;
+constexpr size_t kTextColourAt = 10;  // of an attribute record's header
+constexpr RGBColor kBlack{0, 0, 0};
+constexpr RGBColor kButtonFace{0xC000, 0xC000, 0xC000};
+constexpr RGBColor kButtonLight{0xFFFF, 0xFFFF, 0xFFFF};
+constexpr RGBColor kButtonShadow{0x8000, 0x8000, 0x8000};
+
+int16_t WordAt(const uint8_t* record, size_t at) {
+    int16_t v;
+    std::memcpy(&v, record + at, sizeof v);
+    return v;
+}
+
+RGBColor Rgb(const uint8_t (&c)[3]) {
+    return RGBColor{uint16_t(c[0] * 257), uint16_t(c[1] * 257), uint16_t(c[2] * 257)};
+}
+
+void Fore(const RGBColor& c) {
+    RGBForeColor(&c);
+}
+
+// The object's frame in pixels, for the port.
+Rect FrameOf(const ObjectDrawing& drawing, const Rect& units) {
+    return PortRect(ToPixels(units, drawing.view));
+}
+
+int16_t ZoomedPen(int16_t width, int32_t zoom) {
+    return int16_t(std::clamp<int32_t>(ZoomUnits(width, zoom), width > 0 ? 1 : 0, 255));
+}
+
+// The text kept under the object's own key in the layout's text level
+// (its first 255 bytes); empty without one.
+std::string ObjectText(DocumentRecord* d, int16_t layout, const LayoutObjectEntry& e) {
+    if (e.ownKey[0] == 0 || e.ownKey[0] >= sizeof e.ownKey) return {};
+    const slots::Slot slot = LayoutTextSlot(layout);
+    if (slot == slots::kNoSlot) return {};
+    uint8_t text[256] = {};
+    FieldValueAccessor value;
+    InitValueAccessor(text, nullptr, 0, &value);
+    ReadStoredFieldValue(d, slot, e.ownKey, &value);
+    DisposeValueAccessor(&value);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void DrawTextObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
+    DocumentRecord* d = drawing.document;
+    uint8_t attributes[kObjectAttributeRoom];
+    ReadObjectAttributes(d->currentLayout, e, attributes);
+    ApplyObjectTextStyle(d, attributes, drawing.view.zoom);
+    uint32_t colour = 0;  // packed, as it lies in memory
+    std::memcpy(&colour, attributes + kTextColourAt, sizeof colour);
+    RGBColor rgb;
+    RGBFromColorRef(colour & 0xFFFFFF, &rgb);
+    Fore(rgb);
+    const std::string text = ObjectText(d, d->currentLayout, e);
+    DrawTextInFrame(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
+                    FrameOf(drawing, e.bounds), JustificationOf(attributes));
+    Fore(kBlack);
+}
+
+void DrawShape(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
+    const ShapeStyle style = GetShapeStyle(e);
+    const Rect r = FrameOf(drawing, e.bounds);
+    const int16_t corner = int16_t(ZoomUnits(12, drawing.view.zoom));
+    // Any pattern but "none" paints solid in its colour.
+    if (style.fillPattern > kPatternNone && e.kind != kLayoutLineObject) {
+        Fore(Rgb(style.fillColor));
+        if (e.kind == kLayoutOvalObject)
+            PaintOval(&r);
+        else if (e.kind == kLayoutRoundRectObject)
+            ML_PaintRoundRect(CurrentPort, &r, corner, corner);
+        else
+            PaintRect(&r);
+    }
+    if (style.penPattern > kPatternNone && style.penWidth > 0) {
+        Fore(Rgb(style.penColor));
+        PenNormal();
+        const int16_t width = ZoomedPen(style.penWidth, drawing.view.zoom);
+        PenSize(width, width);
+        if (e.kind == kLayoutLineObject) {
+            // A line runs from the bounds' top left to their bottom right.
+            MoveTo(r.left, r.top);
+            LineTo(int16_t(r.right - width), int16_t(r.bottom - width));
+        } else if (e.kind == kLayoutOvalObject) {
+            FrameOval(&r);
+        } else if (e.kind == kLayoutRoundRectObject) {
+            FrameRoundRect(&r, corner, corner);
+        } else {
+            FrameRect(&r);
+        }
+        PenNormal();
+    }
+    Fore(kBlack);
+}
+
+// A button's face: raised grey with light and shadow edges and a black
+// frame; its label is the group's own objects, drawn after it.
+void DrawButtonFace(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
+    const Rect r = FrameOf(drawing, e.bounds);
+    if (r.right - r.left < 4 || r.bottom - r.top < 4) return;
+    Fore(kButtonFace);
+    PaintRect(&r);
+    Fore(kButtonLight);
+    MoveTo(int16_t(r.left + 1), int16_t(r.bottom - 3));
+    LineTo(int16_t(r.left + 1), int16_t(r.top + 1));
+    LineTo(int16_t(r.right - 3), int16_t(r.top + 1));
+    Fore(kButtonShadow);
+    MoveTo(int16_t(r.left + 1), int16_t(r.bottom - 2));
+    LineTo(int16_t(r.right - 2), int16_t(r.bottom - 2));
+    LineTo(int16_t(r.right - 2), int16_t(r.top + 1));
+    Fore(kBlack);
+    FrameRect(&r);
+}
+
+// The layout picture (kind 2) named by the object's own key.
+void DrawPictureObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
+    FlavorList picture{};
+    const Rect frame = FrameOf(drawing, e.bounds);
+    if (e.ownKey[0] > 0 && e.ownKey[0] < sizeof e.ownKey &&
+        ReadObjectEntry(drawing.document, objects::kLayoutPicture, e.ownKey, &picture) &&
+        LoadObjectData(drawing.document, objects::kLayoutPicture, e.ownKey, &picture)) {
+        DrawContainerValue(picture, frame, PassState().flags);
+        DisposeFlavorList(&picture);
+        return;
+    }
+    DrawPicturePlaceholder(frame);
+}
+
+// The objects inside the portal, drawn once per row with the row's related
+// record; the row lines between.
+void DrawPortal(const ObjectDrawing& drawing, int16_t portal) {
+    const LayoutObjectEntry* objects = LayoutObjectAt(drawing.objects, 0);
+    const LayoutObjectEntry& e = objects[portal];
+    const Rect frame = FrameOf(drawing, e.bounds);
+    Rect first;
+    int16_t rowHeight = 1;
+    if (!GetPortalRowRect(drawing.document->currentLayout, portal, 0, 0, &first, &rowHeight))
+        return;
+    const int16_t rows = ShownPortalRows(e);
+    uint8_t relation[kFieldObjectKeyRoom];
+    GetPortalRelation(e, relation);
+    DrawerState& drawer = Drawer();
+    const DrawerState saved = drawer;
+    for (int16_t row = 1; row <= rows; ++row) {
+        RelationInstance* related = nullptr;
+        if (drawing.drawKind == kDrawValues && drawer.record && relation[0] != 0 &&
+            OpenRelationByName(drawer.record, relation, row, &related) != 0)
+            related = nullptr;
+        drawer.portalRow = related;
+        drawer.portalRowNumber = row;
+        ObjectDrawing rowDrawing = drawing;
+        rowDrawing.view.originV += ZoomUnits(int32_t(row - 1) * rowHeight, drawing.view.zoom);
+        for (int16_t i = 0; i < drawing.count; ++i)
+            if (i != portal && ObjectPortalIndex(objects, drawing.count, objects[i]) == portal &&
+                !(objects[i].state & kObjectDeletedForUndo) &&
+                objects[i].kind == kLayoutFieldObject)
+                DrawFieldObject(rowDrawing, i);
+        if (related) CloseRelationInstance(&related);
+        if (row < rows) {
+            const int32_t y =
+                drawing.view.originV +
+                ZoomUnits(int32_t(first.top) + int32_t(row) * rowHeight, drawing.view.zoom);
+            MoveTo(frame.left, PortRect({0, y, 0, y}).top);
+            LineTo(int16_t(frame.right - 1), PortRect({0, y, 0, y}).top);
+        }
+    }
+    drawer.portalRow = saved.portalRow;
+    drawer.portalRowNumber = saved.portalRowNumber;
+    FrameRect(&frame);
+}
+
+}  // namespace
+
+int16_t JustificationOf(const uint8_t* attributes) {
+    const auto flags = uint16_t(WordAt(attributes, 8));
+    if (flags & 0x0001) return 0;
+    if (flags & 0x0004) return -1;
+    if (flags & 0x0002) return 1;
+    return 2;
+}
+
+void ApplyObjectTextStyle(DocumentRecord* d, const uint8_t* attributes, int32_t zoom) {
+    int16_t size = WordAt(attributes, 2);
+    int16_t font = 0;
+    if (size <= 0) {
+        // No record: the program's default font.
+        font = StartupDefaults().first.font;
+        size = StartupDefaults().first.size > 0 ? StartupDefaults().first.size : int16_t(12);
+    } else {
+        font = LoadFileFontTable(d, WordAt(attributes, 0));
+    }
+    TextFont(font);
+    TextSize(int16_t(std::clamp<int32_t>(ZoomUnits(size, zoom), 1, 4 * 255)));
+    TextFace(uint8_t(uint16_t(WordAt(attributes, 4)) >> 8));
+}
+
+void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int16_t justify) {
+    if (frame.right <= frame.left || frame.bottom <= frame.top) return;
+    HRGN saved = CreateRectRgn(0, 0, 0, 0);
+    GetClip(saved);
+    ClipRect(&frame);
+    FontInfo info{};
+    GetFontInfo(&info);
+    const int32_t lineHeight = std::max(1, info.ascent + info.descent + info.leading);
+    int32_t baseline = frame.top + info.ascent;
+    int32_t start = 0;
+    while (start <= length && baseline - info.ascent < frame.bottom) {
+        int32_t end = start;
+        while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
+        const auto count = int16_t(std::min<int32_t>(end - start, INT16_MAX));
+        const int16_t width =
+            count > 0 ? ML_TextWidth(CurrentPort, text, int16_t(start), count) : 0;
+        int32_t h = frame.left + kTextInset;
+        if (justify == -1) h = frame.right - kTextInset - width;
+        if (justify == 1) h = (frame.left + frame.right - width) / 2;
+        MoveTo(int16_t(std::clamp<int32_t>(h, INT16_MIN, INT16_MAX)),
+               int16_t(std::clamp<int32_t>(baseline, INT16_MIN, INT16_MAX)));
+        if (count > 0) ML_DrawText(CurrentPort, text, int16_t(start), count);
+        baseline += lineHeight;
+        start = end + 1;
+    }
+    SetClip(saved);
+    DeleteObject(saved);
+}
+
+void DrawPicturePlaceholder(const Rect& frame) {
+    Fore(kButtonShadow);
+    FrameRect(&frame);
+    MoveTo(frame.left, frame.top);
+    LineTo(int16_t(frame.right - 1), int16_t(frame.bottom - 1));
+    MoveTo(frame.left, int16_t(frame.bottom - 1));
+    LineTo(int16_t(frame.right - 1), frame.top);
+    Fore(kBlack);
+}
+
+void DrawLayoutObject(const ObjectDrawing& drawing, int16_t index) {
+    const LayoutObjectEntry* objects = LayoutObjectAt(drawing.objects, 0);
+    const LayoutObjectEntry& e = objects[index];
+    if (e.state & kObjectDeletedForUndo) return;
+    if (e.kind != kLayoutPortalObject && ObjectPortalIndex(objects, drawing.count, e) >= 0) return;
+    switch (e.kind) {
+        case kLayoutFieldObject:
+            DrawFieldObject(drawing, index);
+            break;
+        case kLayoutTextObject:
+            DrawTextObject(drawing, e);
+            break;
+        case kLayoutPictureObject:
+            DrawPictureObject(drawing, e);
+            break;
+        case kLayoutLineObject:
+        case kLayoutRectObject:
+        case kLayoutRoundRectObject:
+        case kLayoutOvalObject:
+            DrawShape(drawing, e);
+            break;
+        case kLayoutGroupBegin:
+            if (e.stepCode != 0) DrawButtonFace(drawing, e);
+            break;
+        case kLayoutPortalObject:
+            DrawPortal(drawing, index);
+            break;
+        default:
+            break;  // group ends and kinds this drawing does not know
+    }
+}
