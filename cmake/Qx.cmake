@@ -2,6 +2,44 @@
 
 set(QX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# Most of a test source's compile time at -O0 goes to what the sources of a
+# test program share: the test framework's and the standard library's
+# templates, emitted again in each object with the sanitizers' checks.
+# Compiled eight to a unit (the debug and ci presets), a test program builds
+# in about a third of the time. Product sources always compile one by one:
+# each stands whole by itself, as the optimized build needs.
+option(QX_UNITY_TESTS "Compile the test programs' sources in batches" OFF)
+set(QX_UNITY_BATCH 10 CACHE STRING "Sources per unit (at most twice, at least half that on average) with QX_UNITY_TESTS")
+# A source's unit follows from its name alone (a hash of it, over a number of
+# units that changes only when the program's count of sources doubles), so a
+# new source joins one unit and leaves the others as they were. A source
+# whose names clash with a neighbour's is listed in cmake/unity_alone.txt and
+# compiles alone.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt QX_UNITY_ALONE REGEX "^[^#]")
+function(qx_unity_groups target)
+  list(LENGTH ARGN count)
+  set(units 1)
+  while(units LESS count AND units LESS 4096)
+    math(EXPR units "${units} * 2")
+  endwhile()
+  math(EXPR units "(${units} + ${QX_UNITY_BATCH} - 1) / ${QX_UNITY_BATCH}")
+  foreach(source ${ARGN})
+    get_filename_component(path ${source} ABSOLUTE)
+    file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+    if(NOT path IN_LIST QX_UNITY_ALONE)
+      string(MD5 hash ${path})
+      string(SUBSTRING ${hash} 0 6 hash)
+      math(EXPR unit "0x${hash} % ${units}")
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+                                  PROPERTIES UNITY_GROUP ${target}_${unit})
+    endif()
+  endforeach()
+  # A fixture in an unnamed namespace is the test's base in every unit; the
+  # warning is meant for headers, which a unit's sources look like.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
 option(QX_STRICT_WARNINGS "Also warn of shadowed names and narrowing conversions" OFF)
 
 set(QX_WARNINGS -Wall -Wextra)
@@ -75,6 +113,9 @@ function(qx_test target)
   add_executable(${target} ${T_SOURCES})
   target_compile_options(${target} PRIVATE ${QX_WARNINGS})
   target_link_libraries(${target} PRIVATE ${T_LIBS} qxtesting GTest::gtest GTest::gmock GTest::gtest_main)
+  if(QX_UNITY_TESTS)
+    qx_unity_groups(${target} ${T_SOURCES})
+  endif()
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   # Linked at a fixed address: the sanitizers give a test program about a
   # million pointers to relocate, which a position-independent program

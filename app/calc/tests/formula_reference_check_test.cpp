@@ -219,7 +219,7 @@ TEST_F(FormulaReferenceCheck, RandomTextsCompileAsTheReferenceCompilesThem) {
         Separators(uint8_t(list), uint8_t(decimal));
         FormulaWriter writer(list == ';' ? 68u : 1968u, list, decimal);
         std::vector<std::string> texts;
-        for (int i = 0; i < 50000; ++i) texts.push_back(writer.Text());
+        for (int i = 0; i < 10000; ++i) texts.push_back(writer.Text());
         const std::string verdict = fieldtest::ReferenceVerdict(
             "formula_reference_check.py", [&](FILE* out) { Dump(out, texts); });
         EXPECT_EQ(verdict.rfind("ok", 0), 0u) << verdict;

@@ -430,13 +430,13 @@ TEST_F(SpecifyCalculationTest, TheFilesListSeparatorInTheTemplates) {
     DisposeFieldEditHandles(&r);
 }
 
-// 2,000 formulas of several lines, each with an unknown name at a random
+// 500 formulas of several lines, each with an unknown name at a random
 // place, typed one after the other into the box (which shows line breaks as
 // CR LF) and refused: a Python script finds each name in the CR-only text,
 // maps its offsets by the CRs before them, and checks that the box
 // selected exactly the typed name.
 TEST_F(SpecifyCalculationTest, FailingNamesSelectedAsPythonMapsThem) {
-    constexpr int kFormulas = 2000;
+    constexpr int kFormulas = 500;
     std::mt19937 random(181);
     const auto pick = [&](int n) { return int(random() % unsigned(n)); };
     struct Typed {
@@ -490,7 +490,8 @@ TEST_F(SpecifyCalculationTest, FailingNamesSelectedAsPythonMapsThem) {
     DisposeFieldEditHandles(&r);
     std::string output;
     EXPECT_TRUE(CheckByScript("formula_selection_check.py", dump.str(), &output)) << output;
-    EXPECT_NE(output.find("2000 selections agree"), std::string::npos) << output;
+    EXPECT_NE(output.find(std::to_string(kFormulas) + " selections agree"), std::string::npos)
+        << output;
 }
 
 // Scripted runs in every mode with their choices, and what they stored

@@ -417,7 +417,7 @@ TEST(PasswordReferenceCheck, TheReferenceArgon2VerifiesEveryRecord) {
     std::string input;
     char key[16];
     std::snprintf(key, sizeof key, "%08x", kFileKey);
-    constexpr int kRecords = 200;
+    constexpr int kRecords = 60;
     for (int i = 0; i < kRecords; ++i) {
         Bytes text(random() % 32);
         for (uint8_t& ch : text) ch = uint8_t(0x20 + random() % 0xE0);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -31,11 +32,19 @@ const std::filesystem::path kSourceRoot = std::filesystem::path(QX_TEST_SCRIPTS)
 const std::set<int> kNotManaged = {4000, 4001, 4002, 4003, 4005, 4009, 4010,
                                    4011, 4012, 5037, 3999, 128,  129,  700};
 
-// The script's rectangles for a template of the resource library's scripts.
-qxtest::ScriptDialog Geometry(DialogPtr dialog, const std::filesystem::path& script, int id) {
-    return qxtest::ScriptGeometry(
-        dialog, "python3 " + (kSourceRoot / "platform/tests/controls/dialog_geometry.py").string() +
-                    " " + script.string() + " /dev/null " + std::to_string(id));
+// The script's rectangles for the templates `ids` of a script, in one font.
+std::map<std::string, qxtest::ScriptDialog> Geometries(const std::filesystem::path& script,
+                                                       const std::vector<int>& ids,
+                                                       qxtest::DialogFont font) {
+    std::string names;
+    for (int id : ids) names += (names.empty() ? "" : ",") + std::to_string(id);
+    auto geometries = qxtest::ScriptGeometries(
+        "python3 " + (kSourceRoot / "platform/tests/controls/dialog_geometry.py").string() + " " +
+            script.string() + " /dev/null " + names,
+        font);
+    // One template is answered without its name.
+    if (ids.size() == 1) geometries[names] = geometries[""];
+    return geometries;
 }
 
 // The numbered dialog templates of a script; a child template is a tab
@@ -68,11 +77,22 @@ TEST_F(DialogGeometryTest, ReCreatedItemsKeepTheTemplatesRectanglesAndOrder) {
     for (const auto& entry :
          std::filesystem::directory_iterator(kSourceRoot / "helpers/resources")) {
         if (entry.path().extension() != ".rc") continue;
-        for (int id : TemplatesOf(entry.path())) {
+        const std::vector<int> ids = TemplatesOf(entry.path());
+        // The script runs once per font the file's dialogs show, for all of
+        // them (a run per dialog took most of the test's time).
+        std::map<std::pair<LONG, LONG>, std::map<std::string, qxtest::ScriptDialog>> byFont;
+        for (int id : ids) {
             SCOPED_TRACE(testing::Message() << entry.path().filename() << " " << id);
             DialogPtr dialog = OpenDialog(int16_t(id), 0);
             ASSERT_NE(dialog, nullptr);
-            const qxtest::ScriptDialog want = Geometry(dialog, entry.path(), id);
+            const qxtest::DialogFont font = qxtest::MeasureDialogFont(dialog);
+            auto found = byFont.find({font.extent, font.height});
+            if (found == byFont.end())
+                found = byFont
+                            .emplace(std::pair{font.extent, font.height},
+                                     Geometries(entry.path(), ids, font))
+                            .first;
+            const qxtest::ScriptDialog want = found->second[std::to_string(id)];
             RECT client;
             GetClientRect(dialog, &client);
             EXPECT_EQ(client.right, want.client.cx);

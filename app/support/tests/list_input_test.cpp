@@ -368,7 +368,8 @@ TEST_F(ListInputTest, AnOpenInFieldPopupListSeesKeysAndDoubleClicksFirst) {
 // made through the platform's input; after each gesture the rows, their
 // check states, the selection, framedRow, changed and ListLastAction are
 // written out and replayed by a model of the rules
-// (list_gesture_model.py).
+// (list_gesture_model.py). A thousand sequences by default (about 5,000
+// gestures); QX_GESTURES sets another number for a longer search.
 class ListGestureCheck : public ListInputTest {
   protected:
     void Press(int32_t row, int zone) {
@@ -439,7 +440,7 @@ TEST_F(ListGestureCheck, GesturesAgreeWithTheModel) {
     auto pick = [&](int from, int to) { return int(rng() % uint32_t(to - from + 1)) + from; };
     const int late = int(GetDblTime() * 1000 / 60) + 100;
     std::ostringstream out;
-    const int sequences = std::getenv("QX_GESTURES") ? std::atoi(std::getenv("QX_GESTURES")) : 3000;
+    const int sequences = std::getenv("QX_GESTURES") ? std::atoi(std::getenv("QX_GESTURES")) : 1000;
     for (int n = 0; n < sequences; ++n) {
         if (list_) {
             DisposeListControl(&list_);

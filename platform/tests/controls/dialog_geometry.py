@@ -2,7 +2,7 @@
 """Pixel rectangles of a dialog template's controls, from Win32's documented
 dialog-unit formulas alone, as an outside check of dialog creation.
 
-usage: dialog_geometry.py SCRIPT.rc HEADER.h DIALOG EXTENT HEIGHT
+usage: dialog_geometry.py SCRIPT.rc HEADER.h DIALOG[,DIALOG...] EXTENT HEIGHT
 
 EXTENT is the width in pixels of "A".."Z" followed by "a".."z" in the
 dialog's font and HEIGHT the font's character height, as the font reports
@@ -14,7 +14,8 @@ template's (x, y, cx, cy) being the rectangle (x, y, x + cx, y + cy).
 
 Prints "client WIDTH HEIGHT", then one line per control in template order:
 "ID LEFT TOP RIGHT BOTTOM KIND", KIND "icon" or "picture" for a static that
-takes its icon's or bitmap's size, else "control".
+takes its icon's or bitmap's size, else "control". Several dialogs (in the
+same font) each get that block after a line "dialog DIALOG".
 """
 import re
 import sys
@@ -78,16 +79,20 @@ def controls(script, name):
 
 
 def main():
-    script, header, name, extent, height = sys.argv[1:6]
+    script, header, names, extent, height = sys.argv[1:6]
     table = symbols(header)
     base_x = (int(extent) // 26 + 1) // 2
     base_y = int(height)
-    size, found = controls(script, name)
-    print("client", mul_div(size[2], base_x, 4), mul_div(size[3], base_y, 8))
-    for ident, (x, y, cx, cy), kind in found:
-        rect = (mul_div(x, base_x, 4), mul_div(y, base_y, 8),
-                mul_div(x + cx, base_x, 4), mul_div(y + cy, base_y, 8))
-        print(table.get(ident, ident), *rect, kind)
+    several = "," in names
+    for name in names.split(","):
+        if several:
+            print("dialog", name)
+        size, found = controls(script, name)
+        print("client", mul_div(size[2], base_x, 4), mul_div(size[3], base_y, 8))
+        for ident, (x, y, cx, cy), kind in found:
+            rect = (mul_div(x, base_x, 4), mul_div(y, base_y, 8),
+                    mul_div(x + cx, base_x, 4), mul_div(y + cy, base_y, 8))
+            print(table.get(ident, ident), *rect, kind)
 
 
 if __name__ == "__main__":
