@@ -16,6 +16,8 @@ set(QX_UNITY_BATCH 10 CACHE STRING "Sources per unit (at most twice, at least ha
 # whose names clash with a neighbour's is listed in cmake/unity_alone.txt and
 # compiles alone.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt QX_UNITY_ALONE REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/unity_alone.txt)
 function(qx_unity_groups target)
   list(LENGTH ARGN count)
   set(units 1)
