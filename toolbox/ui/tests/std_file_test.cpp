@@ -250,7 +250,7 @@ TEST_F(StdFile, TheTemplatesExtrasSitInTheExplorerDialog) {
     EXPECT_EQ(seen, 11);
     Expect("Save a Copy", [&](HWND dialog) {
         HWND child = GetWindow(dialog, GW_CHILD);
-        while (child && !GetDlgItem(child, 1041)) child = GetWindow(child, GW_HWNDNEXT);
+        while (child && !GetDlgItem(child, 0x472)) child = GetWindow(child, GW_HWNDNEXT);
         EXPECT_NE(child, nullptr);
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
