@@ -5,11 +5,11 @@ set(QX_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # Most of a test source's compile time at -O0 goes to what the sources of a
 # test program share: the test framework's and the standard library's
 # templates, emitted again in each object with the sanitizers' checks.
-# Compiled eight to a unit (the debug and ci presets), a test program builds
-# in about a third of the time. Product sources always compile one by one:
-# each stands whole by itself, as the optimized build needs.
+# Compiled five to ten to a unit (the debug and ci presets), a test program
+# builds in about a third of the time. Product sources always compile one by
+# one: each stands whole by itself, as the optimized build needs.
 option(QX_UNITY_TESTS "Compile the test programs' sources in batches" OFF)
-set(QX_UNITY_BATCH 10 CACHE STRING "Sources per unit (at most twice, at least half that on average) with QX_UNITY_TESTS")
+set(QX_UNITY_BATCH 10 CACHE STRING "Most sources per unit on average (at least half of it) with QX_UNITY_TESTS")
 # A source's unit follows from its name alone (a hash of it, over a number of
 # units that changes only when the program's count of sources doubles), so a
 # new source joins one unit and leaves the others as they were. A source
