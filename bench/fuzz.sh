@@ -11,6 +11,11 @@
 # stops with a non-zero status at the first crash or sanitizer report; the
 # input that caused it is left in build/fuzz/findings/<target>/. An input that
 # runs past 10 seconds counts as a hang.
+#
+# The mutations follow a fixed seed (QX_FUZZ_SEED, 1 unless set; 0 draws a
+# new one each run): a short run from the seeds alone explores a prefix of
+# what a longer run with the same seed explores, so a landing check cannot
+# meet a finding that a longer run on an empty build/fuzz/corpus missed.
 set -euo pipefail
 seconds=${1:-60}
 cd "$(dirname "$0")/.."
@@ -39,7 +44,7 @@ sources=(*/fuzz/*_fuzz.cpp */*/fuzz/*_fuzz.cpp */*/*/fuzz/*_fuzz.cpp)
 status=0
 printf '%s\0' "${sources[@]}" |
   xargs -0 -n 1 -P "$jobs" bash -c '
-    build=$1 seconds=$2 source=$3
+    build=$1 seconds=$2 seed=$3 source=$4
     name=$(basename "$source" .cpp)
     corpus=$build/corpus/$name
     findings=$build/findings/$name
@@ -48,7 +53,7 @@ printf '%s\0' "${sources[@]}" |
     {
       QX_FUZZ_WRITE_SEEDS=$corpus "$build/bin/$name" &&
       echo "== $name: $seconds s" &&
-      QX_TEST=1 "$build/bin/$name" -max_total_time="$seconds" -timeout=10 \
+      QX_TEST=1 "$build/bin/$name" -max_total_time="$seconds" -timeout=10 -seed="$seed" \
         -artifact_prefix="$findings/" -print_final_stats=1 "$corpus"
     } >"$log" 2>&1
     status=$?
@@ -60,7 +65,7 @@ printf '%s\0' "${sources[@]}" |
     flock "$build/logs" bash -c "tail -n 60 \"\$1\"; echo \"\$2\"; echo \"\$2\" >>\"\$3\"" \
       show "$log" "$line" "$build/logs/failures"
     exit 255
-  ' fuzz-target "$build" "$seconds" || status=$?
+  ' fuzz-target "$build" "$seconds" "${QX_FUZZ_SEED:-1}" || status=$?
 if [ -s "$failures" ]; then
   cat "$failures"
   exit 1

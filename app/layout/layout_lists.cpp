@@ -176,7 +176,7 @@ bool AddLayoutObject(int16_t index, const LayoutObjectEntry& entry) {
 void DeleteLayoutObject(int16_t index, int16_t position, const LayoutObjectEntry& entry) {
     if (!UsedEntry(index) || !UsedEntry(index)->list) return;
     const bool keepsRecords = entry.kind == 0 || entry.kind == 1 || entry.kind == 11;
-    if (keepsRecords && entry.ownKey[0] != 0 && SelectLayoutSlots(index)) {
+    if (keepsRecords && HasOwnKey(entry) && SelectLayoutSlots(index)) {
         SlotDelete(g.attributeSlot, entry.ownKey);
         SlotDelete(g.textSlot, entry.ownKey);
     }

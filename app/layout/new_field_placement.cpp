@@ -83,7 +83,7 @@ bool AddLabel(DocumentRecord* d, const uint8_t* name, int16_t top,
     label.bounds =
         Rect{kLabelLeft, top, int16_t(kLabelLeft + kLabelWidth), int16_t(top + kFieldHeight)};
     WriteObjectAttributes(d->currentLayout, &label, attributes.data());
-    if (label.ownKey[0] == 0) return false;
+    if (!HasOwnKey(label)) return false;
     uint8_t text[256];
     std::memcpy(text, name, size_t(name[0]) + 1);
     FieldValueAccessor value;

@@ -60,7 +60,7 @@ int16_t ZoomedPen(int16_t width, int32_t zoom) {
 // The text kept under the object's own key in the layout's text level
 // (its first 255 bytes); empty without one.
 std::string ObjectText(DocumentRecord* d, int16_t layout, const LayoutObjectEntry& e) {
-    if (e.ownKey[0] == 0 || e.ownKey[0] >= sizeof e.ownKey) return {};
+    if (!HasOwnKey(e)) return {};
     const slots::Slot slot = LayoutTextSlot(layout);
     if (slot == slots::kNoSlot) return {};
     uint8_t text[256] = {};
@@ -145,7 +145,7 @@ void DrawButtonFace(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
 void DrawPictureObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
     FlavorList picture{};
     const Rect frame = FrameOf(drawing, e.bounds);
-    if (e.ownKey[0] > 0 && e.ownKey[0] < sizeof e.ownKey &&
+    if (HasOwnKey(e) &&
         ReadObjectEntry(drawing.document, objects::kLayoutPicture, e.ownKey, &picture) &&
         LoadObjectData(drawing.document, objects::kLayoutPicture, e.ownKey, &picture)) {
         DrawContainerValue(picture, frame, PassState().flags);

@@ -33,7 +33,7 @@ void SwapWords(uint8_t* record, std::span<const uint8_t> offsets) {
 
 void ReadObjectAttributes(int16_t index, const LayoutObjectEntry& entry, uint8_t* buffer) {
     std::memset(buffer, 0, kObjectAttributeRoom);
-    if (entry.ownKey[0] == 0) return;
+    if (!HasOwnKey(entry)) return;
     const slots::Slot slot = LayoutAttributeSlot(index);
     uint16_t length = 0;
     if (slot == slots::kNoSlot ||
@@ -47,7 +47,7 @@ void ReadObjectAttributes(int16_t index, const LayoutObjectEntry& entry, uint8_t
 }
 
 bool GiveObjectOwnKey(int16_t index, LayoutObjectEntry* entry) {
-    if (entry->ownKey[0] != 0) return true;
+    if (HasOwnKey(*entry)) return true;
     const slots::Slot slot = LayoutAttributeSlot(index);
     if (slot == slots::kNoSlot) return false;
     uint8_t serial[256] = {};

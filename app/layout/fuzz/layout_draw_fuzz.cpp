@@ -83,7 +83,7 @@ void BuildLayout(const uint8_t* data, size_t size) {
         std::memcpy(&entry, bytes.data(), bytes.size());
         const std::span<const uint8_t> a = take(lengthByte());
         const std::span<const uint8_t> t = take(lengthByte());
-        if (entry.ownKey[0] > 0 && entry.ownKey[0] < sizeof entry.ownKey) {
+        if (HasOwnKey(entry)) {
             if (!a.empty()) (void)SlotPutSized(attributes.slot, entry.ownKey, a);
             if (!t.empty()) (void)SlotPutSized(texts.slot, entry.ownKey, t);
         }

@@ -3,6 +3,7 @@
 // the copy of the object with its attribute record.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -172,6 +173,22 @@ TEST_F(LayoutFieldRefTest, TheCopyCarriesTheAttributeRecord) {
     ReadObjectAttributes(doc_->currentLayout, e, header);
     EXPECT_EQ(Bytes(header, header + 18), Bytes(expected.begin(), expected.begin() + 18));
     EXPECT_EQ(header[18], 0);
+
+    // A stored entry whose key claims more bytes than it holds names no
+    // record: nothing past the entry is read, and writing gives it a key.
+    LayoutObjectEntry bad{};
+    bad.kind = 1;
+    const size_t keyAt = offsetof(LayoutObjectEntry, ownKey);
+    std::memset(reinterpret_cast<uint8_t*>(&bad) + keyAt, 1, sizeof bad - keyAt);
+    bad.ownKey[0] = 200;
+    bad.kindWord1 = 0;
+    std::memset(header, 0xEE, sizeof header);
+    ReadObjectAttributes(doc_->currentLayout, bad, header);
+    EXPECT_EQ(header[0], 0);
+    WriteObjectAttributes(doc_->currentLayout, &bad, stored.data());
+    ASSERT_TRUE(HasOwnKey(bad));
+    ReadObjectAttributes(doc_->currentLayout, bad, header);
+    EXPECT_EQ(Bytes(header, header + 18), Bytes(stored.begin(), stored.begin() + 18));
 }
 
 // A field object made ready to draw: the attribute record (read or the

@@ -40,6 +40,12 @@ struct LayoutObjectEntry {
 };
 static_assert(sizeof(LayoutObjectEntry) == 50);
 
+// Whether the entry names stored records: a stored list can claim a key
+// longer than the entry holds, which names none.
+inline bool HasOwnKey(const LayoutObjectEntry& e) {
+    return e.ownKey[0] != 0 && e.ownKey[0] < sizeof e.ownKey;
+}
+
 // Loads the list stored under listKey in the level levelKey of the slot's
 // position (the position itself for none), storing an empty list first
 // when there is none, and registers it. The list's index, -1 when nothing
