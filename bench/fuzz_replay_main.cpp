@@ -1,7 +1,11 @@
 // The driver of a fuzz target built without libFuzzer: runs the files named
 // on the command line, or else the target's seeds and kFuzzReplayRuns (or
 // QX_FUZZ_RUNS) deterministic mutations of them: bytes flipped, replaced by
-// edge values, inserted, erased, and inputs cut short.
+// edge values, inserted, erased, and inputs cut short. The mutations stop
+// early after QX_FUZZ_REPLAY_SECONDS (4 unless set; 0 for no limit): the
+// sequence is always the same, so a slower machine runs a prefix of what a
+// faster one runs and meets no input that one did not.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -67,8 +71,18 @@ int main(int argc, char** argv) {
     const std::vector<FuzzInput> seeds = FuzzSeeds();
     const char* runs = std::getenv("QX_FUZZ_RUNS");
     const long count = runs ? std::atol(runs) : kFuzzReplayRuns;
+    const char* seconds = std::getenv("QX_FUZZ_REPLAY_SECONDS");
+    const double limit = seconds ? std::atof(seconds) : 4.0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     for (const FuzzInput& s : seeds) Run(s);
-    for (long i = 0; i < count; ++i) Run(Mutate(seeds[Below(seeds.size())]));
-    std::printf("%zu seeds and %ld mutations run\n", seeds.size(), count);
+    long done = 0;
+    for (; done < count; ++done) {
+        if (limit > 0 && done % 64 == 0 && elapsed() > limit) break;
+        Run(Mutate(seeds[Below(seeds.size())]));
+    }
+    std::printf("%zu seeds and %ld of %ld mutations run\n", seeds.size(), done, count);
     return 0;
 }

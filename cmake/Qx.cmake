@@ -58,6 +58,17 @@ if(CMAKE_BUILD_TYPE STREQUAL "Debug")
   add_compile_definitions(QX_ASSERTS)
 endif()
 
+# lld links the large sanitized test programs in about a third of the time
+# the default linker takes; where it is missing the default links.
+option(QX_LLD "Link with lld when the compiler can use it" ON)
+if(QX_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld QX_HAVE_LLD)
+  if(QX_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(QX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)

@@ -9,7 +9,7 @@ packages=(
   sqlite3 libsqlite3-dev
   libicu-dev
   python3
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   locales-all
   libpng-dev libpixman-1-dev python3-pil
   libjpeg62-turbo-dev libjpeg-turbo-progs libgif-dev giflib-tools
