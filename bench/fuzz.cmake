@@ -111,7 +111,7 @@ foreach(source ${QX_FUZZ_TARGETS})
       set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
       add_test(NAME ${name}
                COMMAND sh -c "QX_FUZZ_WRITE_SEEDS='${corpus}' '$<TARGET_FILE:${name}>' && \
-'$<TARGET_FILE:${name}>' -max_total_time=${QX_FUZZ_SECONDS} -timeout=10 '${corpus}'")
+'$<TARGET_FILE:${name}>' -max_total_time=${QX_FUZZ_SECONDS} -timeout=30 '${corpus}'")
     else()
       add_test(NAME ${name} COMMAND ${name})
     endif()

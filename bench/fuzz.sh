@@ -10,7 +10,8 @@
 # takes longer to compile and link than the runs it serves). The script
 # stops with a non-zero status at the first crash or sanitizer report; the
 # input that caused it is left in build/fuzz/findings/<target>/. An input that
-# runs past 10 seconds counts as a hang.
+# runs past 30 seconds counts as a hang (the largest pictures a short input
+# may declare take a few seconds to decode on a busy machine).
 #
 # The mutations follow a fixed seed (QX_FUZZ_SEED, 1 unless set; 0 draws a
 # new one each run): a short run from the seeds alone explores a prefix of
@@ -53,7 +54,7 @@ printf '%s\0' "${sources[@]}" |
     {
       QX_FUZZ_WRITE_SEEDS=$corpus "$build/bin/$name" &&
       echo "== $name: $seconds s" &&
-      QX_TEST=1 "$build/bin/$name" -max_total_time="$seconds" -timeout=10 -seed="$seed" \
+      QX_TEST=1 "$build/bin/$name" -max_total_time="$seconds" -timeout=30 -seed="$seed" \
         -artifact_prefix="$findings/" -print_final_stats=1 "$corpus"
     } >"$log" 2>&1
     status=$?
