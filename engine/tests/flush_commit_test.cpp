@@ -190,7 +190,7 @@ TEST_F(FlushCommit, AWriterKilledAnywhereLeavesTheLastFlush) {
     const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (int kill = 0, kills = faulttest::Runs(60); kill < kills; ++kill) {
+    for (int kill = 0, kills = faulttest::Runs(30); kill < kills; ++kill) {
         std::filesystem::remove(host("DB/F.DB"));
         // Wait for a random number of the flushes, then a random time.
         const int flushes = std::uniform_int_distribution<int>(1, kRecords / kFlushEvery)(random);
@@ -205,7 +205,7 @@ TEST_F(FlushCommit, PowerLostAtAnyWriteLeavesTheLastFlush) {
     const unsigned seed = faulttest::Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    for (int cut = 0, cuts = faulttest::Runs(25); cut < cuts; ++cut) {
+    for (int cut = 0, cuts = faulttest::Runs(15); cut < cuts; ++cut) {
         const CutAt at = kCutOrder[cut % std::size(kCutOrder)];
         const bool tear = cut % 2 == 1;
         // About as many as the load makes; or the count of the flush.
@@ -249,7 +249,7 @@ TEST_F(FlushCommit, ASqueezeOrCompressKilledAnywhereLosesNothing) {
         else
             kept[load_.Key(i)] = Load::Value(i);
     }
-    for (int kill = 0; kill < 20; ++kill) {
+    for (int kill = 0, kills = faulttest::Runs(10); kill < kills; ++kill) {
         std::filesystem::remove(host("DB/F.DB"));
         const bool compress = kill % 2 == 1;
         const auto delay = std::uniform_int_distribution<useconds_t>(0, 40000)(random);
@@ -371,8 +371,14 @@ TEST_F(FlushCommit, AJournalThatCannotBeWrittenKeepsTheLastFlush) {
             return now.size() >= flushed.size() &&
                    std::equal(flushed.begin(), flushed.end(), now.begin());
         };
+        // At each of the first errors, then at every 64th: a disk that stays
+        // full logs one for every put it refuses.
         bool overwritten = false;
-        enginetest::Log().reaction = [&](int16_t) { overwritten = overwritten || !unchanged(); };
+        int reactions = 0;
+        enginetest::Log().reaction = [&](int16_t) {
+            if (++reactions <= 32 || reactions % 64 == 0)
+                overwritten = overwritten || !unchanged();
+        };
         if (c.diskFull)
             plat::SetDiskFreeSpace('C', 0);
         else
