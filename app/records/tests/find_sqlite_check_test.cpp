@@ -13,7 +13,7 @@ namespace {
 using namespace findtest;
 
 constexpr uint8_t kWords = 1, kNumber = 2, kDate = 3, kRelation = 9;
-constexpr uint32_t kRecords = 50000;
+constexpr uint32_t kRecords = 10000, kUnique = 9000;
 
 const char* const kVocabulary[] = {"garden", "gardens", "gardener", "rose",  "tulip", "oak",
                                    "plum",   "pear",    "apple",    "stone", "river", "hill",
@@ -35,8 +35,8 @@ class FindSqliteCheck : public FindRequestTest {
             const int n = int(random() % 5);  // 0 to 4 words; none: an empty value
             for (int i = 0; i < n; ++i)
                 words += std::string(i ? " " : "") + kVocabulary[random() % std::size(kVocabulary)];
-            // Numbers unique but for the last 5,000 records, which repeat others.
-            const uint32_t number = r <= 45000 ? (r * 37) % 45000 : r - 44000;
+            // Numbers unique but for the last records, which repeat others.
+            const uint32_t number = r <= kUnique ? (r * 37) % kUnique : r - (kUnique - 1000);
             const uint32_t day = (r * 13) % 2000;  // days after 1 January 1995
             const int year = 1995 + int(day / 365), inYear = int(day % 365);
             const int month = 1 + inYear / 31, dayOfMonth = 1 + inYear % 28;

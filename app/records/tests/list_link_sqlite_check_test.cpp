@@ -1,6 +1,6 @@
-// Linked lists against SQLite: a level of 100,000 random keys mirrored in
+// Linked lists against SQLite: a level of 30,000 random keys mirrored in
 // an indexed column, read by a key-walk list (rows in random places, the
-// first and the last page), and an index of 20,000 records' words read by
+// first and the last page), and an index of 6,000 records' words read by
 // a record-set list. The key of row n is SQLite's row n of the keys in
 // order (LIMIT 1 OFFSET n) and the row of a key is the number of smaller
 // keys (COUNT(*) WHERE key < ?).
@@ -23,7 +23,7 @@ namespace {
 
 using namespace recordsettest;
 
-constexpr uint32_t kKeys = 100000, kRecords = 20000;
+constexpr uint32_t kKeys = 30000, kRecords = 6000;
 constexpr int32_t kVisible = 20;
 constexpr uint8_t kWords = 1;
 

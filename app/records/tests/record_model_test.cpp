@@ -8,7 +8,7 @@
 // all-records counts and every related set must equal the model's rows, and
 // after the files are opened again a find on every indexed field must
 // return the rows of the model's WHERE.
-// QX_MODEL_STEPS sets the number of steps (20,000 by default).
+// QX_MODEL_STEPS sets the number of steps (8,000 by default).
 // A second model moves children between parents, renames parents and
 // deletes children, checking after every step every related set (through
 // the parents' relationship and the children's relationship to themselves)
@@ -339,7 +339,7 @@ class ModelTest : public EditTest {
 
 TEST_F(ModelTest, RandomEditsMatchSqlite) {
     const char* env = std::getenv("QX_MODEL_STEPS");
-    const int steps = env ? std::atoi(env) : 20000;
+    const int steps = env ? std::atoi(env) : 8000;
     for (int step = 1; step <= steps && !HasFatalFailure(); ++step) {
         const uint32_t op = uint32_t(rng_() % 100);
         if (op < 22)

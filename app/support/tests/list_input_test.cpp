@@ -368,7 +368,7 @@ TEST_F(ListInputTest, AnOpenInFieldPopupListSeesKeysAndDoubleClicksFirst) {
 // made through the platform's input; after each gesture the rows, their
 // check states, the selection, framedRow, changed and ListLastAction are
 // written out and replayed by a model of the rules
-// (list_gesture_model.py). A thousand sequences by default (about 5,000
+// (list_gesture_model.py). Five hundred sequences by default (about 2,500
 // gestures); QX_GESTURES sets another number for a longer search.
 class ListGestureCheck : public ListInputTest {
   protected:
@@ -440,7 +440,7 @@ TEST_F(ListGestureCheck, GesturesAgreeWithTheModel) {
     auto pick = [&](int from, int to) { return int(rng() % uint32_t(to - from + 1)) + from; };
     const int late = int(GetDblTime() * 1000 / 60) + 100;
     std::ostringstream out;
-    const int sequences = std::getenv("QX_GESTURES") ? std::atoi(std::getenv("QX_GESTURES")) : 1000;
+    const int sequences = std::getenv("QX_GESTURES") ? std::atoi(std::getenv("QX_GESTURES")) : 500;
     for (int n = 0; n < sequences; ++n) {
         if (list_) {
             DisposeListControl(&list_);

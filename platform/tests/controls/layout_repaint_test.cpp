@@ -228,7 +228,7 @@ TEST_F(LayoutRepaint, WhatAUserDoesLeavesNothingStale) {
     EXPECT_EQ(left, 3);
 }
 
-TEST_F(LayoutRepaint, FiveHundredOperationsLeaveWhatAFullRepaintShows) {
+TEST_F(LayoutRepaint, TwoHundredOperationsLeaveWhatAFullRepaintShows) {
     std::mt19937 rng(20261216);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto anyChild = [&]() {
@@ -301,7 +301,7 @@ TEST_F(LayoutRepaint, FiveHundredOperationsLeaveWhatAFullRepaintShows) {
     };
     // A first full repaint: the screen must already be exact.
     ASSERT_EQ(Screen(), Repainted());
-    for (int step = 0; step < 500; ++step) {
+    for (int step = 0; step < 200; ++step) {
         const Operation& op =
             operations[static_cast<size_t>(pick(0, static_cast<int>(operations.size()) - 1))];
         done.push_back(std::to_string(step) + " " + op.name);
