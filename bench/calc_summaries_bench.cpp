@@ -6,7 +6,8 @@
 // 1,000th record against SUM() OVER (targets within 2 times); a cached
 // repeat against its cold computation (target 100 times faster).
 //
-// QX_BENCH_QUICK set: 20,000 records; QX_BENCH_RECORDS sets the count.
+// QX_BENCH_QUICK set: 2,000 records (two to a group); QX_BENCH_RECORDS sets
+// the count.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
         return std::fprintf(stderr, "no resource library\n"), 1;
     MakeErrorValue();
     InstallCalcLayer();
-    g_records = benchhost::RecordCount(g_records, 20000);
+    g_records = benchhost::RecordCount(g_records, 2 * kGroups);
     Build();
     using Run = void (*)(benchmark::State&);
     const std::pair<const char*, Run> runs[] = {

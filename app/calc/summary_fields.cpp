@@ -11,6 +11,7 @@
 #include "app/calc/running_deviation.h"
 #include "app/calc/value_conversions.h"
 #include "app/files/documents.h"
+#include "app/files/host_locks.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_names.h"
 #include "app/records/field_options.h"
@@ -329,11 +330,16 @@ class Pass {
     Pass(DocumentRecord* d, const uint8_t* summaryField) : d_(d) {
         const KeyPath set{d->foundSubset ? catalog::top::kFoundSet : catalog::top::kAllRecords};
         if (!OpenRelationInstance(d, nullptr, set.data(), 0, &instance_)) return;
+        // A file without a second, per-user slot is read straight from its
+        // working file for the computation's length.
+        direct_ = !HasAltSlot(d);
+        if (direct_) SetRelationFlag(instance_, 1);
         total_ = CountRelatedRecords(instance_);
         uint8_t name[256] = {};
         if (GetFieldName(d, summaryField, name)) ParamText(name, nullptr, nullptr, nullptr);
     }
     ~Pass() {
+        if (direct_) SetRelationFlag(instance_, 0);
         if (started_) EndProgress(&progress_);
         CloseRelationInstance(&instance_);
     }
@@ -476,6 +482,7 @@ class Pass {
     int32_t total_ = 0;
     ProgressRef progress_ = nullptr;
     bool started_ = false;  // a busy state runs (its handle may be null)
+    bool direct_ = false;   // the instance was set to read the working file
 };
 
 // Whether a computation goes on with its pass and its own scan: not over
@@ -714,7 +721,7 @@ int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* f
 // The sort level of a layout part: a sub-summary's break field's, the
 // body's and no part's -1 (the record), any other part's 0. False for a
 // sub-summary whose field sorts nothing.
-bool BreakLevel(DocumentRecord* d, int16_t part, int16_t* level) {
+bool ComputeBreakLevels(DocumentRecord* d, int16_t part, int16_t* level) {
     *level = -1;
     if (part < 0 || !d->layoutParts || part >= d->layoutPartCount) return true;
     LayoutPartEntry entry{};
@@ -768,7 +775,7 @@ int16_t ComputeSummaryValue(DocumentRecord* d, const uint8_t* recordKey, const u
     int16_t level = -1;
     if (mode == kSummaryAtLevel) {
         level = part;
-    } else if (!BreakLevel(d, part, &level)) {
+    } else if (!ComputeBreakLevels(d, part, &level)) {
         return 0;  // a sub-summary by a field that sorts nothing
     }
     if (mode == kSummaryPrinting || mode == kSummaryAtLevel) mode = kSummaryCompute;

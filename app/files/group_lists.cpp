@@ -6,6 +6,7 @@
 
 #include "app/files/host_checks.h"
 #include "app/files/level_transfer.h"
+#include "app/files/record_services.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "app/support/dialog_items.h"
@@ -152,6 +153,9 @@ void AccessDefinitionsWritten(DocumentRecord* d) {
     if (file.kind != slots::SlotKind::kFree && file.kind != slots::SlotKind::kGuest)
         LocalFlushFile(file.handle);
     sharing::RefreshAdmissions(d);
+    // The fields' access bytes follow the new lists and password at once,
+    // not at the next open.
+    RecordLayer().PrivilegesChanged(d);
 }
 
 DialogPtr OpenAccessDialog(DocumentRecord* d, int16_t templateId) {

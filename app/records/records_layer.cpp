@@ -34,6 +34,9 @@ class RecordLayerServices final : public RecordServices {
         // Value removals a previous run's Define Fields left behind.
         ApplyPendingValueRemovals(d);
     }
+    void PrivilegesChanged(DocumentRecord* d) override {
+        static_cast<void>(UpdateFieldAccessFlags(d));
+    }
     void BuildFieldOrderList(DocumentRecord* d) override { ::BuildFieldOrderList(d); }
     void StoreFileReference(DocumentRecord* d, const uint8_t* name, const FileSpec* spec) override {
         ReplaceFileReference(d, spec, name);

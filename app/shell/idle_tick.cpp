@@ -1,6 +1,7 @@
 // The idle tick of the frame's timer and the refresh pass after the
 // system's fonts or locale changed.
 #include "app/calc/document_formats.h"
+#include "app/calc/summary_fields.h"
 #include "app/docwindow/document_idle.h"
 #include "app/files/sharing.h"
 #include "app/shell/application.h"
@@ -24,6 +25,9 @@ void IdleTick() {
     // Idle work runs only from an outermost tick, never inside a modal
     // loop that some window procedure entered.
     if (s.nesting != 1) return;
+    // A print job cancelled inside a summary stopped summaries for its
+    // remaining pages; back at the outermost loop they may compute again.
+    SetSummaryComputingAllowed(true);
     if (!Scripts().ScriptRunning()) Named("FlushPendingInvalidations");
     RefreshPass();
     LogCall("IdleDocumentWindows");

@@ -262,6 +262,68 @@ TEST_F(SummaryFieldsTest, RunningTotalsContinueFromCheckpoints) {
     EXPECT_EQ(Compute(share, kFieldNumber, kSummaryAtLevel, 100, 0).text, "1");
 }
 
+// What one summary field's invalidation drops, in an unsorted and a sorted
+// file: its own and its summarized field's whole-set results, its running
+// values; in a sorted file also every group and running result of every
+// field. Another field's whole-set result stays.
+TEST_F(SummaryFieldsTest, OneFieldsInvalidation) {
+    struct Case {
+        const char* name;
+        bool sorted;
+        bool runningField;  // invalidate the running total, else the average
+        bool averageKept, totalKept, weightsKept, runningKept, groupKept;
+    };
+    const Case cases[] = {
+        {"unsorted, the average", false, false, false, false, true, true, false},
+        {"unsorted, the running total", false, true, true, false, true, false, false},
+        {"sorted, the average", true, false, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Field("Amount", kFieldNumber);
+        Field("Weight", kFieldNumber);
+        const Key region = Field("Region", kFieldText);
+        std::map<uint32_t, std::vector<uint32_t>> groups;
+        for (uint32_t r = 1; r <= 4; ++r) {
+            List(r);
+            Put(r, "Amount", std::to_string(r));
+            Put(r, "Weight", "1");
+            groups[r / 3].push_back(r);
+        }
+        RelationInstance* sorted = nullptr;
+        if (c.sorted) sorted = summarytest::SortInGroups(d_, region, groups);
+        const Key total = Summary("Total", fo::kSummaryTotal, "Amount");
+        const Key average = Summary("Average", fo::kSummaryAverage, "Amount");
+        const Key weights = Summary("Weights", fo::kSummaryTotal, "Weight");
+        const Key running = Summary("Running", fo::kSummaryTotal, "Amount", true);
+        EXPECT_EQ(Compute(total).text, "10");
+        EXPECT_EQ(Compute(average).text, "2.5");
+        EXPECT_EQ(Compute(weights).text, "4");
+        EXPECT_EQ(Compute(running, kFieldNumber, 0, 3, -1).text, "6");
+        if (c.sorted) {
+            EXPECT_EQ(Compute(weights, kFieldNumber, kSummaryAtLevel, 4, 1).text, "2");
+        }
+        d_->summariesInvalidated = d_->summariesRedraw = 0;
+        InvalidateSummaryField(d_, (c.runningField ? running : average).data());
+        EXPECT_TRUE(d_->summariesInvalidated && d_->summariesRedraw);
+        EXPECT_EQ(Cached(average) != "<none>", c.averageKept);
+        EXPECT_EQ(Cached(keys_.at("Amount")) != "<none>", c.totalKept);
+        EXPECT_EQ(Cached(keys_.at("Weight")) != "<none>", c.weightsKept);
+        const Key runningLevel = recordsettest::Join({Key{2, 1, 9}, Key{2, 1, 255}, running});
+        EXPECT_EQ(SlotKeyExists(d_->writableFile, runningLevel.data()), c.runningKept);
+        if (c.sorted) {
+            // A group result kept shows the old sum after a change.
+            Put(4, "Weight", "5");
+            EXPECT_EQ(Compute(weights, kFieldNumber, kSummaryAtLevel, 4, 1).text,
+                      c.groupKept ? "2" : "6");
+            d_->sortedInstance = nullptr;
+            CloseRelationInstance(&sorted);
+        }
+    }
+}
+
 // Records 250 down to 1 in sorted order: a running total follows the
 // order, and a later request steps back to the checkpoint before it.
 TEST_F(SummaryFieldsTest, RunningTotalsFollowTheSortedOrder) {

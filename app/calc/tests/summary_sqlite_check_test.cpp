@@ -2,7 +2,8 @@
 // each region's group of the set sorted by region (weighted averages among
 // them), running totals in that order and through each region, each
 // record's fraction of its region; and GetSummary in formulas, sorted and
-// unsorted.
+// unsorted. Deviations and date and time results against Python's
+// statistics and datetime (summary_statistics_check.py).
 #include <sqlite3.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "app/calc/summary_fields.h"
 #include "app/slots/work_slot.h"
+#include "field_file_support.h"
 #include "summary_test_support.h"
 
 namespace {
@@ -170,6 +172,101 @@ TEST_F(SummarySqliteCheck, TheFoundSetItsGroupsAndRunningTotals) {
         ExpectClose(Value(running, regions[region].front(), kSummaryAtLevel, 1), row[1],
                     "running through region " + std::to_string(region));
     }
+    d_->sortedInstance = nullptr;
+    CloseRelationInstance(&sorted);
+}
+
+// Deviations (sample and population, of small values and of 1E9 + k/1000,
+// which the textbook sums of squares lose), and average, first and last
+// dates and times, over the found set and each region of the set sorted
+// by a Text region; one region holds a single record.
+TEST_F(SummarySqliteCheck, DeviationsDatesAndTimesAgreeWithPythonStatistics) {
+    constexpr uint32_t kStatRecords = 150;
+    const Key regionField = Field("Region", kFieldText);
+    Field("Amount", kFieldNumber, kFieldData, fo::kRepeating, 2);
+    Field("Big", kFieldNumber);
+    Field("Day", kFieldDate);
+    Field("Duration", kFieldTime);
+    const char* const names[] = {"North", "South", "East", "West", "Solo"};
+    // Per group (0: the whole set, g + 1: region g), per field, the values.
+    std::map<uint32_t, std::map<std::string, std::vector<std::string>>> values;
+    std::map<uint32_t, std::vector<uint32_t>> regions;
+    const auto put = [&](uint32_t r, uint32_t region, const std::string& field,
+                         const std::string& text, uint16_t repetition = 1) {
+        Put(r, field, text, repetition);
+        if (text.empty()) return;
+        values[0][field].push_back(text);
+        values[region + 1][field].push_back(text);
+    };
+    for (uint32_t r = 1; r <= kStatRecords; ++r) {
+        const uint32_t region = r == kStatRecords ? 4 : r % 4;
+        regions[region].push_back(r);
+        summarytest::List(d_, r);
+        Put(r, "Region", names[region]);
+        put(r, region, "Amount", r % 7 == 0 ? "" : std::to_string((r * 37) % 200) + ".5");
+        if (r % 5 == 0) put(r, region, "Amount", std::to_string(r % 9), 2);
+        const uint32_t k = (r * 613) % 1000;
+        put(r, region, "Big", "1000000000." + std::string(k < 100 ? "0" : "") +
+                                  (k < 10 ? "0" : "") + std::to_string(k));
+        put(r, region, "Day",
+            r % 11 == 0 ? ""
+                        : std::to_string(1 + r % 12) + "/" + std::to_string(1 + (r * 7) % 28) +
+                              "/" + std::to_string(1990 + (r * 13) % 40));
+        put(r, region, "Duration",
+            r % 9 == 0 ? ""
+                       : std::to_string(r % 30) + ":" + std::to_string(10 + r % 50) + ":" +
+                             std::to_string(10 + (r * 3) % 50));
+    }
+    RelationInstance* sorted = summarytest::SortInGroups(d_, regionField, regions);
+    const auto summary = [&](const std::string& name, uint8_t kind, bool option,
+                             const std::string& over) {
+        const Key key = Field(name, kFieldNumber, kFieldSummary);
+        summarytest::PutSummary(d_, key, kind, option, keys_.at(over));
+        return key;
+    };
+    const auto text = [&](const Key& field, uint32_t record, int16_t level, uint8_t type) {
+        uint8_t t[256] = {};
+        ComputeSummaryValue(d_, RecordKey(record).data(), field.data(), level, t,
+                            kSummaryAtLevel, type, -1);
+        return t[0] ? std::string(t + 1, t + 1 + t[0]) : std::string("<empty>");
+    };
+    struct Line {
+        const char* kind;
+        std::vector<std::pair<Key, uint8_t>> results;  // field, result type
+        const char* over;
+    };
+    const Line lines[] = {
+        {"dev",
+         {{summary("AmountS", fo::kSummaryDeviation, false, "Amount"), kFieldNumber},
+          {summary("AmountP", fo::kSummaryDeviation, true, "Amount"), kFieldNumber}},
+         "Amount"},
+        {"dev",
+         {{summary("BigS", fo::kSummaryDeviation, false, "Big"), kFieldNumber},
+          {summary("BigP", fo::kSummaryDeviation, true, "Big"), kFieldNumber}},
+         "Big"},
+        {"day",
+         {{summary("DayAvg", fo::kSummaryAverage, false, "Day"), kFieldDate},
+          {summary("DayMin", fo::kSummaryMinimum, false, "Day"), kFieldDate},
+          {summary("DayMax", fo::kSummaryMaximum, false, "Day"), kFieldDate}},
+         "Day"},
+        {"time",
+         {{summary("TimeS", fo::kSummaryDeviation, false, "Duration"), kFieldTime},
+          {summary("TimeAvg", fo::kSummaryAverage, false, "Duration"), kFieldTime}},
+         "Duration"},
+    };
+    const std::string verdict =
+        fieldtest::ReferenceVerdict("summary_statistics_check.py", [&](FILE* out) {
+            for (const auto& [group, byField] : values)
+                for (const Line& line : lines) {
+                    const uint32_t record = group == 0 ? 1 : regions[group - 1].front();
+                    std::string row = std::string(line.kind) + "\tgroup " + std::to_string(group);
+                    for (const auto& [field, type] : line.results)
+                        row += "\t" + text(field, record, group == 0 ? 0 : 1, type);
+                    for (const std::string& v : byField.at(line.over)) row += "\t" + v;
+                    std::fprintf(out, "%s\n", row.c_str());
+                }
+        });
+    EXPECT_EQ(verdict, "ok\n");
     d_->sortedInstance = nullptr;
     CloseRelationInstance(&sorted);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/files/access_privileges.h"
+#include "app/files/group_lists.h"
 #include "app/files/privileges.h"
 #include "app/records/field_definitions.h"
 #include "app/records/field_records.h"
@@ -241,6 +242,22 @@ TEST_F(AccessTest, TheWholeFilePrivilegeGoesWhenTheDocumentAsks) {
     EXPECT_EQ(doc_.privileges, kNoPasswordsPrivileges & ~(kPrivilegeDesignLayouts |
                                                           kPrivilegeFullAccess | kPrivilegeCreate));
     EXPECT_EQ(StoredAccess(0), 1);  // computed while the privilege held
+}
+
+// A list written while the file is open (Define Groups, the overview)
+// changes the fields' bytes at once, not at the next open.
+TEST_F(AccessTest, NewListsTakeEffectWhenWritten) {
+    doc_.privileges = uint16_t(~kPrivilegeFullAccess);
+    const std::vector<uint8_t> groupA{1};
+    Password(1, &groupA);
+    EXPECT_EQ(UpdateFieldAccessFlags(&doc_), 0);
+    EXPECT_EQ(FieldIsAccessible(&doc_, fields_[1]), kAccessAllowed);
+    FieldList(1, {{1, 2}});
+    FieldList(2, {{2, 1}});
+    AccessDefinitionsWritten(&doc_);
+    EXPECT_EQ(FieldIsAccessible(&doc_, fields_[0]), kAccessAllowed);
+    EXPECT_EQ(FieldIsAccessible(&doc_, fields_[1]), kAccessReadOnly);
+    EXPECT_EQ(FieldIsAccessible(&doc_, fields_[2]), kAccessNone);
 }
 
 TEST_F(AccessTest, LayoutsByKey) {

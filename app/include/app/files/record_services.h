@@ -35,6 +35,10 @@ class RecordServices {
     // related file found elsewhere); nothing for an empty name.
     virtual void StoreFileReference(DocumentRecord* file, const uint8_t* referenceName,
                                     const FileSpec* spec) = 0;
+    // After the access definitions or the current password changed: every
+    // field's access byte computed again (at open, SetUpDocumentFields does
+    // it).
+    virtual void PrivilegesChanged(DocumentRecord*) {}
     // At close, before the document leaves the open list: its relationship
     // table let go.
     virtual void ReleaseDocument(DocumentRecord* document) = 0;
