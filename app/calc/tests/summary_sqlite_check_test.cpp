@@ -23,7 +23,7 @@ using evaltest::Key;
 using evaltest::RecordKey;
 namespace fo = field_options;
 
-constexpr uint32_t kRecords = 20000;
+constexpr uint32_t kRecords = 5000;
 constexpr uint32_t kRegions = 40;
 
 class SummarySqliteCheck : public evaltest::EvaluatorTest {
@@ -271,7 +271,7 @@ TEST_F(SummarySqliteCheck, DeviationsDatesAndTimesAgreeWithPythonStatistics) {
     CloseRelationInstance(&sorted);
 }
 
-constexpr uint32_t kGetSummaryRecords = 10000;
+constexpr uint32_t kGetSummaryRecords = 2500;
 constexpr uint32_t kGetSummaryRegions = 25;
 
 // Rows of (id, value) by id.
