@@ -464,8 +464,16 @@ class ListInkCheck : public ListWindowTest {};
 TEST_F(ListInkCheck, DrawnTextsLieWhereAReferenceRendererPutsThem) {
     constexpr int32_t kRows = 30, kBold = 4, kIndented = 9;
     // The screen's faces in the font table, so that Arial is a TrueType face,
-    // and the drawing cache, through which a port realises its font.
-    QDrawCacheInit();
+    // and the drawing cache, through which a port realises its font; closed
+    // again at the end (the lists' ports first), as later tests expect.
+    struct DrawingCache {
+        ListHandle& list;
+        explicit DrawingCache(ListHandle& l) : list(l) { QDrawCacheInit(); }
+        ~DrawingCache() {
+            DisposeListControl(&list);
+            QDrawCacheClose();
+        }
+    } cache(list_);
     InitFonts();
     GetFNum(P("Arial").data(), &font_);
     uint8_t name[33] = {};
