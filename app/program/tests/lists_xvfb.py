@@ -19,7 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, HERE)
 from dialog_wait_xvfb import matches_golden  # noqa: E402
-from program_keys_xvfb import changed, settled, start_with_file  # noqa: E402
+from program_keys_xvfb import changed, focused_window, settled, start_with_file  # noqa: E402
 from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, wait_for, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
@@ -54,9 +54,7 @@ def main():
     try:
         log, capture = os.path.join(work, "lists.log"), os.path.join(work, "lists.png")
         program = start_with_file(bin_dir, make_databases, work, log, ["--capture", capture])
-        window = x("xdotool", "search", "--sync", "--name", TITLE,
-                   timeout=60).decode().split()[0]
-        x("xdotool", "windowfocus", "--sync", window)
+        window = focused_window()
 
         def press(command, *arguments):
             """One xdotool command; then the capture changed and still."""
