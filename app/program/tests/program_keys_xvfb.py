@@ -165,6 +165,13 @@ def start_with_file(bin_dir, make_databases, work, log, arguments=()):
     return program
 
 
+def focused_window():
+    """The program's X window (the display's one window), given the focus."""
+    window = x("xdotool", "search", "--sync", "--name", TITLE, timeout=60).decode().split()[0]
+    x("xdotool", "windowfocus", "--sync", window)
+    return window
+
+
 def main():
     bin_dir, make_databases = sys.argv[1], sys.argv[2]
     if lacking(bin_dir, TOOLS):
@@ -180,9 +187,7 @@ def main():
     try:
         log, capture = os.path.join(work, "keys.log"), os.path.join(work, "keys.png")
         program = start_with_file(bin_dir, make_databases, work, log, ["--capture", capture])
-        window = x("xdotool", "search", "--sync", "--name", TITLE,
-                   timeout=60).decode().split()[0]
-        x("xdotool", "windowfocus", "--sync", window)
+        window = focused_window()
         x("xdotool", "key", "ctrl+Tab")
         library = os.path.join(bin_dir, "QXRSRC.DLL")
         for flags, key, command in keys:

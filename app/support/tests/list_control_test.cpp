@@ -20,6 +20,8 @@
 #include "qxtest/images.h"
 #include "reference_script.h"
 #include "toolbox/font_table.h"
+#include "toolbox/ports.h"
+#include "win/gdi_text.h"
 #include "win/metrics.h"
 #include "win/scroll_bars.h"
 #include "win/user.h"
@@ -450,6 +452,107 @@ TEST_F(ListWindowTest, APopupListWithASeparator) {
     for (int32_t r = 0; r < 4; ++r) SetListCell(list_, r, P(rows[r]).data());
     SetListRowFlag(list_, 2, shell::kRowNotSelectable, 1);
     Show("list_popup.png");
+}
+
+// Thirty rows in Arial 9 (drawn from the Liberation Sans files), as a
+// columns list with a right-aligned column and as a plain list, each with
+// a bold row and an indented row: every text's ink in the capture against
+// PIL's rendering of it at the place the list's rules give
+// (list_ink_reference.py).
+class ListInkCheck : public ListWindowTest {};
+
+TEST_F(ListInkCheck, DrawnTextsLieWhereAReferenceRendererPutsThem) {
+    constexpr int32_t kRows = 30, kBold = 4, kIndented = 9;
+    // The screen's faces in the font table, so that Arial is a TrueType face,
+    // and the drawing cache, through which a port realises its font; closed
+    // again at the end (the lists' ports first), as later tests expect.
+    struct DrawingCache {
+        ListHandle& list;
+        explicit DrawingCache(ListHandle& l) : list(l) { QDrawCacheInit(); }
+        ~DrawingCache() {
+            DisposeListControl(&list);
+            QDrawCacheClose();
+        }
+    } cache(list_);
+    InitFonts();
+    GetFNum(P("Arial").data(), &font_);
+    uint8_t name[33] = {};
+    GetFontName(font_, name);
+    ASSERT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "Arial");
+    for (const bool columns : {true, false}) {
+        SCOPED_TRACE(columns ? "columns" : "plain");
+        MoveWindow(parent_, 10, 10, 320, 520, TRUE);
+        ASSERT_NE(Make(300, 500, shell::kListVerticalBar), nullptr);
+        ASSERT_GE(list_->visibleRows, kRows);
+        list_->style = shell::kListStoredRows | (columns ? shell::kListColumns : 0);
+        list_->boldProc = BoldRowFace;
+        list_->indentProc = [](ListHandle, int32_t row) {
+            return int16_t(row == kIndented ? 2 : 0);
+        };
+        struct Column {
+            int16_t x, width;
+            bool right;
+        };
+        const Column layoutColumns[] = {{0, 150, false}, {150, 80, true}};
+        uint8_t layout[256] = {};
+        for (const Column& c : layoutColumns) AppendTextColumn(c.width, c.x, c.right, layout);
+        SetListColumnLayout(list_, layout);
+        ASSERT_TRUE(AddListRows(list_, -1, kRows));
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (int32_t r = 0; r < kRows; ++r) {
+            texts.emplace_back("Field " + std::string(size_t(r % 7 + 1), char('a' + r % 26)) +
+                                   (r % 3 ? " Qy" : " W"),
+                               std::to_string((r + 1) * 1379 % 100000));
+            uint8_t row[256] = {};
+            AppendTextCell(P(texts.back().first).data(), row);
+            AppendTextCell(P(texts.back().second).data(), row);
+            SetListCell(list_, r, columns ? row : P(texts.back().first).data());
+        }
+        SetListRowFlag(list_, kBold, shell::kRowHeader, 1);
+        InvalidateRect(parent_, nullptr, TRUE);
+        UpdateWindow(parent_);
+        DrawListFocus(list_);
+        const std::optional<plat::Image> image = plat::CaptureWindow(parent_, true);
+        ASSERT_TRUE(image.has_value());
+        const std::string png = ::testing::TempDir() + "list_ink_" + std::to_string(::getpid()) +
+                                (columns ? "c" : "p") + ".png";
+        ASSERT_TRUE(image->WritePng(png));
+        POINT origin{0, 0};
+        MapWindowPoints(list_->port.window, parent_, &origin, 1);
+        // The em in pixels the platform made of the list's size.
+        TEXTMETRICA metrics{};
+        ASSERT_TRUE(GetTextMetricsA(list_->port.dc, &metrics));
+        std::ostringstream rows;
+        rows << "F\t" << metrics.tmHeight - metrics.tmInternalLeading << '\t' << origin.x << '\t'
+             << origin.y << '\t' << shell::ListBaselineOffset << '\n';
+        if (columns)
+            for (const Column& c : layoutColumns)
+                rows << "C\t" << c.x << '\t' << c.width << '\t' << int(c.right) << '\n';
+        for (int32_t r = 0; r < kRows; ++r) {
+            const Rect rect = ListRowRect(list_, r);
+            rows << "R\t" << rect.top << '\t' << rect.bottom << '\t' << rect.left << '\t'
+                 << rect.right << '\t' << int(r == kBold) << '\t' << (r == kIndented ? 2 : 0)
+                 << '\t' << HexBytes(texts[size_t(r)].first.data(), texts[size_t(r)].first.size())
+                 << '\t' << HexBytes(texts[size_t(r)].second.data(), texts[size_t(r)].second.size())
+                 << '\n';
+        }
+        const std::string in = png + ".rows";
+        std::ofstream(in) << rows.str();
+        std::string output;
+        // Debian's interpreter, which has PIL.
+        const bool agreed = RunCommand(
+            "/usr/bin/python3 " QX_TEST_SCRIPTS "/list_ink_reference.py " + png + " < " + in,
+            &output);
+        EXPECT_TRUE(agreed) << output;
+        EXPECT_NE(
+            output.find("checked " + std::to_string(columns ? 2 * kRows : kRows) + ", 0 differ"),
+            std::string::npos)
+            << output;
+        std::remove(in.c_str());
+        std::remove(png.c_str());
+        DisposeListControl(&list_);
+        DestroyWindow(GetDlgItem(parent_, kListItem));
+    }
 }
 
 // Random lists on item windows (sizes, fonts, bars, styles, click
