@@ -19,12 +19,14 @@
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/new_field_placement.h"
+#include "app/layout/object_drawing.h"
 #include "app/layout/object_geometry.h"
 #include "app/layout/object_records.h"
 #include "app/layout/text_symbols.h"
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_records.h"
 #include "app/records/field_writes.h"
+#include "app/records/flavor_lists.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
 #include "app/slots/catalog_ids.h"
@@ -36,6 +38,7 @@
 #include "record_set_support.h"
 #include "test_port.h"
 #include "toolbox/image_pictures.h"
+#include "toolbox/picture_conversions.h"
 #include "toolbox/port_coords.h"
 #include "toolbox/ports.h"
 #include "win/gdi_regions.h"
@@ -276,6 +279,83 @@ TEST_F(LayoutDrawingTest, APartIsFilledOnlyWhileTheFillFlagsAreClearAndNotBelowT
         DrawRecordParts(1, 0, c.top);
         EndLayoutPass();
         EXPECT_EQ(Rgb(port.Image(), 50, 40), c.top < 300 ? c.expected : kWhite);
+    }
+}
+
+// ---- Container kinds ---------------------------------------------------------------------
+
+// A flattened metafile 20 x 20 points whose top-left quarter is black.
+Handle QuarterMetafileFlat() {
+    HDC dc = CreateMetaFileA(nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, 100, 100, nullptr);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 0, 0, 51, 51);
+    HMETAFILE metafile = CloseMetaFile(dc);
+    const METAFILEPICT picture{MM_ANISOTROPIC, 20 * 635 / 18, 20 * 635 / 18, metafile};
+    Handle flat = NewHandle(0);
+    EXPECT_EQ(ML_MetaToMetaFlat(nullptr, &picture, flat), noErr);
+    DeleteMetaFile(metafile);
+    return flat;
+}
+
+// A packed 24-bit bitmap of 2 x 2 pixels stored bottom row first: red and
+// green on top, blue and black below. rows: the height its header claims.
+Handle TwoByTwoBitmap(int32_t rows = 2) {
+    std::vector<uint8_t> b(40 + 2 * 8, 0);
+    const auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put(0, 40, 4), put(4, 2, 4), put(8, uint32_t(rows), 4), put(12, 1, 2), put(14, 24, 2);
+    const uint8_t rowsBytes[16] = {0xFF, 0, 0, 0, 0, 0, 0, 0,   // blue, black; padding
+                                   0, 0, 0xFF, 0, 0xFF, 0, 0, 0};  // red, green
+    std::memcpy(b.data() + 40, rowsBytes, sizeof rowsBytes);
+    Handle h = NewHandle(uint32_t(b.size()));
+    std::memcpy(*h, b.data(), b.size());
+    return h;
+}
+
+TEST_F(LayoutDrawingTest, MetafilesAndBitmapsInAContainerAreScaledIntoTheFrame) {
+    const Rect frame{10, 10, 50, 50};
+    // Pixels: the top-left and bottom-right quarters' centres, and a point
+    // off the placeholder's diagonals inside the frame.
+    struct Probe {
+        int x, y;
+    };
+    const Probe topLeft{18, 22}, bottomRight{42, 38}, offDiagonal{35, 15};
+    Handle brokenMeta = NewHandle(30);
+    std::memset(*brokenMeta, 0, 30);
+    struct Case {
+        const char* name;
+        OSType type;
+        Handle data;
+        uint32_t topLeft, bottomRight, offDiagonal;
+    };
+    const Case cases[] = {
+        {"metafile", FourChars("META"), QuarterMetafileFlat(), 0x000000, kWhite, kWhite},
+        {"bitmap", FourChars("DIB "), TwoByTwoBitmap(), 0xFF0000, 0x000000, 0x00FF00},
+        {"metafile without its signature", FourChars("META"), brokenMeta, kWhite, kWhite, kWhite},
+        {"bitmap claiming rows it lacks", FourChars("DIB "), TwoByTwoBitmap(300), kWhite, kWhite,
+         kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapTestPort port(60, 60);
+        FlavorList list{};
+        ClearFlavorList(&list);
+        ASSERT_TRUE(AddScrapFlavor(&list, c.type, reinterpret_cast<uint64_t>(c.data),
+                                   kFlavorHandle));
+        DrawContainerValue(list, frame, 0);
+        const plat::Image image = port.Image();
+        EXPECT_EQ(Rgb(image, topLeft.x, topLeft.y), c.topLeft);
+        EXPECT_EQ(Rgb(image, bottomRight.x, bottomRight.y), c.bottomRight);
+        EXPECT_EQ(Rgb(image, offDiagonal.x, offDiagonal.y), c.offDiagonal);
+        // What cannot be drawn shows the placeholder's crossed box.
+        if (c.topLeft == kWhite) {
+            EXPECT_NE(Rgb(image, 30, 30), kWhite);
+        }
+        DisposeFlavorList(&list);
     }
 }
 

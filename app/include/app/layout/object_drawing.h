@@ -31,9 +31,10 @@ struct ObjectDrawing {
 void DrawLayoutObject(const ObjectDrawing& drawing, int16_t index);
 // A field object, every repetition it shows, for the drawer's record.
 void DrawFieldObject(const ObjectDrawing& drawing, int16_t index);
-// Container data drawn into the frame (pixels): the first of PICT, JPEG,
-// GIFf, META and BMP  the list holds, scaled to the frame; anything else,
-// and data that cannot be decoded, a placeholder box. passFlags: the pass's.
+// Container data drawn into the frame (pixels): the first of META (a
+// flattened metafile), PICT, GIFf, JPEG and "DIB " (a packed bitmap) the
+// list holds that draws, scaled to the frame; anything else, and data that
+// cannot be decoded, a placeholder box. passFlags: the pass's.
 void DrawContainerValue(const FlavorList& value, const Rect& frame, uint32_t passFlags);
 // The placeholder of a container whose picture cannot be shown.
 void DrawPicturePlaceholder(const Rect& frame);
