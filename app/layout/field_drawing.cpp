@@ -260,7 +260,7 @@ void DrawFieldObject(const ObjectDrawing& drawing, int16_t index) {
             int16_t justify = JustificationOf(attributes);
             if (justify == 2)
                 justify = type == kFieldNumber && drawing.drawKind == kDrawValues ? -1 : 0;
-            DrawTextInFrame(value + 1, value[0], frame, justify);
+            DrawTextInFrame(value + 1, value[0], frame, justify, ObjectRotation(e));
             RGBForeColor(&kBlack);
         }
         if (context.valueList) CloseValueList(context.valueList);

@@ -30,6 +30,7 @@
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
 #include "app/slots/catalog_ids.h"
+#include "app/support/drawing_calls.h"
 #include "app/support/fonts.h"
 #include "app/support/memory_calls.h"
 #include "field_catalog_support.h"
@@ -37,6 +38,7 @@
 #include "qxtest/images.h"
 #include "record_set_support.h"
 #include "test_port.h"
+#include "toolbox/font_table.h"
 #include "toolbox/image_pictures.h"
 #include "toolbox/picture_conversions.h"
 #include "toolbox/port_coords.h"
@@ -357,6 +359,68 @@ TEST_F(LayoutDrawingTest, MetafilesAndBitmapsInAContainerAreScaledIntoTheFrame) 
         }
         DisposeFlavorList(&list);
     }
+}
+
+// ---- Turned text -----------------------------------------------------------------------
+
+// The box of the pixels that are not white, as a Rect.
+Rect InkBox(const plat::Image& image) {
+    Rect box{INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (Rgb(image, x, y) != kWhite) {
+                box.left = std::min<int16_t>(box.left, int16_t(x));
+                box.top = std::min<int16_t>(box.top, int16_t(y));
+                box.right = std::max<int16_t>(box.right, int16_t(x + 1));
+                box.bottom = std::max<int16_t>(box.bottom, int16_t(y + 1));
+            }
+    return box;
+}
+
+TEST_F(LayoutDrawingTest, TurnedTextRunsAlongItsTurnAndStaysInItsFrame) {
+    static const uint8_t kText[] = "MMMMMMMM";
+    const Rect wide{20, 50, 140, 70}, tall{70, 0, 90, 120};
+    struct Case {
+        int16_t angle;
+        Rect frame;
+        bool upright;      // the ink taller than wide
+        int startsAtSide;  // the left-justified line's start: -1 top/left, 1 bottom/right
+    };
+    const Case cases[] = {
+        {0, wide, false, -1},
+        {900, tall, true, 1},     // anticlockwise: reads upwards from the bottom
+        {1800, wide, false, 1},   // upside down: starts at the right
+        {2700, tall, true, -1},   // reads downwards from the top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        BitmapTestPort port(160, 120);
+        int16_t arial = 0;
+        GetFNum(reinterpret_cast<const uint8_t*>("\x05" "Arial"), &arial);
+        TextFont(arial);
+        TextSize(12);
+        DrawTextInFrame(kText, 8, c.frame, 0, c.angle);
+        const Rect ink = InkBox(port.Image());
+        ASSERT_LT(ink.left, ink.right) << "nothing drawn";
+        EXPECT_GE(ink.left, c.frame.left);
+        EXPECT_GE(ink.top, c.frame.top);
+        EXPECT_LE(ink.right, c.frame.right);
+        EXPECT_LE(ink.bottom, c.frame.bottom);
+        EXPECT_EQ(ink.bottom - ink.top > ink.right - ink.left, c.upright);
+        const int middle = c.upright ? (c.frame.top + c.frame.bottom) / 2
+                                     : (c.frame.left + c.frame.right) / 2;
+        const int inkMiddle =
+            c.upright ? (ink.top + ink.bottom) / 2 : (ink.left + ink.right) / 2;
+        EXPECT_EQ(inkMiddle > middle ? 1 : -1, c.startsAtSide);
+    }
+    // Stored turns outside a whole turn count as none.
+    LayoutObjectEntry e{};
+    for (const int16_t stored : {int16_t(-900), int16_t(3600), int16_t(32000)}) {
+        e.rotation = stored;
+        EXPECT_EQ(ObjectRotation(e), 0) << stored;
+    }
+    e.rotation = 2700;
+    EXPECT_EQ(ObjectRotation(e), 2700);
 }
 
 // ---- Geometry and hits -------------------------------------------------------------------

@@ -41,8 +41,10 @@ void DrawPicturePlaceholder(const Rect& frame);
 
 // Text in the frame (pixels) at the port's font: lines at returns, each
 // aligned (justification code: 0 left, 1 centred, -1 right), cut at the
-// frame.
-void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int16_t justify);
+// frame. Turned by angle (tenths of a degree, anticlockwise): laid out in
+// the unturned frame and turned with it about the frame's centre.
+void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int16_t justify,
+                     int16_t angle = 0);
 // The justification code of an attribute record's text flags (memory
 // order): 0 left, 1 centred, -1 right, 2 by the value's kind.
 int16_t JustificationOf(const uint8_t* attributes);
