@@ -633,6 +633,36 @@ class DefinedFormTest : public LayoutDrawingTest {
         ASSERT_EQ(StoreContainerObject(instance_, &photo, &scrap), 0);
         EndRecordEdit(instance_);
     }
+    // Records 2 and 3 share record 1's Name: through a relationship of the
+    // file to itself on Name, record 1 sees three related records, whose
+    // Age a portal of three rows shows.
+    void AddRelatedRecords(const uint8_t* relation) {
+        const char* ages[] = {"7", "12"};
+        for (uint32_t r = 2; r <= 3; ++r) {
+            const Key record = recordsettest::RecordKey(r);
+            for (const auto& [field, text] :
+                 {std::pair{ids_[0], "Ada"}, std::pair{ids_[1], ages[r - 2]}}) {
+                const Key path = recordsettest::Join({Key{2, 1, 5}, record, field});
+                uint8_t value[256];
+                fieldtest::PStr(text, value);
+                SlotPut(d_->workingFile, path.data(), value);
+            }
+            SlotPutKey(d_->writableFile, recordsettest::Join({Key{2, 1, 13}, record}).data());
+            ++d_->recordCount;
+        }
+        FieldDefSummary name{};
+        const uint16_t file = SlotEntry(d_->workingFile).handle;
+        ASSERT_NE(FD_GetFieldDefinition(file, ids_[0].data(), &name), 0);
+        name.indexFlags = kFieldIndexed;
+        FD_PutFieldDefinition(file, ids_[0].data(), &name);
+        for (uint32_t r = 1; r <= 3; ++r)
+            LocalInvert(SlotEntry(d_->workingFile).handle, recordsettest::RecordKey(r).data(),
+                        nullptr, FindContext(ScanContext::kOwn));
+        RelationshipRecord record;
+        const uint8_t none[] = {0};
+        FillRelationRecord(&record, ids_[0].data(), none, ids_[0].data(), nullptr, 0, true);
+        SetRelationshipEntry(d_, relation, record);
+    }
     std::vector<Key> ids_;
 };
 
@@ -747,14 +777,34 @@ TEST_F(DefinedFormTest, TheFormDrawsAsItsGolden) {
     DisposeHandle(jpeg);
     LayoutObjectEntry button{}, end{};
     button.kind = kLayoutGroupBegin;
-    button.bounds = Rect{250, 130, 330, 150};
+    button.bounds = Rect{250, 164, 290, 184};
     button.stepCode = 6;
     end.kind = kLayoutGroupEnd;
     Add(button);
     Add(end);
-    Add(Shape(kLayoutOvalObject, Rect{250, 160, 290, 190}));
-    LayoutObjectEntry line = Shape(kLayoutLineObject, Rect{300, 160, 340, 190});
+    Add(Shape(kLayoutOvalObject, Rect{295, 160, 330, 190}));
+    LayoutObjectEntry line = Shape(kLayoutLineObject, Rect{335, 160, 370, 190});
     Add(line);
+    // A portal of three rows showing the related records' Age.
+    const uint8_t relation[] = {2, 1, 60};
+    AddRelatedRecords(relation);
+    LayoutObjectEntry portal{};
+    portal.kind = kLayoutPortalObject;
+    portal.bounds = Rect{250, 96, 370, 156};
+    SetPortal(&portal, relation, 3, 0);
+    const int16_t portalIndex = Add(portal);
+    LayoutObjectEntry age{};
+    age.kind = kLayoutFieldObject;
+    age.bounds = Rect{254, 98, 366, 114};
+    age.kindWord1 = 1;
+    SetFieldObjectKeys(&age, ids_[1].data(), relation);
+    SetObjectPortalIndex(&age, portalIndex);
+    Add(age);
+    RefreshLayoutObjects(d_, 0, nullptr);
+    RelationInstance* related = nullptr;
+    ASSERT_EQ(OpenRelationByName(instance_, relation, 1, &related), 0);
+    EXPECT_EQ(CountRelatedRecords(related), 3);
+    CloseRelationInstance(&related);
     for (const int16_t zoom : {int16_t(100), int16_t(200)}) {
         SCOPED_TRACE(zoom);
         d_->drawing.zoom = zoom;
