@@ -768,7 +768,11 @@ TEST_F(DefinedFormTest, TheStoredObjectListHoldsTheNewFieldsInOrder) {
 }
 
 // The form with every kind of value, drawn at 100 % and 200 %.
-TEST_F(DefinedFormTest, TheFormDrawsAsItsGolden) {
+// The golden form in a suite of its own: its ctest entry carries the
+// golden label.
+class FormGoldenTest : public DefinedFormTest {};
+
+TEST_F(FormGoldenTest, TheFormDrawsAsItsGolden) {
     DefineFields();
     LoadCurrentLayout(d_, kLayoutKey);
     Handle jpeg = BandsJpeg();
