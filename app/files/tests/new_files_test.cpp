@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -167,6 +169,97 @@ TEST_F(NewFilesTest, NewFileHoldsItsCatalogueVersionPasswordsFirstLayoutAndOneRe
     EXPECT_EQ(d->recordCount, 1);
     EXPECT_EQ(CountFileRecords(w), 1);
     EXPECT_TRUE(Reported().empty() || Reported() == std::vector<int16_t>{0});
+}
+
+// ---- Read back apart ---------------------------------------------------------------------
+
+// Every path of a file on disk as document_keys.py, written apart from the
+// engine, lists it: "path value" lines in the file's order.
+std::vector<std::string> ListedPaths(const std::string& file) {
+    const std::string command =
+        "/usr/bin/python3 " QX_TEST_SCRIPTS "/document_keys.py --all '" + file + "' 2>&1";
+    std::vector<std::string> lines;
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return lines;
+    char line[2048];
+    while (std::fgets(line, sizeof line, out)) lines.emplace_back(line, std::strcspn(line, "\n"));
+    EXPECT_EQ(pclose(out), 0) << command;
+    return lines;
+}
+
+// The lines whose path starts with none of the prefixes.
+std::vector<std::string> Without(const std::vector<std::string>& lines,
+                                 const std::vector<std::string>& prefixes) {
+    std::vector<std::string> kept;
+    for (const std::string& l : lines)
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [&](const std::string& p) { return l.rfind(p, 0) == 0; }))
+            kept.push_back(l);
+    return kept;
+}
+
+TEST_F(NewFilesTest, AnIndependentReaderFindsTheNewFileAndItsCopiesEqualToIt) {
+    DocumentRecord* d = NewFile("Sales.QZ3");
+    ASSERT_NE(d, nullptr);
+    FlushAllFiles();
+    // The new file: its version, window state, empty password list and its
+    // check record, document preferences, one layout named "Layout #1"
+    // made current, one record.
+    const std::vector<std::string> made = ListedPaths(host("Sales.QZ3"));
+    const auto holds = [&](const std::string& line) {
+        return std::any_of(made.begin(), made.end(),
+                           [&](const std::string& l) { return l.rfind(line, 0) == 0; });
+    };
+    for (const char* line : {"02/05 50726f20332e30202d20342e30", "02/06 ", "17/05/05 level",
+                             "17/05/02 ", "02/fd ", "04/03/01 key", "04/05/01/01 4c61796f757420233",
+                             "02/01 0101", "0d/01 key"}) {
+        EXPECT_TRUE(holds(line)) << line;
+    }
+    EXPECT_EQ(std::count_if(made.begin(), made.end(),
+                            [](const std::string& l) { return l.rfind("0d/", 0) == 0; }),
+              1)
+        << "one record";
+    // Records beside the first one, values in each.
+    for (uint32_t r = 2; r <= 20; ++r) {
+        const KeySegment record = KeySegment::Serial(r);
+        SlotPutKey(d->workingFile, KeyPath{top::kAllRecords, record}.data());
+        const uint8_t value[] = {5, 'v', 'a', 'l', 'u', uint8_t('0' + r % 10)};
+        SlotPut(d->workingFile, KeyPath{top::kRecords, record, std::vector<uint8_t>{0x81}}.data(), value);
+    }
+    FlushAllFiles();
+    const std::vector<std::string> source = ListedPaths(host("Sales.QZ3"));
+    ASSERT_GT(source.size(), made.size() + 30);
+    struct Case {
+        const char* name;
+        uint8_t kind;
+    };
+    const std::vector<std::string> copyMarks = {"02/06 ", "02/04 "};
+    for (const Case& c : {Case{"Bytes.QZ3", kCopyWhole}, Case{"Packed.QZ3", kCopyCompressed}}) {
+        SCOPED_TRACE(c.name);
+        FileSpec destination = Spec(c.name);
+        uint8_t kind = c.kind;
+        ASSERT_TRUE(SaveCopyAs(d, &destination, &kind, true, false));
+        EXPECT_EQ(Without(ListedPaths(host(c.name)), copyMarks), Without(source, copyMarks));
+    }
+}
+
+TEST_F(NewFilesTest, AnIndependentReaderFindsEveryLevelInACloneAndNoRecord) {
+    DocumentRecord* d = NewFile("Sales.QZ3");
+    ASSERT_NE(d, nullptr);
+    FlushAllFiles();
+    const std::vector<std::string> source = ListedPaths(host("Sales.QZ3"));
+    const std::vector<std::string> records = {"05/", "0d/"};
+    ASSERT_NE(Without(source, records), source) << "the source holds a record";
+    FileSpec destination = Spec("Clone.QZ3");
+    uint8_t kind = kCopyClone;
+    ASSERT_TRUE(SaveCopyAs(d, &destination, &kind, true, false));
+    const std::vector<std::string> clone = ListedPaths(host("Clone.QZ3"));
+    EXPECT_EQ(Without(clone, records), clone) << "no record";
+    // (The records' own levels may go with their records.)
+    for (const std::string& l : Without(source, {"05", "0d"})) {
+        if (l.size() < 6 || l.substr(l.size() - 6) != " level") continue;
+        EXPECT_NE(std::find(clone.begin(), clone.end(), l), clone.end()) << l;
+    }
 }
 
 TEST_F(NewFilesTest, TheNameOfAnOpenFileIsRefused) {
