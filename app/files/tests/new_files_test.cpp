@@ -37,6 +37,7 @@
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 #include "loopback_support.h"
+#include "reference_script.h"
 #include "plat/control.h"
 
 namespace {
@@ -246,6 +247,13 @@ TEST_F(NewFilesTest, AnIndependentReaderFindsTheNewFileAndItsCopiesEqualToIt) {
 TEST_F(NewFilesTest, AnIndependentReaderFindsEveryLevelInACloneAndNoRecord) {
     DocumentRecord* d = NewFile("Sales.QZ3");
     ASSERT_NE(d, nullptr);
+    // A password of the source, hashed under its file key.
+    std::array<uint8_t, kHashedRecordBytes> password{};
+    ASSERT_TRUE(BuildPasswordRecord(P("Sesame").data(), kNoPasswordsPrivileges, &password,
+                                    d->fileKey));
+    const KeyPath entry = KeyPath{23, 5, 5}.Add(std::vector<uint8_t>{0x40}).Add(1);
+    ASSERT_TRUE(SlotPutSized(d->workingFile, entry.data(), password));
+    StorePasswordCheck(d->workingFile);
     FlushAllFiles();
     const std::vector<std::string> source = ListedPaths(host("Sales.QZ3"));
     const std::vector<std::string> records = {"05/", "0d/"};
@@ -255,6 +263,20 @@ TEST_F(NewFilesTest, AnIndependentReaderFindsEveryLevelInACloneAndNoRecord) {
     ASSERT_TRUE(SaveCopyAs(d, &destination, &kind, true, false));
     const std::vector<std::string> clone = ListedPaths(host("Clone.QZ3"));
     EXPECT_EQ(Without(clone, records), clone) << "no record";
+    // The password, as the clone holds it, verified by the reference Argon2
+    // with the source's file key.
+    std::string record;
+    for (const std::string& l : clone)
+        if (l.rfind("17/05/05/40/01 ", 0) == 0) record = l.substr(15);
+    ASSERT_EQ(record.size(), 2 * kHashedRecordBytes);
+    char key[16];
+    std::snprintf(key, sizeof key, "%08x", d->fileKey);
+    const auto verdicts = ReferenceLines(QX_TEST_SCRIPTS "/password_records.py",
+                                         std::string("verify\t") + key + "\t" + record + "\t" +
+                                             HexBytes("Sesame", 6) + "\n",
+                                         1);
+    ASSERT_EQ(verdicts.size(), 1u);
+    EXPECT_EQ(verdicts[0][0], "1");
     // (The records' own levels may go with their records.)
     for (const std::string& l : Without(source, {"05", "0d"})) {
         if (l.size() < 6 || l.substr(l.size() - 6) != " level") continue;
