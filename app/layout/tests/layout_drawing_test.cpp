@@ -10,6 +10,7 @@
 #include "app/calc/formula_compiler.h"
 #include "app/files/close_files.h"
 #include "app/files/layout_records.h"
+#include "app/layout/bitmap_masks.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/field_object_prep.h"
 #include "app/layout/layout_editing.h"
@@ -359,6 +360,34 @@ TEST_F(LayoutDrawingTest, MetafilesAndBitmapsInAContainerAreScaledIntoTheFrame) 
         }
         DisposeFlavorList(&list);
     }
+}
+
+TEST_F(LayoutDrawingTest, AMaskedBitmapLeavesWhatLiesUnderItsTransparentColour) {
+    // 8 x 4: the left half white (transparent), the right half blue.
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 4);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) SetPixel(dc, x, y, x < 4 ? RGB(255, 255, 255) : RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    for (const int16_t offscreen : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(offscreen);
+        BitmapTestPort port(20, 10);
+        const Rect all{0, 0, 20, 10};
+        RGBColor red{0xFFFF, 0, 0};
+        RGBForeColor(&red);
+        PaintRect(&all);
+        const Rect at{6, 3, 14, 7};
+        DrawBitmapMasked(bitmap, &at, offscreen, 0xFFFFFF);
+        const plat::Image image = port.Image();
+        EXPECT_EQ(Rgb(image, 7, 4), 0xFF0000u) << "under the transparent half";
+        EXPECT_EQ(Rgb(image, 12, 5), 0x0000FFu) << "the blue half";
+        EXPECT_EQ(Rgb(image, 16, 5), 0xFF0000u) << "beside it";
+    }
+    DeleteObject(bitmap);
 }
 
 // ---- Turned text -----------------------------------------------------------------------
