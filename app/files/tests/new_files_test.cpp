@@ -294,6 +294,18 @@ TEST_F(NewFilesTest, TheNameOfAnOpenFileIsRefused) {
 
 }
 
+TEST_F(NewFilesTest, ANewFileWhoseScratchDatabaseCannotBeMadeIsDeletedAndSaysWhy) {
+    const std::string scratch = std::string(FileSpecFolder(&ScratchFolderSpec())) + "Fault-.TMP";
+    for (const plat::FileOp op : {plat::FileOp::Write, plat::FileOp::Extend, plat::FileOp::Sync})
+        plat::AddFileFault({op, scratch, 1, true});
+    EXPECT_EQ(NewFile("Fault.QZ3"), nullptr);
+    plat::ClearFileFaults();
+    EXPECT_EQ(Reported(), std::vector<int16_t>{801});
+    const auto listing = RootListing();
+    EXPECT_EQ(std::find(listing.begin(), listing.end(), "Fault.QZ3"), listing.end());
+    EXPECT_EQ(OpenFileCount(), 0);
+}
+
 // ---- Copies ----------------------------------------------------------------------------------
 
 TEST_F(NewFilesTest, EachKindOfCopyCarriesItsRecordsMarkerAndSharingState) {
