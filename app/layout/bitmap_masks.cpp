@@ -14,8 +14,7 @@ constexpr COLORREF kWhiteRef = 0xFFFFFF, kBlackRef = 0x000000;
 
 }  // namespace
 
-void BlitMasked(HDC dc, HBITMAP bitmap, const Rect* rect, int16_t offscreen,
-                uint32_t transparent) {
+void BlitMasked(HDC dc, HBITMAP bitmap, const Rect* rect, int16_t offscreen, uint32_t transparent) {
     BITMAP info{};
     if (!dc || !bitmap || !GetObjectA(bitmap, sizeof info, &info)) return;
     const int w = info.bmWidth, h = info.bmHeight;

@@ -123,8 +123,8 @@ bool DrawFlatMetafile(Handle data, const Rect& frame) {
     record.frame = Rect{header.left, header.top, header.right, header.bottom};
     record.unitsPerInch = uint16_t(header.unitsPerInch);
     record.signature = header.signature;
-    record.metafile = METAFILEPICT{LONG(header.mapMode), LONG(header.xExt), LONG(header.yExt),
-                                   metafile};
+    record.metafile =
+        METAFILEPICT{LONG(header.mapMode), LONG(header.xExt), LONG(header.yExt), metafile};
     DrawMetaFile(&record, &frame);
     DeleteMetaFile(metafile);
     return true;
@@ -155,8 +155,8 @@ bool DrawPackedBitmap(Handle data, const Rect& frame) {
     header.biBitCount = LittleWord(bytes + 14);
     header.biCompression = LittleLong(bytes + 16);
     header.biClrUsed = LittleLong(bytes + 32);
-    const int64_t width = header.biWidth, rows = header.biHeight < 0 ? -int64_t(header.biHeight)
-                                                                      : int64_t(header.biHeight);
+    const int64_t width = header.biWidth,
+                  rows = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
     const uint16_t bits = header.biBitCount;
     const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
     if (headerSize < kHeaderBytes || headerSize > size || header.biPlanes != 1 || !knownDepth ||
@@ -173,9 +173,9 @@ bool DrawPackedBitmap(Handle data, const Rect& frame) {
     std::memcpy(info.data(), &header, sizeof header);
     std::memcpy(info.data() + sizeof header, bytes + headerSize, colours * 4);
     HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBitmap(screen, &header, CBM_INIT, bytes + headerSize + colours * 4,
-                                    reinterpret_cast<const BITMAPINFO*>(info.data()),
-                                    DIB_RGB_COLORS);
+    HBITMAP bitmap =
+        CreateDIBitmap(screen, &header, CBM_INIT, bytes + headerSize + colours * 4,
+                       reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     if (!bitmap) return false;
     const Rect source{0, 0, int16_t(width), int16_t(rows)};

@@ -79,7 +79,9 @@ Rect UnturnedFrame(const Rect& drawn, int16_t angle) {
     if (angle != 900 && angle != 2700) return r;
     const int32_t w = r.right - r.left, h = r.bottom - r.top;
     const int32_t left = r.left + (w - h) / 2, top = r.top + (h - w) / 2;
-    const auto clamp16 = [](int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); };
+    const auto clamp16 = [](int32_t v) {
+        return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+    };
     return Rect{clamp16(left), clamp16(top), clamp16(left + h), clamp16(top + w)};
 }
 

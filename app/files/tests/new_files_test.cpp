@@ -2,6 +2,8 @@
 // the names it refuses, the three kinds of copy, the destinations a failed
 // or cancelled copy must leave as they were, the names the copy dialog
 // proposes, and the templates' lists and copies.
+#include "app/files/new_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,12 +18,11 @@
 #include "app/docwindow/document_state.h"
 #include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
-#include "app/files/file_flushes.h"
 #include "app/files/file_counters.h"
+#include "app/files/file_flushes.h"
 #include "app/files/file_templates.h"
 #include "app/files/hosting.h"
 #include "app/files/layout_records.h"
-#include "app/files/new_files.h"
 #include "app/files/open_files.h"
 #include "app/files/save_copy.h"
 #include "app/files/temp_folder.h"
@@ -37,8 +38,8 @@
 #include "engine/file_layer.h"
 #include "engine/key_path.h"
 #include "loopback_support.h"
-#include "reference_script.h"
 #include "plat/control.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -162,8 +163,8 @@ TEST_F(NewFilesTest, NewFileHoldsItsCatalogueVersionPasswordsFirstLayoutAndOneRe
     // No fields, one record.
     WorkSlot definitions;
     uint8_t key[256] = {};
-    ASSERT_TRUE(SlotFindLevel(w, KeyPath{top::kFields, fields::kDefinitions}.data(),
-                              definitions.slot));
+    ASSERT_TRUE(
+        SlotFindLevel(w, KeyPath{top::kFields, fields::kDefinitions}.data(), definitions.slot));
     int fields = 0;
     while (SlotNextKey(definitions.slot, key)) fields += key[0] > 1 ? 1 : 0;
     EXPECT_EQ(fields, 0);
@@ -211,9 +212,9 @@ TEST_F(NewFilesTest, AnIndependentReaderFindsTheNewFileAndItsCopiesEqualToIt) {
         return std::any_of(made.begin(), made.end(),
                            [&](const std::string& l) { return l.rfind(line, 0) == 0; });
     };
-    for (const char* line : {"02/05 50726f20332e30202d20342e30", "02/06 ", "17/05/05 level",
-                             "17/05/02 ", "02/fd ", "04/03/01 key", "04/05/01/01 4c61796f757420233",
-                             "02/01 0101", "0d/01 key"}) {
+    for (const char* line :
+         {"02/05 50726f20332e30202d20342e30", "02/06 ", "17/05/05 level", "17/05/02 ", "02/fd ",
+          "04/03/01 key", "04/05/01/01 4c61796f757420233", "02/01 0101", "0d/01 key"}) {
         EXPECT_TRUE(holds(line)) << line;
     }
     EXPECT_EQ(std::count_if(made.begin(), made.end(),
@@ -225,7 +226,8 @@ TEST_F(NewFilesTest, AnIndependentReaderFindsTheNewFileAndItsCopiesEqualToIt) {
         const KeySegment record = KeySegment::Serial(r);
         SlotPutKey(d->workingFile, KeyPath{top::kAllRecords, record}.data());
         const uint8_t value[] = {5, 'v', 'a', 'l', 'u', uint8_t('0' + r % 10)};
-        SlotPut(d->workingFile, KeyPath{top::kRecords, record, std::vector<uint8_t>{0x81}}.data(), value);
+        SlotPut(d->workingFile, KeyPath{top::kRecords, record, std::vector<uint8_t>{0x81}}.data(),
+                value);
     }
     FlushAllFiles();
     const std::vector<std::string> source = ListedPaths(host("Sales.QZ3"));
@@ -249,8 +251,8 @@ TEST_F(NewFilesTest, AnIndependentReaderFindsEveryLevelInACloneAndNoRecord) {
     ASSERT_NE(d, nullptr);
     // A password of the source, hashed under its file key.
     std::array<uint8_t, kHashedRecordBytes> password{};
-    ASSERT_TRUE(BuildPasswordRecord(P("Sesame").data(), kNoPasswordsPrivileges, &password,
-                                    d->fileKey));
+    ASSERT_TRUE(
+        BuildPasswordRecord(P("Sesame").data(), kNoPasswordsPrivileges, &password, d->fileKey));
     const KeyPath entry = KeyPath{23, 5, 5}.Add(std::vector<uint8_t>{0x40}).Add(1);
     ASSERT_TRUE(SlotPutSized(d->workingFile, entry.data(), password));
     StorePasswordCheck(d->workingFile);
@@ -271,10 +273,9 @@ TEST_F(NewFilesTest, AnIndependentReaderFindsEveryLevelInACloneAndNoRecord) {
     ASSERT_EQ(record.size(), 2 * kHashedRecordBytes);
     char key[16];
     std::snprintf(key, sizeof key, "%08x", d->fileKey);
-    const auto verdicts = ReferenceLines(QX_TEST_SCRIPTS "/password_records.py",
-                                         std::string("verify\t") + key + "\t" + record + "\t" +
-                                             HexBytes("Sesame", 6) + "\n",
-                                         1);
+    const auto verdicts = ReferenceLines(
+        QX_TEST_SCRIPTS "/password_records.py",
+        std::string("verify\t") + key + "\t" + record + "\t" + HexBytes("Sesame", 6) + "\n", 1);
     ASSERT_EQ(verdicts.size(), 1u);
     EXPECT_EQ(verdicts[0][0], "1");
     // (The records' own levels may go with their records.)
@@ -291,7 +292,6 @@ TEST_F(NewFilesTest, TheNameOfAnOpenFileIsRefused) {
     EXPECT_EQ(NewFile("Taken.QZ3"), nullptr);
     EXPECT_EQ(Reported(), std::vector<int16_t>{800});
     EXPECT_EQ(OpenFileCount(), 1);
-
 }
 
 TEST_F(NewFilesTest, ANewFileWhoseScratchDatabaseCannotBeMadeIsDeletedAndSaysWhy) {
@@ -386,7 +386,7 @@ TEST_F(NewFilesTest, AFailedOrCancelledCopyLeavesTheFileAtTheDestinationAsItWas)
     struct Case {
         const char* what;
         uint8_t kind;
-        uint64_t freeSpace;  // 0: the real disk; 1: half the source's size
+        uint64_t freeSpace;     // 0: the real disk; 1: half the source's size
         int16_t warningButton;  // 0: no warning expected
         bool failWrites;
     };
@@ -400,8 +400,7 @@ TEST_F(NewFilesTest, AFailedOrCancelledCopyLeavesTheFileAtTheDestinationAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Write("Target.QZ3", old);
-        if (c.freeSpace)
-            plat::SetDiskFreeSpace('C', c.freeSpace == 1 ? half : c.freeSpace);
+        if (c.freeSpace) plat::SetDiskFreeSpace('C', c.freeSpace == 1 ? half : c.freeSpace);
         if (c.warningButton) responder.ExpectAlert(6928, c.warningButton);
         if (c.failWrites) {
             plat::AddFileFault({plat::FileOp::Write, "C:\\~QXCP000.TMP", 1, true});
@@ -436,8 +435,8 @@ TEST_F(NewFilesTest, KindChangesProposeANewNameOnlyOverAnUntouchedProposal) {
          "Sales Clone.QZ3"},
         {"clone back to copy", kCopyClone, kCopyWhole, "Sales Clone.QZ3", "Sales Clone.QZ3",
          "Sales Copy.QZ3"},
-        {"lower case as written back", kCopyWhole, kCopyClone, "sales copy.qz3",
-         "Sales Copy.QZ3", "Sales Clone.QZ3"},
+        {"lower case as written back", kCopyWhole, kCopyClone, "sales copy.qz3", "Sales Copy.QZ3",
+         "Sales Clone.QZ3"},
         {"a typed name stays", kCopyWhole, kCopyClone, "Mine.QZ3", "Sales Copy.QZ3", nullptr},
         {"between copy kinds", kCopyWhole, kCopyCompressed, "Sales Copy.QZ3", "Sales Copy.QZ3",
          nullptr},

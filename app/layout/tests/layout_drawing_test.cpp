@@ -311,8 +311,8 @@ Handle TwoByTwoBitmap(int32_t rows = 2) {
         for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
     };
     put(0, 40, 4), put(4, 2, 4), put(8, uint32_t(rows), 4), put(12, 1, 2), put(14, 24, 2);
-    const uint8_t rowsBytes[16] = {0xFF, 0, 0, 0, 0, 0, 0, 0,   // blue, black; padding
-                                   0, 0, 0xFF, 0, 0xFF, 0, 0, 0};  // red, green
+    const uint8_t rowsBytes[16] = {0xFF, 0, 0,    0, 0,    0, 0, 0,   // blue, black; padding
+                                   0,    0, 0xFF, 0, 0xFF, 0, 0, 0};  // red, green
     std::memcpy(b.data() + 40, rowsBytes, sizeof rowsBytes);
     Handle h = NewHandle(uint32_t(b.size()));
     std::memcpy(*h, b.data(), b.size());
@@ -347,8 +347,8 @@ TEST_F(LayoutDrawingTest, MetafilesAndBitmapsInAContainerAreScaledIntoTheFrame) 
         BitmapTestPort port(60, 60);
         FlavorList list{};
         ClearFlavorList(&list);
-        ASSERT_TRUE(AddScrapFlavor(&list, c.type, reinterpret_cast<uint64_t>(c.data),
-                                   kFlavorHandle));
+        ASSERT_TRUE(
+            AddScrapFlavor(&list, c.type, reinterpret_cast<uint64_t>(c.data), kFlavorHandle));
         DrawContainerValue(list, frame, 0);
         const plat::Image image = port.Image();
         EXPECT_EQ(Rgb(image, topLeft.x, topLeft.y), c.topLeft);
@@ -417,15 +417,17 @@ TEST_F(LayoutDrawingTest, TurnedTextRunsAlongItsTurnAndStaysInItsFrame) {
     };
     const Case cases[] = {
         {0, wide, false, -1},
-        {900, tall, true, 1},     // anticlockwise: reads upwards from the bottom
-        {1800, wide, false, 1},   // upside down: starts at the right
-        {2700, tall, true, -1},   // reads downwards from the top
+        {900, tall, true, 1},    // anticlockwise: reads upwards from the bottom
+        {1800, wide, false, 1},  // upside down: starts at the right
+        {2700, tall, true, -1},  // reads downwards from the top
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
         BitmapTestPort port(160, 120);
         int16_t arial = 0;
-        GetFNum(reinterpret_cast<const uint8_t*>("\x05" "Arial"), &arial);
+        GetFNum(reinterpret_cast<const uint8_t*>("\x05"
+                                                 "Arial"),
+                &arial);
         TextFont(arial);
         TextSize(12);
         DrawTextInFrame(kText, 8, c.frame, 0, c.angle);
@@ -436,10 +438,9 @@ TEST_F(LayoutDrawingTest, TurnedTextRunsAlongItsTurnAndStaysInItsFrame) {
         EXPECT_LE(ink.right, c.frame.right);
         EXPECT_LE(ink.bottom, c.frame.bottom);
         EXPECT_EQ(ink.bottom - ink.top > ink.right - ink.left, c.upright);
-        const int middle = c.upright ? (c.frame.top + c.frame.bottom) / 2
-                                     : (c.frame.left + c.frame.right) / 2;
-        const int inkMiddle =
-            c.upright ? (ink.top + ink.bottom) / 2 : (ink.left + ink.right) / 2;
+        const int middle =
+            c.upright ? (c.frame.top + c.frame.bottom) / 2 : (c.frame.left + c.frame.right) / 2;
+        const int inkMiddle = c.upright ? (ink.top + ink.bottom) / 2 : (ink.left + ink.right) / 2;
         EXPECT_EQ(inkMiddle > middle ? 1 : -1, c.startsAtSide);
     }
     // Stored turns outside a whole turn count as none.

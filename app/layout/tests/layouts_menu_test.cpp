@@ -1,5 +1,7 @@
 // The layouts pop-up built from the file's layouts in order, and a window
 // switched between layouts.
+#include "app/layout/layouts_menu.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,7 +13,6 @@
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/layout_parts.h"
-#include "app/layout/layouts_menu.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
@@ -35,7 +36,8 @@ class LayoutsMenuTest : public loopbacktest::LoopbackTest {
         d_ = loopbacktest::OpenNewDatabase(Spec("MENU.QZ3"));
         ASSERT_NE(d_, nullptr);
         const slots::Slot file = d_->workingFile;
-        for (const uint8_t* id : {kFrontId, kHiddenId, kPlainId}) CreateLayoutRecords(file, id, nullptr);
+        for (const uint8_t* id : {kFrontId, kHiddenId, kPlainId})
+            CreateLayoutRecords(file, id, nullptr);
         Name(kFrontId, "Front");
         Name(kHiddenId, "Back office");
         WorkSlot entry;
