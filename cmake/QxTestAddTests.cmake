@@ -69,6 +69,10 @@ macro(qx_entry name filter cost single)
   if(${single})
     list(APPEND properties SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   endif()
+  # Comparisons with committed images run alone with ctest -L golden.
+  if("${name}" MATCHES "Golden")
+    list(APPEND properties LABELS golden)
+  endif()
   set_tests_properties("${QX_PROGRAM}:${name}" PROPERTIES ${properties})
 endmacro()
 

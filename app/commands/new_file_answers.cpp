@@ -7,6 +7,7 @@
 #include "app/commands/record_commands.h"
 #include "app/docwindow/document_state.h"
 #include "app/files/new_file_services.h"
+#include "app/layout/bitmap_masks.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_creation.h"
 #include "app/slots/long_value_slots.h"
@@ -72,6 +73,9 @@ class NewFileAnswers final : public NewFileServices {
         for (const uint8_t kind : {objects::kLayoutPicture, objects::kFileReference,
                                    objects::kRelationship, objects::kValueList})
             (void)SlotMakeCopy(source, clone, GetNameIndexPrefix(kind).data());
+    }
+    void DrawBitmapMasked(HBITMAP bitmap, const Rect* rect, uint32_t transparent) override {
+        ::DrawBitmapMasked(bitmap, rect, 0, transparent);
     }
 };
 NewFileAnswers g_newFiles;

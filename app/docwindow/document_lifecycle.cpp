@@ -17,6 +17,7 @@
 #include "app/files/recent_files.h"
 #include "app/layout/deferred_updates.h"
 #include "app/layout/layout_setup.h"
+#include "app/layout/layouts_menu.h"
 #include "app/scripts/script_runner.h"
 #include "app/scripts/script_state.h"
 #include "app/slots/big_endian.h"
@@ -225,7 +226,8 @@ void DisposeDocumentWindow(DocumentRecord* d) {
     if (d->modeMenu && d->modeMenu == table.installedModeMenu)
         InstallModeMenu(table.defaultModeMenu);
     DisposeScriptMenu(d);
-    d->layoutsMenu = d->modeMenu = nullptr;
+    DisposeLayoutsMenu(d);
+    d->modeMenu = nullptr;
     const HWND window = d->window;
     d->window = nullptr;
     const bool counted = d->drawing.inUse != kWindowRecordFree;

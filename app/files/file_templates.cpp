@@ -6,12 +6,14 @@
 #include <array>
 #include <cstring>
 
+#include "app/files/new_file_services.h"
 #include "app/files/new_files.h"
 #include "app/files/open_dialogs.h"
 #include "app/files/open_files.h"
 #include "app/files/save_copy.h"
 #include "app/support/app_preferences.h"
 #include "app/support/call_log.h"
+#include "app/support/colours.h"
 #include "app/support/dialog_item_records.h"
 #include "app/support/dialog_items.h"
 #include "app/support/dialog_manager.h"
@@ -145,23 +147,29 @@ void UpdateEnabling(const DialogRun& r) {
     SetItemEnabled(kOkItem, !fromTemplate || selected);
 }
 
-// The banner: the status area's fill, bitmap 311, and bitmap 312 a third
-// of the way across the room beside it.
+// The banner: the status area's fill, bitmap 311 at its top-left, and
+// bitmap 312, its white transparent, a third of the way across the room
+// beside it. A bitmap that cannot be loaded ends the drawing.
 void DrawBanner(DialogPtr dialog, int16_t item) {
     Rect r{};
     GetItemRect(dialog, item, &r);
+    RGBColor fill{};
+    RGBFromColorRef(kStatusAreaFill, &fill);
+    RGBForeColor(&fill);
+    PaintRect(&r);
+    RGBColor black{};
+    RGBForeColor(&black);
     HBITMAP first = LoadBitmapA(ResourceInstance, MAKEINTRESOURCE(kBannerBitmap));
-    HBITMAP second = LoadBitmapA(ResourceInstance, MAKEINTRESOURCE(kBannerMark));
-    if (first) {
-        BITMAP a{}, b{};
-        GetObjectA(first, sizeof a, &a);
-        Rect firstRect{r.top, r.left, int16_t(r.top + a.bmHeight), int16_t(r.left + a.bmWidth)};
+    HBITMAP second = first ? LoadBitmapA(ResourceInstance, MAKEINTRESOURCE(kBannerMark)) : nullptr;
+    BITMAP a{}, b{};
+    if (first && GetObjectA(first, sizeof a, &a)) {
+        Rect firstRect{r.left, r.top, int16_t(r.left + a.bmWidth), int16_t(r.top + a.bmHeight)};
         DrawBitmap(first, &firstRect, SRCCOPY);
         if (second && GetObjectA(second, sizeof b, &b)) {
             const int16_t left =
                 int16_t(r.left + a.bmWidth + (r.right - r.left - a.bmWidth - b.bmWidth) / 3);
-            Rect markRect{r.top, left, int16_t(r.top + b.bmHeight), int16_t(left + b.bmWidth)};
-            DrawBitmap(second, &markRect, SRCAND);
+            Rect markRect{left, r.top, int16_t(left + b.bmWidth), int16_t(r.top + b.bmHeight)};
+            NewFileLayer().DrawBitmapMasked(second, &markRect, kPackedWhite);
         }
     }
     if (first) DeleteObject(first);

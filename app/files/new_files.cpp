@@ -37,6 +37,7 @@ constexpr int16_t kDatabaseFilters = 4;
 constexpr int16_t kNewScriptStep = 82;
 constexpr int16_t kCancelled = 1;
 constexpr int16_t kCannotCreateError = 800;
+constexpr int16_t kScratchNotMade = 801;
 constexpr int16_t kTooManyOpen = -42;
 constexpr uint8_t kAdmitAll = kPrivilegeIndexWhole;
 
@@ -190,11 +191,13 @@ DocumentRecord* NewDatabaseFile(const FileSpec* given, bool defineFields, uint8_
     const slots::Slot working = d->workingFile;
     // The scratch database: without it the file cannot be worked on, so
     // the new file goes and the user is told why (^0 the scratch name).
-    if (const int16_t error =
-            CreateScratchFile(d, FileSpecName(&d->spec), &d->scratchSuffix, &d->scratchFile);
-        error != 0) {
+    if (CreateScratchFile(d, FileSpecName(&d->spec), &d->scratchSuffix, &d->scratchFile) != 0) {
+        // Whatever the disk said, the user is told the temporary file could
+        // not be made, and where.
+        const FileSpec scratch = d->scratchSpec;
         AbandonNewFile(d);
-        ReportError(error);
+        SetErrorParams(&scratch, kScratchNotMade);
+        ReportError(kScratchNotMade);
         return nullptr;
     }
     if (!DocumentLayer().CreateDocumentWindow(&d->spec, d, mode)) {

@@ -3,6 +3,7 @@
 // complete.
 #include "app/files/save_copy.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,8 @@ constexpr int16_t kRoomCaptured = 809;
 constexpr int16_t kNoMemory = -41, kReadFailed = -36, kEndOfFile = -39, kDiskFull = -34;
 constexpr int16_t kNotDatabase = -1;
 constexpr int32_t kBlockBytes = 4096;
+// The copy moves 64 blocks a read; progress still counts blocks.
+constexpr int32_t kCopyChunkBytes = 64 * kBlockBytes;
 constexpr uint8_t kStepNamesFile = 0x08;
 
 struct SaveCopyState {
@@ -324,7 +327,7 @@ bool CopyFileData(HANDLE source, const FileSpec* destination, ProgressRef progre
     if (LastError() != 0) return false;
     std::vector<uint8_t> buffer;
     try {
-        buffer.resize(kBlockBytes);
+        buffer.resize(kCopyChunkBytes);
     } catch (const std::bad_alloc&) {
         LastError() = kNoMemory;
         OSClose(out);
@@ -335,7 +338,7 @@ bool CopyFileData(HANDLE source, const FileSpec* destination, ProgressRef progre
     bool cancelled = false, atEnd = false;
     uint32_t offset = 0;
     while (!cancelled && !atEnd && LastError() == 0) {
-        int32_t count = kBlockBytes;
+        int32_t count = kCopyChunkBytes;
         const int16_t read = OSRead(source, buffer.data(), &count, int32_t(offset));
         if (read != 0 && read != kEndOfFile) {
             LastError() = kReadFailed;
@@ -350,7 +353,7 @@ bool CopyFileData(HANDLE source, const FileSpec* destination, ProgressRef progre
         if (count > 0 && OSWrite(out, buffer.data(), count, int32_t(offset)) != 0)
             LastError() = GetLastError() == ERROR_DISK_FULL ? kDiskFull : kEndOfFile;
         offset += uint32_t(count);
-        ++*counter;
+        *counter += std::max<int32_t>(1, (count + kBlockBytes - 1) / kBlockBytes);
         if (progress && !UpdateProgress(progress, *counter)) cancelled = true;
     }
     if (LastError() == 0 && !FlushFileBuffers(out)) LastError() = kEndOfFile;

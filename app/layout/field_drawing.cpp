@@ -22,6 +22,9 @@
 #include "app/support/toolbox_context.h"
 #include "engine/field_defs.h"
 #include "toolbox/image_pictures.h"
+#include "toolbox/picture_conversions.h"
+#include "toolbox/pictures.h"
+#include "toolbox/ports.h"
 
 namespace {
 
@@ -106,7 +109,84 @@ bool DrawDecoded(Handle pict, const Rect& frame) {
     return drawn;
 }
 
+// A stored flattened metafile (its header, then the metafile's bits) played
+// into the frame; false when the bytes make no metafile.
+bool DrawFlatMetafile(Handle data, const Rect& frame) {
+    MetaFlatHeader header{};
+    HMETAFILE metafile = nullptr;
+    HLock(data);
+    const OSErr read = ReadMetaFlat(*data, size_t(GetHandleSize(data)), &header, &metafile);
+    HUnlock(data);
+    if (read != noErr || !metafile) return false;
+    PictureRecord record{};
+    record.size = kPicMetaRecordSize;
+    record.frame = Rect{header.left, header.top, header.right, header.bottom};
+    record.unitsPerInch = uint16_t(header.unitsPerInch);
+    record.signature = header.signature;
+    record.metafile =
+        METAFILEPICT{LONG(header.mapMode), LONG(header.xExt), LONG(header.yExt), metafile};
+    DrawMetaFile(&record, &frame);
+    DeleteMetaFile(metafile);
+    return true;
+}
+
+uint32_t LittleLong(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+uint16_t LittleWord(const uint8_t* at) {
+    return uint16_t(at[0] | at[1] << 8);
+}
+
+// A packed device-independent bitmap (its header of 40 bytes or more, the
+// colour table, the rows) stretched into the frame. Its fields come from
+// outside and are checked against the bytes there before any is used.
+bool DrawPackedBitmap(Handle data, const Rect& frame) {
+    constexpr uint32_t kHeaderBytes = 40, kMostSide = 16384;
+    const uint64_t size = uint64_t(GetHandleSize(data));
+    if (size < kHeaderBytes) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*data);
+    BITMAPINFOHEADER header{};
+    header.biSize = kHeaderBytes;
+    const uint32_t headerSize = LittleLong(bytes);
+    header.biWidth = LONG(int32_t(LittleLong(bytes + 4)));
+    header.biHeight = LONG(int32_t(LittleLong(bytes + 8)));
+    header.biPlanes = LittleWord(bytes + 12);
+    header.biBitCount = LittleWord(bytes + 14);
+    header.biCompression = LittleLong(bytes + 16);
+    header.biClrUsed = LittleLong(bytes + 32);
+    const int64_t width = header.biWidth,
+                  rows = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
+    const uint16_t bits = header.biBitCount;
+    const bool knownDepth = bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+    if (headerSize < kHeaderBytes || headerSize > size || header.biPlanes != 1 || !knownDepth ||
+        header.biCompression != BI_RGB || width < 1 || width > kMostSide || rows < 1 ||
+        rows > kMostSide)
+        return false;
+    const uint64_t tableMost = bits <= 8 ? uint64_t(1) << bits : 0;
+    const uint64_t colours = bits <= 8 && header.biClrUsed ? header.biClrUsed : tableMost;
+    const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
+    if (colours > tableMost || headerSize + colours * 4 + stride * uint64_t(rows) > size)
+        return false;
+    header.biClrUsed = uint32_t(colours);
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + colours * 4 + 4);
+    std::memcpy(info.data(), &header, sizeof header);
+    std::memcpy(info.data() + sizeof header, bytes + headerSize, colours * 4);
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap =
+        CreateDIBitmap(screen, &header, CBM_INIT, bytes + headerSize + colours * 4,
+                       reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    if (!bitmap) return false;
+    const Rect source{0, 0, int16_t(width), int16_t(rows)};
+    ML_CopyBits(CurrentPort, bitmap, nullptr, &source, &frame, 0, nullptr);
+    DeleteObject(bitmap);
+    return true;
+}
+
 bool DrawFlavor(OSType type, Handle data, const Rect& frame) {
+    if (type == FourChars("META")) return DrawFlatMetafile(data, frame);
+    if (type == FourChars("DIB ")) return DrawPackedBitmap(data, frame);
     if (type == FourChars("PICT")) return DrawPictHandle(data, frame);
     if (type == FourChars("JPEG")) {
         Rect size{};
@@ -122,7 +202,9 @@ bool DrawFlavor(OSType type, Handle data, const Rect& frame) {
 
 void DrawContainerValue(const FlavorList& value, const Rect& frame, uint32_t) {
     if (frame.right <= frame.left || frame.bottom <= frame.top) return;
-    constexpr OSType kOrder[] = {FourChars("PICT"), FourChars("JPEG"), FourChars("GIFf")};
+    // A metafile first, then the picture, the decoded kinds and a bitmap.
+    constexpr OSType kOrder[] = {FourChars("META"), FourChars("PICT"), FourChars("GIFf"),
+                                 FourChars("JPEG"), FourChars("DIB ")};
     for (const OSType type : kOrder)
         for (uint16_t i = 0; i < std::min(value.count, kMaxFlavors); ++i)
             if (value.items[i].type == type && value.kinds[i] == kFlavorHandle &&
@@ -178,7 +260,7 @@ void DrawFieldObject(const ObjectDrawing& drawing, int16_t index) {
             int16_t justify = JustificationOf(attributes);
             if (justify == 2)
                 justify = type == kFieldNumber && drawing.drawKind == kDrawValues ? -1 : 0;
-            DrawTextInFrame(value + 1, value[0], frame, justify);
+            DrawTextInFrame(value + 1, value[0], frame, justify, ObjectRotation(e));
             RGBForeColor(&kBlack);
         }
         if (context.valueList) CloseValueList(context.valueList);

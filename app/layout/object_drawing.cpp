@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "app/files/documents.h"
@@ -83,7 +85,7 @@ void DrawTextObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
     Fore(rgb);
     const std::string text = ObjectText(d, d->currentLayout, e);
     DrawTextInFrame(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
-                    FrameOf(drawing, e.bounds), JustificationOf(attributes));
+                    FrameOf(drawing, e.bounds), JustificationOf(attributes), ObjectRotation(e));
     Fore(kBlack);
 }
 
@@ -223,28 +225,43 @@ void ApplyObjectTextStyle(DocumentRecord* d, const uint8_t* attributes, int32_t 
     TextFace(uint8_t(uint16_t(WordAt(attributes, 4)) >> 8));
 }
 
-void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int16_t justify) {
+void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int16_t justify,
+                     int16_t angle) {
     if (frame.right <= frame.left || frame.bottom <= frame.top) return;
     HRGN saved = CreateRectRgn(0, 0, 0, 0);
     GetClip(saved);
     ClipRect(&frame);
+    const Rect laid = UnturnedFrame(frame, angle);
+    // A point of the unturned frame turned about the centre, on a port whose
+    // y runs down: (dx, dy) becomes (dx cos + dy sin, dy cos - dx sin).
+    const double turn = angle * std::numbers::pi / 1800.0;
+    const double cosine = std::cos(turn), sine = std::sin(turn);
+    const double cx = (frame.left + frame.right) / 2.0, cy = (frame.top + frame.bottom) / 2.0;
+    const auto pen = [&](int32_t h, int32_t v) {
+        const double dx = h - cx, dy = v - cy;
+        const auto at = [](double x) {
+            return int16_t(std::clamp(std::round(x), double(INT16_MIN), double(INT16_MAX)));
+        };
+        MoveTo(at(cx + dx * cosine + dy * sine), at(cy + dy * cosine - dx * sine));
+    };
     FontInfo info{};
     GetFontInfo(&info);
     const int32_t lineHeight = std::max(1, info.ascent + info.descent + info.leading);
-    int32_t baseline = frame.top + info.ascent;
+    int32_t baseline = laid.top + info.ascent;
     int32_t start = 0;
-    while (start <= length && baseline - info.ascent < frame.bottom) {
+    while (start <= length && baseline - info.ascent < laid.bottom) {
         int32_t end = start;
         while (end < length && text[end] != '\r' && text[end] != '\n') ++end;
         const auto count = int16_t(std::min<int32_t>(end - start, INT16_MAX));
         const int16_t width =
             count > 0 ? ML_TextWidth(CurrentPort, text, int16_t(start), count) : 0;
-        int32_t h = frame.left + kTextInset;
-        if (justify == -1) h = frame.right - kTextInset - width;
-        if (justify == 1) h = (frame.left + frame.right - width) / 2;
-        MoveTo(int16_t(std::clamp<int32_t>(h, INT16_MIN, INT16_MAX)),
-               int16_t(std::clamp<int32_t>(baseline, INT16_MIN, INT16_MAX)));
-        if (count > 0) ML_DrawText(CurrentPort, text, int16_t(start), count);
+        int32_t h = laid.left + kTextInset;
+        if (justify == -1) h = laid.right - kTextInset - width;
+        if (justify == 1) h = (laid.left + laid.right - width) / 2;
+        pen(h, baseline);
+        if (count > 0 && angle == 0) ML_DrawText(CurrentPort, text, int16_t(start), count);
+        if (count > 0 && angle != 0)
+            ML_DrawAngleText(CurrentPort, text, int16_t(start), count, angle);
         baseline += lineHeight;
         start = end + 1;
     }

@@ -69,6 +69,22 @@ Rect SaneRect(const Rect& r) {
     return Rect{r.left, r.top, std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
+int16_t ObjectRotation(const LayoutObjectEntry& e) {
+    constexpr int16_t kFullTurn = 3600;
+    return e.rotation >= 0 && e.rotation < kFullTurn ? e.rotation : int16_t(0);
+}
+
+Rect UnturnedFrame(const Rect& drawn, int16_t angle) {
+    const Rect r = SaneRect(drawn);
+    if (angle != 900 && angle != 2700) return r;
+    const int32_t w = r.right - r.left, h = r.bottom - r.top;
+    const int32_t left = r.left + (w - h) / 2, top = r.top + (h - w) / 2;
+    const auto clamp16 = [](int32_t v) {
+        return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+    };
+    return Rect{clamp16(left), clamp16(top), clamp16(left + h), clamp16(top + w)};
+}
+
 int16_t ShownRepetitions(const LayoutObjectEntry& e, bool* sideBySide) {
     const auto shown = int16_t(e.kindWord1);
     if (sideBySide) *sideBySide = shown < 0;

@@ -4,14 +4,19 @@ read from the bytes on disk by a reader written from docs/FILE_FORMAT.md
 (sections 1 to 5: blocks, entries, the leaf chain) and nothing else.
 
     document_keys.py FILE PATH...
+    document_keys.py --all FILE
+
 
 PATH is a key path in the page's notation: small decimal numbers for the
 one-byte keys, joined by "/" (2/4 is the key 04 inside the level 02).
 Prints "sha256 HEX", then one line per path: "PATH HEX" for a value,
 "PATH key" for a key without a value, "PATH level" for a sub-level, and
-"PATH none" when the file does not hold it. Exits 1 when the leaves do
-not decode (a block that is no leaf, an entry running past its block, a
-level closed that was never opened).
+"PATH none" when the file does not hold it. With --all, every path the
+file holds in the order its leaves hold them, one line each: the keys in
+hex joined by "/" (a key of several bytes stays one segment), then the
+value in hex, "key" or "level". Exits 1 when the leaves do not decode (a
+block that is no leaf, an entry running past its block, a level closed
+that was never opened).
 """
 import hashlib
 import sys
@@ -67,7 +72,8 @@ def entries(raw, first, used):
 
 
 def read_keys(data):
-    """Every path of the file: value bytes, "key" or "level"."""
+    """Every path of the file: value bytes, "key" or "level", in the order
+    the leaves hold them."""
     keys = {}
     open_levels = []
     seen = set()
@@ -100,7 +106,22 @@ def read_keys(data):
     return keys
 
 
+def list_all(name):
+    data = open(name, "rb").read()
+    try:
+        keys = read_keys(data)
+    except Damaged as e:
+        print("damaged:", e)
+        return 1
+    for path, found in keys.items():
+        shown = found if isinstance(found, str) else found.hex() or "empty"
+        print("/".join(key.hex() for key in path), shown)
+    return 0
+
+
 def main():
+    if sys.argv[1] == "--all":
+        return list_all(sys.argv[2])
     data = open(sys.argv[1], "rb").read()
     print("sha256", hashlib.sha256(data).hexdigest())
     try:

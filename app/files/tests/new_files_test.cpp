@@ -2,9 +2,13 @@
 // the names it refuses, the three kinds of copy, the destinations a failed
 // or cancelled copy must leave as they were, the names the copy dialog
 // proposes, and the templates' lists and copies.
+#include "app/files/new_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,12 +18,11 @@
 #include "app/docwindow/document_state.h"
 #include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
-#include "app/files/file_flushes.h"
 #include "app/files/file_counters.h"
+#include "app/files/file_flushes.h"
 #include "app/files/file_templates.h"
 #include "app/files/hosting.h"
 #include "app/files/layout_records.h"
-#include "app/files/new_files.h"
 #include "app/files/open_files.h"
 #include "app/files/save_copy.h"
 #include "app/files/temp_folder.h"
@@ -36,6 +39,7 @@
 #include "engine/key_path.h"
 #include "loopback_support.h"
 #include "plat/control.h"
+#include "reference_script.h"
 
 namespace {
 
@@ -159,14 +163,126 @@ TEST_F(NewFilesTest, NewFileHoldsItsCatalogueVersionPasswordsFirstLayoutAndOneRe
     // No fields, one record.
     WorkSlot definitions;
     uint8_t key[256] = {};
-    ASSERT_TRUE(SlotFindLevel(w, KeyPath{top::kFields, fields::kDefinitions}.data(),
-                              definitions.slot));
+    ASSERT_TRUE(
+        SlotFindLevel(w, KeyPath{top::kFields, fields::kDefinitions}.data(), definitions.slot));
     int fields = 0;
     while (SlotNextKey(definitions.slot, key)) fields += key[0] > 1 ? 1 : 0;
     EXPECT_EQ(fields, 0);
     EXPECT_EQ(d->recordCount, 1);
     EXPECT_EQ(CountFileRecords(w), 1);
     EXPECT_TRUE(Reported().empty() || Reported() == std::vector<int16_t>{0});
+}
+
+// ---- Read back apart ---------------------------------------------------------------------
+
+// Every path of a file on disk as document_keys.py, written apart from the
+// engine, lists it: "path value" lines in the file's order.
+std::vector<std::string> ListedPaths(const std::string& file) {
+    const std::string command =
+        "/usr/bin/python3 " QX_TEST_SCRIPTS "/document_keys.py --all '" + file + "' 2>&1";
+    std::vector<std::string> lines;
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return lines;
+    char line[2048];
+    while (std::fgets(line, sizeof line, out)) lines.emplace_back(line, std::strcspn(line, "\n"));
+    EXPECT_EQ(pclose(out), 0) << command;
+    return lines;
+}
+
+// The lines whose path starts with none of the prefixes.
+std::vector<std::string> Without(const std::vector<std::string>& lines,
+                                 const std::vector<std::string>& prefixes) {
+    std::vector<std::string> kept;
+    for (const std::string& l : lines)
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [&](const std::string& p) { return l.rfind(p, 0) == 0; }))
+            kept.push_back(l);
+    return kept;
+}
+
+TEST_F(NewFilesTest, AnIndependentReaderFindsTheNewFileAndItsCopiesEqualToIt) {
+    DocumentRecord* d = NewFile("Sales.QZ3");
+    ASSERT_NE(d, nullptr);
+    FlushAllFiles();
+    // The new file: its version, window state, empty password list and its
+    // check record, document preferences, one layout named "Layout #1"
+    // made current, one record.
+    const std::vector<std::string> made = ListedPaths(host("Sales.QZ3"));
+    const auto holds = [&](const std::string& line) {
+        return std::any_of(made.begin(), made.end(),
+                           [&](const std::string& l) { return l.rfind(line, 0) == 0; });
+    };
+    for (const char* line :
+         {"02/05 50726f20332e30202d20342e30", "02/06 ", "17/05/05 level", "17/05/02 ", "02/fd ",
+          "04/03/01 key", "04/05/01/01 4c61796f757420233", "02/01 0101", "0d/01 key"}) {
+        EXPECT_TRUE(holds(line)) << line;
+    }
+    EXPECT_EQ(std::count_if(made.begin(), made.end(),
+                            [](const std::string& l) { return l.rfind("0d/", 0) == 0; }),
+              1)
+        << "one record";
+    // Records beside the first one, values in each.
+    for (uint32_t r = 2; r <= 20; ++r) {
+        const KeySegment record = KeySegment::Serial(r);
+        SlotPutKey(d->workingFile, KeyPath{top::kAllRecords, record}.data());
+        const uint8_t value[] = {5, 'v', 'a', 'l', 'u', uint8_t('0' + r % 10)};
+        SlotPut(d->workingFile, KeyPath{top::kRecords, record, std::vector<uint8_t>{0x81}}.data(),
+                value);
+    }
+    FlushAllFiles();
+    const std::vector<std::string> source = ListedPaths(host("Sales.QZ3"));
+    ASSERT_GT(source.size(), made.size() + 30);
+    struct Case {
+        const char* name;
+        uint8_t kind;
+    };
+    const std::vector<std::string> copyMarks = {"02/06 ", "02/04 "};
+    for (const Case& c : {Case{"Bytes.QZ3", kCopyWhole}, Case{"Packed.QZ3", kCopyCompressed}}) {
+        SCOPED_TRACE(c.name);
+        FileSpec destination = Spec(c.name);
+        uint8_t kind = c.kind;
+        ASSERT_TRUE(SaveCopyAs(d, &destination, &kind, true, false));
+        EXPECT_EQ(Without(ListedPaths(host(c.name)), copyMarks), Without(source, copyMarks));
+    }
+}
+
+TEST_F(NewFilesTest, AnIndependentReaderFindsEveryLevelInACloneAndNoRecord) {
+    DocumentRecord* d = NewFile("Sales.QZ3");
+    ASSERT_NE(d, nullptr);
+    // A password of the source, hashed under its file key.
+    std::array<uint8_t, kHashedRecordBytes> password{};
+    ASSERT_TRUE(
+        BuildPasswordRecord(P("Sesame").data(), kNoPasswordsPrivileges, &password, d->fileKey));
+    const KeyPath entry = KeyPath{23, 5, 5}.Add(std::vector<uint8_t>{0x40}).Add(1);
+    ASSERT_TRUE(SlotPutSized(d->workingFile, entry.data(), password));
+    StorePasswordCheck(d->workingFile);
+    FlushAllFiles();
+    const std::vector<std::string> source = ListedPaths(host("Sales.QZ3"));
+    const std::vector<std::string> records = {"05/", "0d/"};
+    ASSERT_NE(Without(source, records), source) << "the source holds a record";
+    FileSpec destination = Spec("Clone.QZ3");
+    uint8_t kind = kCopyClone;
+    ASSERT_TRUE(SaveCopyAs(d, &destination, &kind, true, false));
+    const std::vector<std::string> clone = ListedPaths(host("Clone.QZ3"));
+    EXPECT_EQ(Without(clone, records), clone) << "no record";
+    // The password, as the clone holds it, verified by the reference Argon2
+    // with the source's file key.
+    std::string record;
+    for (const std::string& l : clone)
+        if (l.rfind("17/05/05/40/01 ", 0) == 0) record = l.substr(15);
+    ASSERT_EQ(record.size(), 2 * kHashedRecordBytes);
+    char key[16];
+    std::snprintf(key, sizeof key, "%08x", d->fileKey);
+    const auto verdicts = ReferenceLines(
+        QX_TEST_SCRIPTS "/password_records.py",
+        std::string("verify\t") + key + "\t" + record + "\t" + HexBytes("Sesame", 6) + "\n", 1);
+    ASSERT_EQ(verdicts.size(), 1u);
+    EXPECT_EQ(verdicts[0][0], "1");
+    // (The records' own levels may go with their records.)
+    for (const std::string& l : Without(source, {"05", "0d"})) {
+        if (l.size() < 6 || l.substr(l.size() - 6) != " level") continue;
+        EXPECT_NE(std::find(clone.begin(), clone.end(), l), clone.end()) << l;
+    }
 }
 
 TEST_F(NewFilesTest, TheNameOfAnOpenFileIsRefused) {
@@ -176,7 +292,18 @@ TEST_F(NewFilesTest, TheNameOfAnOpenFileIsRefused) {
     EXPECT_EQ(NewFile("Taken.QZ3"), nullptr);
     EXPECT_EQ(Reported(), std::vector<int16_t>{800});
     EXPECT_EQ(OpenFileCount(), 1);
+}
 
+TEST_F(NewFilesTest, ANewFileWhoseScratchDatabaseCannotBeMadeIsDeletedAndSaysWhy) {
+    const std::string scratch = std::string(FileSpecFolder(&ScratchFolderSpec())) + "Fault-.TMP";
+    for (const plat::FileOp op : {plat::FileOp::Write, plat::FileOp::Extend, plat::FileOp::Sync})
+        plat::AddFileFault({op, scratch, 1, true});
+    EXPECT_EQ(NewFile("Fault.QZ3"), nullptr);
+    plat::ClearFileFaults();
+    EXPECT_EQ(Reported(), std::vector<int16_t>{801});
+    const auto listing = RootListing();
+    EXPECT_EQ(std::find(listing.begin(), listing.end(), "Fault.QZ3"), listing.end());
+    EXPECT_EQ(OpenFileCount(), 0);
 }
 
 // ---- Copies ----------------------------------------------------------------------------------
@@ -259,7 +386,7 @@ TEST_F(NewFilesTest, AFailedOrCancelledCopyLeavesTheFileAtTheDestinationAsItWas)
     struct Case {
         const char* what;
         uint8_t kind;
-        uint64_t freeSpace;  // 0: the real disk; 1: half the source's size
+        uint64_t freeSpace;     // 0: the real disk; 1: half the source's size
         int16_t warningButton;  // 0: no warning expected
         bool failWrites;
     };
@@ -273,8 +400,7 @@ TEST_F(NewFilesTest, AFailedOrCancelledCopyLeavesTheFileAtTheDestinationAsItWas)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Write("Target.QZ3", old);
-        if (c.freeSpace)
-            plat::SetDiskFreeSpace('C', c.freeSpace == 1 ? half : c.freeSpace);
+        if (c.freeSpace) plat::SetDiskFreeSpace('C', c.freeSpace == 1 ? half : c.freeSpace);
         if (c.warningButton) responder.ExpectAlert(6928, c.warningButton);
         if (c.failWrites) {
             plat::AddFileFault({plat::FileOp::Write, "C:\\~QXCP000.TMP", 1, true});
@@ -309,8 +435,8 @@ TEST_F(NewFilesTest, KindChangesProposeANewNameOnlyOverAnUntouchedProposal) {
          "Sales Clone.QZ3"},
         {"clone back to copy", kCopyClone, kCopyWhole, "Sales Clone.QZ3", "Sales Clone.QZ3",
          "Sales Copy.QZ3"},
-        {"lower case as written back", kCopyWhole, kCopyClone, "sales copy.qz3",
-         "Sales Copy.QZ3", "Sales Clone.QZ3"},
+        {"lower case as written back", kCopyWhole, kCopyClone, "sales copy.qz3", "Sales Copy.QZ3",
+         "Sales Clone.QZ3"},
         {"a typed name stays", kCopyWhole, kCopyClone, "Mine.QZ3", "Sales Copy.QZ3", nullptr},
         {"between copy kinds", kCopyWhole, kCopyCompressed, "Sales Copy.QZ3", "Sales Copy.QZ3",
          nullptr},

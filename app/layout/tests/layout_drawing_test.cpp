@@ -10,6 +10,7 @@
 #include "app/calc/formula_compiler.h"
 #include "app/files/close_files.h"
 #include "app/files/layout_records.h"
+#include "app/layout/bitmap_masks.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/field_object_prep.h"
 #include "app/layout/layout_editing.h"
@@ -19,15 +20,18 @@
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/new_field_placement.h"
+#include "app/layout/object_drawing.h"
 #include "app/layout/object_geometry.h"
 #include "app/layout/object_records.h"
 #include "app/layout/text_symbols.h"
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_records.h"
 #include "app/records/field_writes.h"
+#include "app/records/flavor_lists.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
 #include "app/slots/catalog_ids.h"
+#include "app/support/drawing_calls.h"
 #include "app/support/fonts.h"
 #include "app/support/memory_calls.h"
 #include "field_catalog_support.h"
@@ -35,7 +39,9 @@
 #include "qxtest/images.h"
 #include "record_set_support.h"
 #include "test_port.h"
+#include "toolbox/font_table.h"
 #include "toolbox/image_pictures.h"
+#include "toolbox/picture_conversions.h"
 #include "toolbox/port_coords.h"
 #include "toolbox/ports.h"
 #include "win/gdi_regions.h"
@@ -279,6 +285,174 @@ TEST_F(LayoutDrawingTest, APartIsFilledOnlyWhileTheFillFlagsAreClearAndNotBelowT
     }
 }
 
+// ---- Container kinds ---------------------------------------------------------------------
+
+// A flattened metafile 20 x 20 points whose top-left quarter is black.
+Handle QuarterMetafileFlat() {
+    HDC dc = CreateMetaFileA(nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, 100, 100, nullptr);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    SelectObject(dc, GetStockObject(NULL_PEN));
+    Rectangle(dc, 0, 0, 51, 51);
+    HMETAFILE metafile = CloseMetaFile(dc);
+    const METAFILEPICT picture{MM_ANISOTROPIC, 20 * 635 / 18, 20 * 635 / 18, metafile};
+    Handle flat = NewHandle(0);
+    EXPECT_EQ(ML_MetaToMetaFlat(nullptr, &picture, flat), noErr);
+    DeleteMetaFile(metafile);
+    return flat;
+}
+
+// A packed 24-bit bitmap of 2 x 2 pixels stored bottom row first: red and
+// green on top, blue and black below. rows: the height its header claims.
+Handle TwoByTwoBitmap(int32_t rows = 2) {
+    std::vector<uint8_t> b(40 + 2 * 8, 0);
+    const auto put = [&](size_t at, uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put(0, 40, 4), put(4, 2, 4), put(8, uint32_t(rows), 4), put(12, 1, 2), put(14, 24, 2);
+    const uint8_t rowsBytes[16] = {0xFF, 0, 0,    0, 0,    0, 0, 0,   // blue, black; padding
+                                   0,    0, 0xFF, 0, 0xFF, 0, 0, 0};  // red, green
+    std::memcpy(b.data() + 40, rowsBytes, sizeof rowsBytes);
+    Handle h = NewHandle(uint32_t(b.size()));
+    std::memcpy(*h, b.data(), b.size());
+    return h;
+}
+
+TEST_F(LayoutDrawingTest, MetafilesAndBitmapsInAContainerAreScaledIntoTheFrame) {
+    const Rect frame{10, 10, 50, 50};
+    // Pixels: the top-left and bottom-right quarters' centres, and a point
+    // off the placeholder's diagonals inside the frame.
+    struct Probe {
+        int x, y;
+    };
+    const Probe topLeft{18, 22}, bottomRight{42, 38}, offDiagonal{35, 15};
+    Handle brokenMeta = NewHandle(30);
+    std::memset(*brokenMeta, 0, 30);
+    struct Case {
+        const char* name;
+        OSType type;
+        Handle data;
+        uint32_t topLeft, bottomRight, offDiagonal;
+    };
+    const Case cases[] = {
+        {"metafile", FourChars("META"), QuarterMetafileFlat(), 0x000000, kWhite, kWhite},
+        {"bitmap", FourChars("DIB "), TwoByTwoBitmap(), 0xFF0000, 0x000000, 0x00FF00},
+        {"metafile without its signature", FourChars("META"), brokenMeta, kWhite, kWhite, kWhite},
+        {"bitmap claiming rows it lacks", FourChars("DIB "), TwoByTwoBitmap(300), kWhite, kWhite,
+         kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapTestPort port(60, 60);
+        FlavorList list{};
+        ClearFlavorList(&list);
+        ASSERT_TRUE(
+            AddScrapFlavor(&list, c.type, reinterpret_cast<uint64_t>(c.data), kFlavorHandle));
+        DrawContainerValue(list, frame, 0);
+        const plat::Image image = port.Image();
+        EXPECT_EQ(Rgb(image, topLeft.x, topLeft.y), c.topLeft);
+        EXPECT_EQ(Rgb(image, bottomRight.x, bottomRight.y), c.bottomRight);
+        EXPECT_EQ(Rgb(image, offDiagonal.x, offDiagonal.y), c.offDiagonal);
+        // What cannot be drawn shows the placeholder's crossed box.
+        if (c.topLeft == kWhite) {
+            EXPECT_NE(Rgb(image, 30, 30), kWhite);
+        }
+        DisposeFlavorList(&list);
+    }
+}
+
+TEST_F(LayoutDrawingTest, AMaskedBitmapLeavesWhatLiesUnderItsTransparentColour) {
+    // 8 x 4: the left half white (transparent), the right half blue.
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 8, 4);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) SetPixel(dc, x, y, x < 4 ? RGB(255, 255, 255) : RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    for (const int16_t offscreen : {int16_t(0), int16_t(1)}) {
+        SCOPED_TRACE(offscreen);
+        BitmapTestPort port(20, 10);
+        const Rect all{0, 0, 20, 10};
+        RGBColor red{0xFFFF, 0, 0};
+        RGBForeColor(&red);
+        PaintRect(&all);
+        const Rect at{6, 3, 14, 7};
+        DrawBitmapMasked(bitmap, &at, offscreen, 0xFFFFFF);
+        const plat::Image image = port.Image();
+        EXPECT_EQ(Rgb(image, 7, 4), 0xFF0000u) << "under the transparent half";
+        EXPECT_EQ(Rgb(image, 12, 5), 0x0000FFu) << "the blue half";
+        EXPECT_EQ(Rgb(image, 16, 5), 0xFF0000u) << "beside it";
+    }
+    DeleteObject(bitmap);
+}
+
+// ---- Turned text -----------------------------------------------------------------------
+
+// The box of the pixels that are not white, as a Rect.
+Rect InkBox(const plat::Image& image) {
+    Rect box{INT16_MAX, INT16_MAX, INT16_MIN, INT16_MIN};
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (Rgb(image, x, y) != kWhite) {
+                box.left = std::min<int16_t>(box.left, int16_t(x));
+                box.top = std::min<int16_t>(box.top, int16_t(y));
+                box.right = std::max<int16_t>(box.right, int16_t(x + 1));
+                box.bottom = std::max<int16_t>(box.bottom, int16_t(y + 1));
+            }
+    return box;
+}
+
+TEST_F(LayoutDrawingTest, TurnedTextRunsAlongItsTurnAndStaysInItsFrame) {
+    static const uint8_t kText[] = "MMMMMMMM";
+    const Rect wide{20, 50, 140, 70}, tall{70, 0, 90, 120};
+    struct Case {
+        int16_t angle;
+        Rect frame;
+        bool upright;      // the ink taller than wide
+        int startsAtSide;  // the left-justified line's start: -1 top/left, 1 bottom/right
+    };
+    const Case cases[] = {
+        {0, wide, false, -1},
+        {900, tall, true, 1},    // anticlockwise: reads upwards from the bottom
+        {1800, wide, false, 1},  // upside down: starts at the right
+        {2700, tall, true, -1},  // reads downwards from the top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        BitmapTestPort port(160, 120);
+        int16_t arial = 0;
+        GetFNum(reinterpret_cast<const uint8_t*>("\x05"
+                                                 "Arial"),
+                &arial);
+        TextFont(arial);
+        TextSize(12);
+        DrawTextInFrame(kText, 8, c.frame, 0, c.angle);
+        const Rect ink = InkBox(port.Image());
+        ASSERT_LT(ink.left, ink.right) << "nothing drawn";
+        EXPECT_GE(ink.left, c.frame.left);
+        EXPECT_GE(ink.top, c.frame.top);
+        EXPECT_LE(ink.right, c.frame.right);
+        EXPECT_LE(ink.bottom, c.frame.bottom);
+        EXPECT_EQ(ink.bottom - ink.top > ink.right - ink.left, c.upright);
+        const int middle =
+            c.upright ? (c.frame.top + c.frame.bottom) / 2 : (c.frame.left + c.frame.right) / 2;
+        const int inkMiddle = c.upright ? (ink.top + ink.bottom) / 2 : (ink.left + ink.right) / 2;
+        EXPECT_EQ(inkMiddle > middle ? 1 : -1, c.startsAtSide);
+    }
+    // Stored turns outside a whole turn count as none.
+    LayoutObjectEntry e{};
+    for (const int16_t stored : {int16_t(-900), int16_t(3600), int16_t(32000)}) {
+        e.rotation = stored;
+        EXPECT_EQ(ObjectRotation(e), 0) << stored;
+    }
+    e.rotation = 2700;
+    EXPECT_EQ(ObjectRotation(e), 2700);
+}
+
 // ---- Geometry and hits -------------------------------------------------------------------
 
 TEST_F(LayoutDrawingTest, HitsGiveTheLastDrawnNeverAHiddenOneAndTheRepetition) {
@@ -489,6 +663,36 @@ class DefinedFormTest : public LayoutDrawingTest {
         ASSERT_EQ(StoreContainerObject(instance_, &photo, &scrap), 0);
         EndRecordEdit(instance_);
     }
+    // Records 2 and 3 share record 1's Name: through a relationship of the
+    // file to itself on Name, record 1 sees three related records, whose
+    // Age a portal of three rows shows.
+    void AddRelatedRecords(const uint8_t* relation) {
+        const char* ages[] = {"7", "12"};
+        for (uint32_t r = 2; r <= 3; ++r) {
+            const Key record = recordsettest::RecordKey(r);
+            for (const auto& [field, text] :
+                 {std::pair{ids_[0], "Ada"}, std::pair{ids_[1], ages[r - 2]}}) {
+                const Key path = recordsettest::Join({Key{2, 1, 5}, record, field});
+                uint8_t value[256];
+                fieldtest::PStr(text, value);
+                SlotPut(d_->workingFile, path.data(), value);
+            }
+            SlotPutKey(d_->writableFile, recordsettest::Join({Key{2, 1, 13}, record}).data());
+            ++d_->recordCount;
+        }
+        FieldDefSummary name{};
+        const uint16_t file = SlotEntry(d_->workingFile).handle;
+        ASSERT_NE(FD_GetFieldDefinition(file, ids_[0].data(), &name), 0);
+        name.indexFlags = kFieldIndexed;
+        FD_PutFieldDefinition(file, ids_[0].data(), &name);
+        for (uint32_t r = 1; r <= 3; ++r)
+            LocalInvert(SlotEntry(d_->workingFile).handle, recordsettest::RecordKey(r).data(),
+                        nullptr, FindContext(ScanContext::kOwn));
+        RelationshipRecord record;
+        const uint8_t none[] = {0};
+        FillRelationRecord(&record, ids_[0].data(), none, ids_[0].data(), nullptr, 0, true);
+        SetRelationshipEntry(d_, relation, record);
+    }
     std::vector<Key> ids_;
 };
 
@@ -594,7 +798,11 @@ TEST_F(DefinedFormTest, TheStoredObjectListHoldsTheNewFieldsInOrder) {
 }
 
 // The form with every kind of value, drawn at 100 % and 200 %.
-TEST_F(DefinedFormTest, TheFormDrawsAsItsGolden) {
+// The golden form in a suite of its own: its ctest entry carries the
+// golden label.
+class FormGoldenTest : public DefinedFormTest {};
+
+TEST_F(FormGoldenTest, TheFormDrawsAsItsGolden) {
     DefineFields();
     LoadCurrentLayout(d_, kLayoutKey);
     Handle jpeg = BandsJpeg();
@@ -603,14 +811,34 @@ TEST_F(DefinedFormTest, TheFormDrawsAsItsGolden) {
     DisposeHandle(jpeg);
     LayoutObjectEntry button{}, end{};
     button.kind = kLayoutGroupBegin;
-    button.bounds = Rect{250, 130, 330, 150};
+    button.bounds = Rect{250, 164, 290, 184};
     button.stepCode = 6;
     end.kind = kLayoutGroupEnd;
     Add(button);
     Add(end);
-    Add(Shape(kLayoutOvalObject, Rect{250, 160, 290, 190}));
-    LayoutObjectEntry line = Shape(kLayoutLineObject, Rect{300, 160, 340, 190});
+    Add(Shape(kLayoutOvalObject, Rect{295, 160, 330, 190}));
+    LayoutObjectEntry line = Shape(kLayoutLineObject, Rect{335, 160, 370, 190});
     Add(line);
+    // A portal of three rows showing the related records' Age.
+    const uint8_t relation[] = {2, 1, 60};
+    AddRelatedRecords(relation);
+    LayoutObjectEntry portal{};
+    portal.kind = kLayoutPortalObject;
+    portal.bounds = Rect{250, 96, 370, 156};
+    SetPortal(&portal, relation, 3, 0);
+    const int16_t portalIndex = Add(portal);
+    LayoutObjectEntry age{};
+    age.kind = kLayoutFieldObject;
+    age.bounds = Rect{254, 98, 366, 114};
+    age.kindWord1 = 1;
+    SetFieldObjectKeys(&age, ids_[1].data(), relation);
+    SetObjectPortalIndex(&age, portalIndex);
+    Add(age);
+    RefreshLayoutObjects(d_, 0, nullptr);
+    RelationInstance* related = nullptr;
+    ASSERT_EQ(OpenRelationByName(instance_, relation, 1, &related), 0);
+    EXPECT_EQ(CountRelatedRecords(related), 3);
+    CloseRelationInstance(&related);
     for (const int16_t zoom : {int16_t(100), int16_t(200)}) {
         SCOPED_TRACE(zoom);
         d_->drawing.zoom = zoom;

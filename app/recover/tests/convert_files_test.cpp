@@ -38,6 +38,7 @@
 #include "app/support/errors.h"
 #include "app/support/scrambling.h"
 #include "app_fixture.h"
+#include "reference_script.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "toolbox/memory.h"
@@ -731,6 +732,7 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
         const char* text;
         uint16_t bits;
     } passwords[] = {{1, "secret", 0x0205}, {2, "Design", 0x0408}};
+    std::string verify;
     for (const auto& p : passwords) {
         uint8_t record[128] = {};
         ASSERT_TRUE(SlotGetSized(f,
@@ -746,7 +748,15 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
         if (p.entry == 2) {
             EXPECT_TRUE(PasswordMatches(d->fileKey, P(p.text).data(), *parsed));
         }
+        char key[16];
+        std::snprintf(key, sizeof key, "%08x", d->fileKey);
+        verify += std::string("verify\t") + key + "\t" + HexBytes(record, length) + "\t" +
+                  HexBytes(p.text, std::strlen(p.text)) + "\n";
     }
+    // The reference Argon2, written apart, verifies both from their old texts.
+    const auto verdicts = ReferenceLines(
+        QX_TEST_SCRIPTS "/../../files/tests/password_records.py", verify, std::size(passwords));
+    for (const auto& v : verdicts) EXPECT_EQ(v.at(0), "1");
     EXPECT_EQ(VerifyAccessPrivileges(f), 0);
     EXPECT_TRUE(SlotVerify(f));
     EXPECT_TRUE(Reported().empty());

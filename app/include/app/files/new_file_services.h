@@ -1,7 +1,8 @@
 // What making a new file and copying one ask of the layers above the files
 // layer: the window's stored state, the page set-up, Define Fields, the
 // first record, the document state of a clone and the named objects'
-// indexes. The commands layer installs the answers.
+// indexes; the banner's masked bitmap. The commands layer installs the
+// answers.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -10,6 +11,8 @@
 
 #include "app/slots/slots.h"
 #include "app/support/installed_services.h"
+#include "toolbox/types.h"
+#include "win/windows.h"
 
 struct DocumentRecord;
 
@@ -38,6 +41,10 @@ class NewFileServices {
     // The named objects' indexes (pictures, file references,
     // relationships, value lists) copied from source to the clone.
     virtual void CopyNameIndexes(slots::Slot source, slots::Slot clone) = 0;
+    // The bitmap drawn at the rectangle's top-left in the current port with
+    // the transparent colour (0x00BBGGRR) keeping what lies below (the New
+    // Database dialog's banner).
+    virtual void DrawBitmapMasked(HBITMAP bitmap, const Rect* rect, uint32_t transparent) = 0;
 };
 
 inline NewFileServices& NewFileLayer() {

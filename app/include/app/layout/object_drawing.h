@@ -31,17 +31,20 @@ struct ObjectDrawing {
 void DrawLayoutObject(const ObjectDrawing& drawing, int16_t index);
 // A field object, every repetition it shows, for the drawer's record.
 void DrawFieldObject(const ObjectDrawing& drawing, int16_t index);
-// Container data drawn into the frame (pixels): the first of PICT, JPEG,
-// GIFf, META and BMP  the list holds, scaled to the frame; anything else,
-// and data that cannot be decoded, a placeholder box. passFlags: the pass's.
+// Container data drawn into the frame (pixels): the first of META (a
+// flattened metafile), PICT, GIFf, JPEG and "DIB " (a packed bitmap) the
+// list holds that draws, scaled to the frame; anything else, and data that
+// cannot be decoded, a placeholder box. passFlags: the pass's.
 void DrawContainerValue(const FlavorList& value, const Rect& frame, uint32_t passFlags);
 // The placeholder of a container whose picture cannot be shown.
 void DrawPicturePlaceholder(const Rect& frame);
 
 // Text in the frame (pixels) at the port's font: lines at returns, each
 // aligned (justification code: 0 left, 1 centred, -1 right), cut at the
-// frame.
-void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int16_t justify);
+// frame. Turned by angle (tenths of a degree, anticlockwise): laid out in
+// the unturned frame and turned with it about the frame's centre.
+void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int16_t justify,
+                     int16_t angle = 0);
 // The justification code of an attribute record's text flags (memory
 // order): 0 left, 1 centred, -1 right, 2 by the value's kind.
 int16_t JustificationOf(const uint8_t* attributes);

@@ -38,6 +38,13 @@ PixelRect ToPixels(const Rect& units, const LayoutView& view);
 Rect PortRect(const PixelRect& pixels);
 // The rectangle with right >= left and bottom >= top.
 Rect SaneRect(const Rect& rect);
+// The object's rotation in tenths of a degree, anticlockwise (0..3599; a
+// stored value outside counts as 0).
+int16_t ObjectRotation(const LayoutObjectEntry& entry);
+// The frame an object turned by the angle lays its text out in: for a
+// quarter or three-quarter turn the drawn frame with width and height
+// exchanged about its centre, else the drawn frame itself.
+Rect UnturnedFrame(const Rect& drawn, int16_t angle);
 
 // The repetitions a field object shows (1..kMaxRepetitions) and whether
 // they stand side by side.

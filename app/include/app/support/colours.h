@@ -31,6 +31,9 @@ constexpr uint32_t kPackedBlack = 0x000000, kPackedWhite = 0xFFFFFF;
 constexpr uint32_t kPackedLightGray = 0xC0C0C0, kPackedGray = 0x888888, kPackedDarkGray = 0x333333;
 // What PaletteColor answers for an index outside the palette.
 constexpr uint32_t kDefaultPaletteColor = kPackedDarkGray;
+// The solid fill of a document window's status area, which the New
+// Database dialog's banner shares.
+constexpr uint32_t kStatusAreaFill = kPackedLightGray;
 // The luminance (RGB channels) from which a colour counts as light.
 constexpr uint32_t kLightLuminance = 0x7700;
 
