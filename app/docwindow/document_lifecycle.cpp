@@ -1,5 +1,6 @@
 // The document window's part of opening and closing a file.
 #include "app/docwindow/document_lifecycle.h"
+#include "app/docwindow/window_geometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -204,6 +205,7 @@ bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t mode)
             BindDocWindow(d->window, &d->drawing);
         }
     }
+    if (made) CreateWindowControls(d);
     d->quietCreation = 0;
     if (!made) {
         WindowStorage(n)->windowKind = 0;
@@ -226,6 +228,7 @@ void DisposeDocumentWindow(DocumentRecord* d) {
         InstallModeMenu(table.defaultModeMenu);
     DisposeScriptMenu(d);
     d->layoutsMenu = d->modeMenu = nullptr;
+    DisposeWindowControls(d);
     const HWND window = d->window;
     d->window = nullptr;
     const bool counted = d->drawing.inUse != kWindowRecordFree;
