@@ -112,6 +112,7 @@ void ActivateDocumentWindow(WindowPtr window, bool activate) {
     // The scroll bars and the field editor have no active look of their
     // own yet; the text ruler takes the window's state again.
     if (DocumentTable().drawingDeferralCount <= 0) d->pendingFlags2 |= kPending2TextRuler;
+    EnableWindowControls(d, activate);
 }
 
 void SetCursorForWindow() {

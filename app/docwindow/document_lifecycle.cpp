@@ -1,6 +1,5 @@
 // The document window's part of opening and closing a file.
 #include "app/docwindow/document_lifecycle.h"
-#include "app/docwindow/window_geometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/record_state.h"
 #include "app/docwindow/script_menu.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/docwindow/window_modes.h"
 #include "app/exchange/file_formats.h"
 #include "app/exchange/plugin_events.h"

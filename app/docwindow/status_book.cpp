@@ -24,8 +24,7 @@ NumberEntry g_entry;
 StatusFindAction g_findAction = nullptr;
 StatusPopUpAction g_popUpAction = nullptr;
 
-constexpr uint8_t kEscapeCode = 0x35, kReturn = 0x0D, kEnter = 3, kBackspace = 8,
-                  kDelete = 0x7F;
+constexpr uint8_t kEscapeCode = 0x35, kReturn = 0x0D, kEnter = 3, kBackspace = 8, kDelete = 0x7F;
 constexpr int32_t kVirtualF2 = 0x71, kVirtualF3 = 0x72;
 
 void EndEntry() {
@@ -159,11 +158,12 @@ void StatusAreaKey(DocumentRecord* d, int32_t key, uint16_t modifiers) {
     const uint8_t c = uint8_t(key & 0xFF), code = uint8_t((key >> 8) & 0xFF);
     if (d->windowMode == kModeFind && (modifiers & kCommandModifier) && StatusAreaShown(d) &&
         !CurrentScript().running && (c == 'O' || c == 'M' || c == 'o' || c == 'm')) {
-        if (g_popUpAction) g_popUpAction(d, (c == 'O' || c == 'o') ? kItemOmitBox : kItemSymbolsPopUp);
+        if (g_popUpAction)
+            g_popUpAction(d, (c == 'O' || c == 'o') ? kItemOmitBox : kItemSymbolsPopUp);
         return;
     }
-    const bool editing = (c >= '0' && c <= '9') || (c >= 0x1B && c <= 0x1F) || c == kBackspace ||
-                         c == kDelete;
+    const bool editing =
+        (c >= '0' && c <= '9') || (c >= 0x1B && c <= 0x1F) || c == kBackspace || c == kDelete;
     if (editing) {
         if (code == kEscapeCode || c == 0x1B) {
             if (NumberEntryActive(d))

@@ -74,8 +74,9 @@ void InitStatusArea() {
         if (HRSRC found = FindResourceA(ResourceInstance, MAKEINTRESOURCEA(300), "FILLRECTDATA"))
             if (HGLOBAL loaded = LoadResource(ResourceInstance, found))
                 if (const void* bytes = LockResource(loaded))
-                    if (auto table = ParseStatusItemTable(std::span(
-                            static_cast<const uint8_t*>(bytes), SizeofResource(ResourceInstance, found))))
+                    if (auto table = ParseStatusItemTable(
+                            std::span(static_cast<const uint8_t*>(bytes),
+                                      SizeofResource(ResourceInstance, found))))
                         m.table = ScaleStatusItemTable(*table, m.scale);
     StatusGeometry() = m;
 }

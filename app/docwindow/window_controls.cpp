@@ -7,6 +7,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
@@ -67,8 +68,7 @@ void ShowOnBar(DocumentRecord* d, uint8_t bar) {
 }
 
 void ContentAsRECT(const DocumentRecord* d, RECT* r) {
-    *r = RECT{d->contentRect.left, d->contentRect.top, d->contentRect.right,
-              d->contentRect.bottom};
+    *r = RECT{d->contentRect.left, d->contentRect.top, d->contentRect.right, d->contentRect.bottom};
 }
 
 bool MayDrawNow(const DocumentRecord* d) {
@@ -97,9 +97,9 @@ void CreateWindowControls(DocumentRecord* d) {
     d->verticalBarShown = d->horizontalBarShown = 1;
     if (!d->window) return;
     const DWORD child = WS_CHILD | WS_CLIPSIBLINGS;
-    d->horizontalBar = CreateWindowExA(0, "scrollbar", "", child | SBS_HORZ, 0, 0, 16, 16,
-                                       d->window, HMENU(intptr_t(kHorizontalBarId)), nullptr,
-                                       nullptr);
+    d->horizontalBar =
+        CreateWindowExA(0, "scrollbar", "", child | SBS_HORZ, 0, 0, 16, 16, d->window,
+                        HMENU(intptr_t(kHorizontalBarId)), nullptr, nullptr);
     d->verticalBar = CreateWindowExA(0, "scrollbar", "", child | SBS_VERT, 0, 0, 16, 16, d->window,
                                      HMENU(intptr_t(kVerticalBarId)), nullptr, nullptr);
     if (d->verticalBar && !AttachBigCtl(d->verticalBar)) {
@@ -149,20 +149,19 @@ void LayoutWindowControls(DocumentRecord* d, bool force) {
     const Rect p = PortRect(d);
     const int t = m.barThickness;
     const int width = p.right - p.left, height = p.bottom - p.top;
-    int strip = m.areaWidth + (m.table.items[kItemModePopUp].right -
-                               m.table.items[kItemModePopUp].left) + 1;
+    int strip = m.areaWidth +
+                (m.table.items[kItemModePopUp].right - m.table.items[kItemModePopUp].left) + 1;
     if (d->windowMode == kModeLayout)
         strip += m.table.items[kItemPartLabel].right - m.table.items[kItemPartLabel].left;
     if (d->window) {
         for (HWND c : {d->verticalBar, d->horizontalBar, d->growBox})
             if (c) ShowWindow(c, SW_HIDE);
-        if (d->verticalBar) MoveWindow(d->verticalBar, p.right - (t - 1), p.top - 1, t,
-                                       height - (t - 3), FALSE);
+        if (d->verticalBar)
+            MoveWindow(d->verticalBar, p.right - (t - 1), p.top - 1, t, height - (t - 3), FALSE);
         if (d->horizontalBar)
             MoveWindow(d->horizontalBar, strip, p.bottom - (t - 1),
                        std::max(width - (t - 3) - strip - 1, 0), t, FALSE);
-        if (d->growBox)
-            MoveWindow(d->growBox, p.right - (t - 2), p.bottom - (t - 2), t, t, FALSE);
+        if (d->growBox) MoveWindow(d->growBox, p.right - (t - 2), p.bottom - (t - 2), t, t, FALSE);
     }
     const int32_t h = d->drawing.scrollH, v = d->drawing.scrollV;
     ComputeContentRect(d);
@@ -183,6 +182,7 @@ void LayoutWindowControls(DocumentRecord* d, bool force) {
 }
 
 void UpdateScrollBars(DocumentRecord* d, std::optional<int32_t> h, std::optional<int32_t> v) {
+    NoteRedrawCall(d, RedrawCall::kUpdateScrollBars);
     SetCurrentDocument(d);
     Rect area{};
     Point offset = 0;
@@ -314,7 +314,8 @@ void DocumentMouseWheel(DocumentRecord* d, int32_t delta, bool zoom) {
         else if (d->windowMode == kModeBrowse && !InListView(d))
             StepRecord(d, !steps.away);
         else
-            ScrollDocumentWindow(d, kVerticalScrollBar, steps.away ? kScrollLineUp : kScrollLineDown);
+            ScrollDocumentWindow(d, kVerticalScrollBar,
+                                 steps.away ? kScrollLineUp : kScrollLineDown);
     }
 }
 

@@ -34,8 +34,9 @@ void InvalidateBottomRow(DocumentRecord* d) {
     const StatusMetrics& m = StatusGeometry();
     RECT client{};
     GetClientRect(d->window, &client);
-    const RECT row{0, client.bottom - m.barThickness, m.table.items[kItemModePopUp].right +
-                   m.table.items[kItemPartLabel].right - m.table.items[kItemPartLabel].left,
+    const RECT row{0, client.bottom - m.barThickness,
+                   m.table.items[kItemModePopUp].right + m.table.items[kItemPartLabel].right -
+                       m.table.items[kItemPartLabel].left,
                    client.bottom};
     InvalidateRect(d->window, &row, FALSE);
 }
@@ -119,8 +120,8 @@ bool SetStatusAreaShown(DocumentRecord* d, bool toggle, bool show) {
     if (InListView(d)) shift -= 3;
     // Hiding near the right end of the horizontal range: the content
     // cannot shift left without showing what lies past the end.
-    const bool repaint = !want && d->scrollMaximumH != 0 &&
-                         d->scrollMaximumH - d->drawing.scrollH < shift;
+    const bool repaint =
+        !want && d->scrollMaximumH != 0 && d->scrollMaximumH - d->drawing.scrollH < shift;
     if (want)
         d->windowFlags |= kWindowFlagStatusArea;
     else

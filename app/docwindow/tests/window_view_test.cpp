@@ -5,8 +5,11 @@
 
 #include <string>
 
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/status_book.h"
+#include "app/docwindow/status_drawing.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/docwindow/document_events.h"
@@ -19,6 +22,9 @@
 #include "app/support/big_ctl.h"
 #include "app/support/resource_access.h"
 #include "app/support/support_state.h"
+#include "qxtest/images.h"
+#include "toolbox/grafport.h"
+#include "test_port.h"
 #include "window_support.h"
 
 namespace {
@@ -382,6 +388,60 @@ TEST_F(WindowViewTest, ARefusedCommitStopsZoomAndTheNumberBox) {
     responder.ExpectAlert(kValidationAlertAsk, kValidationNo);
     Key(0x351B);
     EXPECT_FALSE(NumberEntryActive(d_));
+}
+
+}  // namespace
+
+namespace {
+
+// The status area as drawn, by mode and at the scales of a 13- and a
+// 26-pixel status font line, against goldens looked at by eye.
+TEST_F(WindowViewTest, TheStatusAreaDrawsEachModeAtBothScales) {
+    const bool loaded = ResourceInstance != nullptr || LoadResourceLibrary();
+    ASSERT_TRUE(loaded);
+    AddNamed({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"});
+    OpenWindow();
+    uint8_t keep = 0;
+    ASSERT_EQ(GoToRecord(d_, 4, nullptr, &keep, 1), 0);
+    d_->recordCount = 10;
+    d_->layoutCount = 3;
+    d_->currentLayoutPosition = 2;
+    d_->previewPages = 5;
+    d_->currentPage = 2;
+    const std::string name = "Form";
+    d_->layoutName[0] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), d_->layoutName.begin() + 1);
+    QDrawCacheInit();
+    Load3DColors();
+    InitStatusArea();
+    const StatusMetrics measured = StatusGeometry();
+    struct Mode {
+        uint8_t mode;
+        const char* name;
+    };
+    const Mode modes[] = {{kModeBrowse, "browse"},
+                          {kModeFind, "find"},
+                          {kModeLayout, "layout"},
+                          {kModePreview, "preview"}};
+    for (int scale : {1, 2}) {
+        StatusMetrics m = MeasureStatusMetrics(int16_t(13 * scale), 16);
+        const auto raw = ScaleStatusItemTable(measured.table, 1.0 / measured.scale);
+        m.table = ScaleStatusItemTable(raw, m.scale);
+        StatusGeometry() = m;
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(std::string(mode.name) + " x" + std::to_string(scale));
+            d_->windowMode = mode.mode;
+            d_->drawing.zoom = mode.mode == kModeLayout ? 200 : 100;
+            const int16_t height = int16_t(330 * scale);
+            BitmapTestPort port(int16_t(180 * scale), height);
+            DrawStatusAreaInPort(d_, height);
+            qxtest::ExpectImage(port.Image(), "app/docwindow/tests/golden/status_" +
+                                                  std::string(mode.name) + "_" +
+                                                  std::to_string(scale * 100) + ".png");
+        }
+    }
+    d_->windowMode = kModeBrowse;
+    QDrawCacheClose();
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ struct StatusMetrics {
     int16_t areaWidth = 68;     // 68 x scale
     int16_t barThickness = 16;  // the larger of the system's bar width and the line height + 4
     int16_t lineHeight = 13;
-    StatusItemTable table{};    // scaled; all zero while the resource is missing
+    StatusItemTable table{};  // scaled; all zero while the resource is missing
 };
 StatusMetrics& StatusGeometry();
 // The measures of a status font line height and a system bar width.

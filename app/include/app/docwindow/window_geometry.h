@@ -35,8 +35,7 @@ void ComputeContentRect(DocumentRecord* document);
 void LayoutWindowControls(DocumentRecord* document, bool force);
 // New maxima from the mode's content and area; the given values (else the
 // current ones) clamped into them. ResetScrollBars: 0 and 0.
-void UpdateScrollBars(DocumentRecord* document, std::optional<int32_t> h,
-                      std::optional<int32_t> v);
+void UpdateScrollBars(DocumentRecord* document, std::optional<int32_t> h, std::optional<int32_t> v);
 void ResetScrollBars(DocumentRecord* document);
 // A bar's page: the width or height of the mode's scrolled area.
 int32_t ScrollPageSize(DocumentRecord* document, uint8_t bar);
