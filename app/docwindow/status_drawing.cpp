@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/docwindow/status_book.h"
+#include "app/docwindow/status_controls.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/view_arithmetic.h"
@@ -99,8 +100,8 @@ void DrawBook(DocumentRecord* d, int32_t position, int32_t total, bool pressed) 
     Draw3DEdge(&track, 1, kAllSides);
     if (total > 1) {
         Rect slider = Item(kItemSlider);
-        const int32_t offset = BookSliderOffset(position, total, track.bottom - track.top,
-                                                int32_t(6 * m.scale));
+        const int32_t offset =
+            BookSliderOffset(position, total, track.bottom - track.top, int32_t(6 * m.scale));
         OffsetRect(&slider, 0, int16_t(offset));
         if (pressed) {
             RGBForeColor(&kBlack);
@@ -195,7 +196,8 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
                 const int32_t all = d->mainInstance ? d->recordCount : 0;
                 Label(y0, Indexed(kRecordsText), false);
                 Count(int16_t(y0 + l), d->foundSubset ? all : GetBookPosition(d).total);
-                const std::string sort = Indexed(int16_t(kUnsortedText + std::min<uint8_t>(d->sorted, 2)));
+                const std::string sort =
+                    Indexed(int16_t(kUnsortedText + std::min<uint8_t>(d->sorted, 2)));
                 if (d->foundSubset) {
                     Label(int16_t(y0 + 3 * l), Indexed(kFoundText), true);
                     Count(int16_t(y0 + 4 * l), GetBookPosition(d).total);
@@ -225,6 +227,7 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
         }
         const BookPosition at = GetBookPosition(d);
         DrawBook(d, at.position, at.total, false);
+        DrawModeControls(d);
     }
     DrawBottomRow(d, portBottom);
 }
@@ -269,6 +272,7 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
         return true;
     }
     if (!StatusAreaShown(d) || PointH(where) >= d->contentRect.left) return false;
+    if (ModeControlsClick(d, where)) return true;
     const BookPosition at = GetBookPosition(d);
     if (NumberEntryActive(d) && !in(Item(kItemNumberBox))) CancelNumberEntry();
     const Rect track = Item(kItemSliderTrack);

@@ -78,6 +78,14 @@ void InitStatusArea() {
                             std::span(static_cast<const uint8_t*>(bytes),
                                       SizeofResource(ResourceInstance, found))))
                         m.table = ScaleStatusItemTable(*table, m.scale);
+    if (ResourceInstance)
+        if (HRSRC found = FindResourceA(ResourceInstance, MAKEINTRESOURCEA(1100), "HLPX"))
+            if (HGLOBAL loaded = LoadResource(ResourceInstance, found))
+                if (const auto* bytes = static_cast<const uint8_t*>(LockResource(loaded)))
+                    std::copy_n(bytes,
+                                std::min<size_t>(SizeofResource(ResourceInstance, found),
+                                                 m.helpIndex.size()),
+                                m.helpIndex.begin());
     StatusGeometry() = m;
 }
 

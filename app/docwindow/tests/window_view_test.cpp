@@ -7,6 +7,7 @@
 
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/status_book.h"
+#include "app/docwindow/status_controls.h"
 #include "app/docwindow/status_drawing.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/three_d_drawing.h"
@@ -17,6 +18,7 @@
 #include "app/records/field_records.h"
 #include "app/records/option_records.h"
 #include "app/records/related_sets.h"
+#include "app/scripts/script_state.h"
 #include "app/support/app_preferences.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/big_ctl.h"
@@ -442,6 +444,128 @@ TEST_F(WindowViewTest, TheStatusAreaDrawsEachModeAtBothScales) {
     }
     d_->windowMode = kModeBrowse;
     QDrawCacheClose();
+}
+
+}  // namespace
+
+namespace {
+
+class StatusControlsTest : public WindowViewTest {
+  protected:
+    void SetUp() override {
+        WindowViewTest::SetUp();
+        StatusMetrics m = MeasureStatusMetrics(13, 16);
+        m.table = *ParseStatusItemTable(TableBytes());
+        m.helpIndex.fill(1);
+        for (size_t id : {1, 21, 22, 36}) m.helpIndex[id] = 0;
+        for (size_t id : {23, 24, 25}) m.helpIndex[id] = 2;
+        m.helpIndex[26] = 3;
+        m.helpIndex[27] = 4;
+        m.helpIndex[28] = 5;
+        StatusGeometry() = m;
+    }
+    void TearDown() override {
+        CurrentScript() = ScriptState{};
+        WindowViewTest::TearDown();
+    }
+    // The rectangles the status area's items stand at (scale 1), as the
+    // resource library holds them.
+    static std::vector<uint8_t> TableBytes() {
+        const int16_t items[][4] = {
+            {2, 3, 66, 22},     {5, 90, 64, 91},    {4, 237, 24, 253},  {24, 237, 44, 253},
+            {4, 281, 24, 297},  {24, 281, 44, 297}, {44, 281, 64, 297}, {4, 299, 16, 315},
+            {4, 255, 16, 271},  {24, 299, 40, 315}, {24, 255, 40, 271}, {42, 300, 66, 316},
+            {5, 75, 59, 88},    {3, 26, 47, 49},    {3, 50, 47, 73},    {46, 28, 57, 34},
+            {49, 28, 59, 71},   {4, 27, 59, 89},    {4, 190, 64, 207},  {4, 211, 37, 227},
+            {4, 132, 64, 183},  {-1, 298, 69, 314}, {68, 298, 88, 314}, {0, 298, 24, 314},
+            {24, 298, 37, 314}, {37, 298, 50, 314}, {50, 298, 69, 314}, {89, 298, 161, 314},
+            {69, 298, 89, 314}, {4, 194, 62, 212},  {4, 131, 60, 150},  {3, 157, 48, 173},
+            {49, 158, 63, 173}, {5, 182, 60, 198},  {4, 203, 62, 221},  {4, 226, 62, 244}};
+        std::vector<uint8_t> bytes(kStatusTableBytes, 0);
+        size_t at = 0;
+        for (const auto& r : items)
+            for (int16_t v : r) {
+                bytes[at++] = uint8_t(uint16_t(v) & 0xFF);
+                bytes[at++] = uint8_t(uint16_t(v) >> 8);
+            }
+        return bytes;
+    }
+    static Point At(int16_t h, int16_t v) { return Point(uint32_t(uint16_t(v)) << 16 | uint16_t(h)); }
+};
+
+TEST_F(StatusControlsTest, ThePausedScriptShowsCancelOnlyWhenItMayBeCancelled) {
+    CurrentScript().paused = 1;
+    CurrentScript().document = d_;
+    CurrentScript().allowAbort = 0;
+    EXPECT_EQ(VisibleModeControls(d_), (std::vector<uint8_t>{kItemPausedLabel, kItemContinue}));
+    CurrentScript().allowAbort = 1;
+    EXPECT_EQ(VisibleModeControls(d_),
+              (std::vector<uint8_t>{kItemPausedLabel, kItemContinue, kItemCancel}));
+    d_->windowMode = kModeFind;
+    EXPECT_EQ(VisibleModeControls(d_).front(), kItemOmitBox) << "no Find button while paused";
+    d_->windowMode = kModeBrowse;
+    CurrentScript().paused = 0;
+    EXPECT_TRUE(VisibleModeControls(d_).empty());
+}
+
+TEST_F(StatusControlsTest, AClickWhileAScriptRunsDoesNothing) {
+    AddNamed({"A", "B", "C"});
+    OpenWindow();
+    d_->contentRect = Rect{69, 0, 400, 300};
+    const Point lowerPage = At(20, 60);
+    CurrentScript().running = 1;
+    EXPECT_FALSE(StatusAreaClick(d_, lowerPage));
+    EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 1);
+    CurrentScript().running = 0;
+    EXPECT_TRUE(StatusAreaClick(d_, lowerPage));
+    EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 2);
+    EXPECT_TRUE(StatusAreaClick(d_, At(20, 30)));
+    EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 1) << "the upper page steps back";
+    EXPECT_TRUE(StatusAreaClick(d_, At(52, 70)));
+    EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 3) << "the track's foot: the last";
+}
+
+TEST_F(StatusControlsTest, HelpNamesTheItemAndItsGroupByMode) {
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        int16_t h, v;
+        bool found;
+        uint16_t topic;
+        uint8_t index;
+        Rect rect;
+    };
+    const int16_t bottom = 300;  // the bottom row from 283 to 300 (bars 17 thick)
+    const Case cases[] = {
+        {"upper page: both pages", kModeBrowse, 10, 30, true, 170, 1, Rect{3, 26, 47, 73}},
+        {"Find's symbols label with its pop-up", kModeFind, 10, 160, true, 172, 1,
+         Rect{3, 157, 63, 173}},
+        {"no Find controls in Browse", kModeBrowse, 10, 160, false, 0, 0, Rect{}},
+        {"zoom out in Layout: Browse's topic, the zoom group", kModeLayout, 30, 290, true, 170, 2,
+         Rect{0, 283, 50, 300}},
+        {"the status toggle", kModePreview, 60, 290, true, 170, 3, Rect{50, 283, 69, 300}},
+        {"the Layout tools' grid", kModeLayout, 30, 140, true, 171, 1, Rect{4, 132, 64, 183}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d_->windowMode = c.mode;
+        const auto help = StatusAreaHelpAt(d_, At(c.h, c.v), bottom);
+        ASSERT_EQ(help.has_value(), c.found);
+        if (!help) continue;
+        EXPECT_EQ(help->topic, c.topic);
+        EXPECT_EQ(help->index, c.index);
+        EXPECT_EQ(help->rect.left, c.rect.left);
+        EXPECT_EQ(help->rect.top, c.rect.top);
+        EXPECT_EQ(help->rect.right, c.rect.right);
+        EXPECT_EQ(help->rect.bottom, c.rect.bottom);
+    }
+    d_->windowMode = kModeBrowse;
+}
+
+TEST_F(StatusControlsTest, AFindSymbolNeedsAFindFieldBeingEntered) {
+    responder.ExpectAlert(9999, 1);
+    EXPECT_EQ(InsertFindSymbol(d_, 1), kNoFieldBeingEntered);
+    EXPECT_EQ(Reported(), (std::vector<int16_t>{kNoFieldBeingEntered}));
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ struct StatusMetrics {
     int16_t barThickness = 16;  // the larger of the system's bar width and the line height + 4
     int16_t lineHeight = 13;
     StatusItemTable table{};  // scaled; all zero while the resource is missing
+    // Context help: an index per item id 0 ... 36 (resource "HLPX" 1100).
+    std::array<uint8_t, kStatusItemCount + 1> helpIndex{};
 };
 StatusMetrics& StatusGeometry();
 // The measures of a status font line height and a system bar width.
