@@ -65,7 +65,7 @@ Rect Union(Rect a, const Rect& b) {
 
 // The partner of an item whose help rectangle is their union.
 int PartnerOf(uint8_t id) {
-    static constexpr uint8_t kPairs[][2] = {{13, 14}, {15, 16}, {2, 3}, {4, 5},
+    static constexpr uint8_t kPairs[][2] = {{13, 14}, {15, 16}, {2, 3},  {4, 5},
                                             {7, 9},   {8, 10},  {31, 32}};
     for (const auto& p : kPairs) {
         if (p[0] == id) return p[1];
@@ -117,8 +117,8 @@ void DrawModeControls(DocumentRecord* d) {
             default: {
                 Draw3DButton(&r, false);
                 RGBForeColor(&kBlack);
-                static constexpr const char* kLabels[] = {"Find", "", "", "v", "", "Continue",
-                                                          "Cancel"};
+                static constexpr const char* kLabels[] = {"Find", "",         "",      "v",
+                                                          "",     "Continue", "Cancel"};
                 Centred(r, kLabels[id - kItemFindButton]);
                 break;
             }
@@ -186,9 +186,9 @@ std::optional<StatusHelp> StatusAreaHelpAt(DocumentRecord* d, Point where, int16
         if (!PtInRect(where, &row[i])) continue;
         StatusHelp help{id == kItemPartLabel ? topic : uint16_t(170), m.helpIndex[id], row[i]};
         if (id >= kItemZoomBox && id <= kItemZoomIn)
-            help.rect = Union(Union(row[kItemZoomBox - kItemBottomRow],
-                                    row[kItemZoomOut - kItemBottomRow]),
-                              row[kItemZoomIn - kItemBottomRow]);
+            help.rect =
+                Union(Union(row[kItemZoomBox - kItemBottomRow], row[kItemZoomOut - kItemBottomRow]),
+                      row[kItemZoomIn - kItemBottomRow]);
         return help;
     }
     for (uint8_t id : HelpItems(d)) {

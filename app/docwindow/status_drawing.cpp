@@ -15,6 +15,7 @@
 #include "app/support/drawing_calls.h"
 #include "app/support/port_stack.h"
 #include "app/support/resource_access.h"
+#include "app/support/window_calls.h"
 #include "app/support/window_events.h"
 #include "toolbox/port_coords.h"
 #include "win/windows.h"
@@ -278,6 +279,31 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
     const Rect track = Item(kItemSliderTrack);
     const Rect slider = Item(kItemSlider);
     const int32_t travel = (track.bottom - track.top) - (slider.bottom - slider.top);
+    Rect atPosition = slider;
+    OffsetRect(&atPosition, 0,
+               int16_t(BookSliderOffset(at.position, at.total, track.bottom - track.top,
+                                        int32_t(6 * StatusGeometry().scale))));
+    if (at.total > 1 && in(atPosition)) {
+        // Dragging the slider: the position follows its top while the mouse
+        // stays near the track; far from it the start comes back.
+        const int32_t grab = PointV(where) - atPosition.top;
+        int32_t to = at.position;
+        Rect near = track;
+        InsetRect(&near, -100, -100);
+        do {
+            Point mouse = where;
+            GetMouse(&mouse);
+            if (PtInRect(mouse, &near)) {
+                const int32_t top =
+                    std::clamp<int32_t>(PointV(mouse) - grab, track.top, track.top + travel);
+                to = BookPositionAtOffset(top - track.top, at.total, travel);
+            } else {
+                to = at.position;
+            }
+        } while (StillDown());
+        GoToBookPosition(d, at.position, to, at.total);
+        return true;
+    }
     if (at.total > 1 && in(track)) {
         // A press on the track goes to the position at that height.
         const int32_t offset = std::clamp<int32_t>(PointV(where) - track.top, 0, travel);

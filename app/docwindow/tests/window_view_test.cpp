@@ -14,6 +14,7 @@
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/drag_scrolling.h"
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/option_records.h"
@@ -566,6 +567,51 @@ TEST_F(StatusControlsTest, AFindSymbolNeedsAFindFieldBeingEntered) {
     responder.ExpectAlert(9999, 1);
     EXPECT_EQ(InsertFindSymbol(d_, 1), kNoFieldBeingEntered);
     EXPECT_EQ(Reported(), (std::vector<int16_t>{kNoFieldBeingEntered}));
+}
+
+}  // namespace
+
+namespace {
+
+// Drag auto-scroll: a point in the band along the edge scrolls toward it,
+// faster the longer the drag waits there; inside, nothing.
+TEST_F(WindowViewTest, ADragNearAnEdgeScrollsTowardItAndSpeedsUp) {
+    areas_.contentWidth = 2000;
+    areas_.contentHeight = 2000;
+    d_->contentRect = Rect{69, 0, 369, 400};  // 300 x 400 visible
+    UpdateScrollBars(d_, 100, 100);
+    auto at = [](int16_t h, int16_t v) { return Point(uint32_t(uint16_t(v)) << 16 | uint16_t(h)); };
+    struct Case {
+        const char* what;
+        int16_t h, v;
+        bool fast;
+        int32_t ticksPast, dh, dv;
+    };
+    const Case cases[] = {
+        {"in the middle: nothing", 250, 300, false, 0, 0, 0},
+        {"2 pixels into the right band", 391, 300, false, 0, 2, 0},
+        {"deep in the bottom band: the step limit", 250, 498, false, 0, 0, 3},
+        {"fast", 250, 498, true, 0, 0, 6},
+        {"waited 9 ticks: 3 more", 250, 498, false, 9, 0, 6},
+        {"acceleration is limited to 15", 250, 498, false, 300, 0, 18},
+        {"left band, toward the origin", 101, 300, false, 0, -3, 0},
+        {"past the window: nothing", 250, 600, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t dh = 0, dv = 0;
+        EXPECT_EQ(AutoScrollDelta(d_, at(c.h, c.v), c.fast, c.ticksPast, &dh, &dv),
+                  c.dh != 0 || c.dv != 0);
+        EXPECT_EQ(dh, c.dh);
+        EXPECT_EQ(dv, c.dv);
+    }
+    // The timing: a first direction waits for the delay, then scrolls at
+    // each interval; no direction stops.
+    EXPECT_TRUE(AutoScrollStep(d_, 0, 3, 1000));
+    EXPECT_EQ(d_->drawing.scrollV, 100);
+    EXPECT_TRUE(AutoScrollStep(d_, 0, 3, 1000 + DragScrolling().delay));
+    EXPECT_EQ(d_->drawing.scrollV, 103);
+    EXPECT_FALSE(AutoScrollStep(d_, 0, 0, 2000));
 }
 
 }  // namespace
