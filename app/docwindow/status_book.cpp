@@ -28,7 +28,8 @@ constexpr uint8_t kEscapeCode = 0x35, kReturn = 0x0D, kEnter = 3, kBackspace = 8
 constexpr int32_t kVirtualF2 = 0x71, kVirtualF3 = 0x72;
 
 void EndEntry() {
-    if (g_entry.document && ActiveField().keyTarget == 3) ActiveField().keyTarget = 0;
+    if (g_entry.document && ActiveField().keyTarget == kKeyTargetStatusArea)
+        ActiveField().keyTarget = 0;
     if (g_entry.document) InvalidateStatusArea(g_entry.document);
     g_entry = NumberEntry{};
 }
@@ -124,7 +125,7 @@ bool BeginNumberEntry(DocumentRecord* d) {
     g_entry.text = std::to_string(GetBookPosition(d).position);
     g_entry.selectionStart = 0;
     g_entry.selectionEnd = g_entry.text.size();
-    ActiveField().keyTarget = 3;
+    ActiveField().keyTarget = kKeyTargetStatusArea;
     InvalidateStatusArea(d);
     return true;
 }
