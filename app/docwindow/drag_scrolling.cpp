@@ -48,8 +48,8 @@ bool AutoScrollDelta(DocumentRecord* d, Point at, bool fast, int32_t ticksPast, 
               int16_t(visible.right - inset), int16_t(visible.bottom - inset)};
     if (!StatusAreaShown(d)) band.left = int16_t(band.left + 16);
     if (band.right <= band.left || band.bottom <= band.top)
-        band = Rect{int16_t(visible.left + 7), int16_t(visible.top + 7),
-                    int16_t(visible.right - 7), int16_t(visible.bottom - 7)};
+        band = Rect{int16_t(visible.left + 7), int16_t(visible.top + 7), int16_t(visible.right - 7),
+                    int16_t(visible.bottom - 7)};
     const int32_t h = PointH(at), v = PointV(at);
     // Only a point still over the window scrolls.
     if (h < visible.left || h >= visible.right || v < visible.top || v >= visible.bottom)
