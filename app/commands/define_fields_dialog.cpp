@@ -11,6 +11,7 @@
 #include "app/commands/specify_calculation_dialog.h"
 #include "app/commands/summary_options_dialog.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/files/documents.h"
 #include "app/records/field_catalog.h"
 #include "app/records/field_changes.h"

@@ -10,6 +10,7 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/size_palette.h"
 #include "app/docwindow/text_format_calls.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_commands.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_events.h"

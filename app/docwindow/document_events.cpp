@@ -71,18 +71,6 @@ void LayoutTextKey(DocumentRecord* d, const WindowEvent* event) {
     RecordHandledEvent("LayoutTextKey", d, int32_t(event->message), event->modifiers);
 }
 
-void StatusAreaKey(DocumentRecord* d, int32_t key, uint16_t modifiers) {
-    RecordHandledEvent("StatusAreaKey", d, key, modifiers);
-}
-
-void ScrollDocumentWindow(DocumentRecord* d, uint8_t bar, int16_t code) {
-    RecordHandledEvent("ScrollDocumentWindow", d, code, 0, bar);
-}
-
-void SetScrollThumb(DocumentRecord* d, uint8_t bar, int16_t position) {
-    RecordHandledEvent("SetScrollThumb", d, position, 0, bar);
-}
-
 void StepRecord(DocumentRecord* d, bool next) {
     RecordHandledEvent("StepRecord", d, next ? 1 : 0, 0);
     RelationInstance* set = d->currentInstance;
@@ -124,18 +112,7 @@ void ActivateDocumentWindow(WindowPtr window, bool activate) {
     // The scroll bars and the field editor have no active look of their
     // own yet; the text ruler takes the window's state again.
     if (DocumentTable().drawingDeferralCount <= 0) d->pendingFlags2 |= kPending2TextRuler;
-}
-
-void SetDocumentContentSize(DocumentRecord* d, int16_t height, int16_t width) {
-    RecordHandledEvent("SetDocumentContentSize", d, height, 0, width);
-}
-
-void LayoutWindowControls(DocumentRecord* d, bool maximised) {
-    RecordHandledEvent("LayoutWindowControls", d, maximised ? 1 : 0, 0);
-}
-
-void AdjustZoomedMinMax(MINMAXINFO*, uint8_t flag) {
-    RecordHandledEvent("AdjustZoomedMinMax", nullptr, flag, 0);
+    EnableWindowControls(d, activate);
 }
 
 void SetCursorForWindow() {

@@ -5,6 +5,7 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_updates.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"
 #include "app/files/file_flushes.h"

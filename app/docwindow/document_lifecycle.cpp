@@ -9,6 +9,7 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/record_state.h"
 #include "app/docwindow/script_menu.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/docwindow/window_modes.h"
 #include "app/exchange/file_formats.h"
 #include "app/exchange/plugin_events.h"
@@ -205,6 +206,7 @@ bool CreateDocumentWindow(const FileSpec* spec, DocumentRecord* d, uint8_t mode)
             BindDocWindow(d->window, &d->drawing);
         }
     }
+    if (made) CreateWindowControls(d);
     d->quietCreation = 0;
     if (!made) {
         WindowStorage(n)->windowKind = 0;
@@ -228,6 +230,7 @@ void DisposeDocumentWindow(DocumentRecord* d) {
     DisposeScriptMenu(d);
     DisposeLayoutsMenu(d);
     d->modeMenu = nullptr;
+    DisposeWindowControls(d);
     const HWND window = d->window;
     d->window = nullptr;
     const bool counted = d->drawing.inUse != kWindowRecordFree;

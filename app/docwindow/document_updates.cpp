@@ -4,6 +4,8 @@
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/status_drawing.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/files/close_files.h"
 #include "app/layout/deferred_updates.h"
 #include "app/scripts/script_state.h"
@@ -62,8 +64,9 @@ void UpdateDocumentWindow(WindowPtr w, uint8_t force) {
     PushCursor(kWatchKind);
     PushPort();
     FlushDeferredUpdates(w);
-    // The status area draws nothing yet; the content is the mode's.
+    // The content is the mode's; the status area and bottom row over it.
     DrawDocumentContent(w);
+    DrawStatusArea(d, true);
     d->wholeContentInvalid = 0;
     PopPort();
     PopCursor();

@@ -7,6 +7,7 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/status_drawing.h"
 #include "app/files/close_files.h"
 #include "app/scripts/script_state.h"
 #include "app/support/app_busy.h"
@@ -63,6 +64,7 @@ void DocumentWindowMouseDown(WindowPtr w, const WindowEvent* event) {
     if (script.running || !Inside(ContentOf(d, w), event->where)) {
         RecordHandledEvent("StatusAreaClick", d, int32_t(event->what), event->modifiers,
                            event->where);
+        if (!script.running) (void)StatusAreaClick(d, event->where);
         return;
     }
     if (g_tabOrderTool && !GetModelessDialogHook()) {

@@ -6,6 +6,7 @@
 #include "app/calc/field_dependencies.h"
 #include "app/calc/summary_fields.h"
 #include "engine/field_defs.h"
+#include "win/windows.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ void RedrawStatusArea(DocumentRecord* d, uint8_t) {
 }
 void InvalidateStatusArea(DocumentRecord* d) {
     Note(d, RedrawCall::kInvalidateStatusArea);
+    // The strip from the left edge to the content, the content's height.
+    if (!d || !d->window) return;
+    const RECT strip{0, 0, d->contentRect.left, d->contentRect.bottom};
+    if (strip.right > 0) InvalidateRect(d->window, &strip, FALSE);
 }
 void InvalidateContent(DocumentRecord* d) {
     Note(d, RedrawCall::kInvalidateContent);
@@ -66,8 +71,8 @@ void ResetWindowPageState(DocumentRecord* d) {
     Note(d, RedrawCall::kResetWindowPageState);
 }
 
-void UpdateScrollBars(DocumentRecord* d, int16_t, int16_t) {
-    Note(d, RedrawCall::kUpdateScrollBars);
+void NoteRedrawCall(const DocumentRecord* d, RedrawCall call) {
+    Note(d, call);
 }
 
 std::vector<RedrawCall> RedrawLog(const DocumentRecord* d) {

@@ -6,10 +6,6 @@
 
 #include "app/support/call_log.h"
 
-void ToggleStatusArea(DocumentRecord*, bool toggle, bool show) {
-    LogCall("ToggleStatusArea " + std::to_string(int(toggle)) + " " + std::to_string(int(show)));
-}
-
 void FlashStatusButton(DocumentRecord*, StatusButton button) {
     static constexpr const char* kNames[] = {"Find", "Continue", "Cancel"};
     LogCall(std::string("FlashStatusButton ") + kNames[int(button)]);

@@ -129,7 +129,7 @@ bool SetWindowMode(DocumentRecord* d, uint8_t mode) {
     if (old == kModeLayout || mode == kModeLayout)
         LayoutWindowControls(d, d->window && IsZoomed(d->window));
     else
-        UpdateScrollBars(d, 0, 0);
+        UpdateScrollBars(d, std::nullopt, std::nullopt);
     {
         const UpdateLockScope locked(d);
         if (d->currentInstance) ScrollRecordIntoView(d->currentInstance);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kWheelNotch = 120;
 // The window part context menus open in: the record or page area.
 constexpr uint8_t kMenuPart = 4;
 
@@ -105,24 +104,7 @@ void DocumentScroll(DocumentRecord* d, UINT message, WPARAM wParam, LPARAM) {
 }
 
 void DocumentWheel(bool control, int32_t delta, DocumentRecord* d) {
-    if (!d) return;
-    // Deltas below a notch (high-resolution wheels) add up; a turn the
-    // other way starts again.
-    int32_t& kept = Shell().wheelRemainders[d->window];
-    if ((kept > 0 && delta < 0) || (kept < 0 && delta > 0)) kept = 0;
-    kept += delta;
-    const int32_t notches = std::abs(kept / kWheelNotch);
-    if (notches == 0) return;
-    const bool away = kept > 0;
-    kept %= kWheelNotch;
-    for (int32_t n = 0; n < notches; ++n) {
-        if (control)
-            GoToLayout(d, away ? kNextLayout : kPreviousLayout);
-        else if (d->windowMode == kModeBrowse && !d->listView)
-            StepRecord(d, !away);
-        else
-            ScrollDocumentWindow(d, kVerticalScrollBar, away ? kScrollLineUp : kScrollLineDown);
-    }
+    if (d) DocumentMouseWheel(d, delta, control);
 }
 
 void DocumentContextMenu(DocumentRecord* d) {

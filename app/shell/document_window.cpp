@@ -150,7 +150,6 @@ LRESULT OnCreate(const DocMessage& m) {
 }
 
 LRESULT OnDestroy(const DocMessage& m) {
-    Shell().wheelRemainders.erase(m.window);
     SetOpenFlag(m.window, false);
     if (ActiveDocumentHwnd == m.window) ActiveDocumentHwnd = nullptr;
     if (Shell().refusingWindow == m.window) {

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "app/calc/calc_startup.h"
+#include "app/commands/browse_menu_commands.h"
+#include "app/docwindow/status_book.h"
+#include "app/docwindow/status_metrics.h"
 #include "app/docwindow/window_startup.h"
 #include "app/exchange/exchange_startup.h"
 #include "app/exchange/plugin_callbacks.h"
@@ -114,6 +117,8 @@ bool InitManagers() {
     (void)Step("InitScrap", [] { return InitScrap(FrameWindow, Colours().appPalette) == noErr; });
     InitClipboardCommands();
     (void)Step("InitBigCtl", InitBigCtl);
+    InitStatusArea();
+    SetStatusFindAction(PerformFindFromWindow);
     InitDocumentFrames();
     InitPrinting();
     Named("CatalogKey");

@@ -24,18 +24,34 @@ bool Logged(const DocumentRecord* d, RedrawCall call) {
     return std::find(log.begin(), log.end(), call) != log.end();
 }
 
+// A content far larger than the window, so that scroll values stand.
+class LargeContentAreas final : public WindowAreaServices {
+  public:
+    void PartArea(DocumentWindowRecord*, Rect* rect, Point* offset, uint8_t) override {
+        *rect = Rect{0, 0, 200, 200};
+        *offset = 0;
+    }
+    void DocumentExtent(DocumentWindowRecord*, int32_t* width, int32_t* height) override {
+        *width = *height = 5000;
+    }
+};
+
 class WindowModesTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
+        saved_ = InstallWindowAreaServices(&areas_);
         AddNamed({"A", "B"});
         OpenWindow();
     }
     void TearDown() override {
         CurrentScript().paused = 0;
         CurrentScript().running = 0;
+        InstallWindowAreaServices(saved_);
         WindowTest::TearDown();
     }
+    LargeContentAreas areas_;
+    WindowAreaServices* saved_ = nullptr;
 };
 
 // What a switch does to the content and the scroll position, by the modes

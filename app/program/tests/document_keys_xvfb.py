@@ -53,8 +53,9 @@ def translate(vk, ctrl, alt, in_field):
     return False, vk, 0, False
 
 
-def document_key(key, data, function_key, extended, shift, ctrl, in_field):
-    target, message = 1, key
+def document_key(key, data, function_key, extended, shift, ctrl, in_field, number_box=False):
+    # While the status area's number box is edited, keys go to the area.
+    target, message = (3 if number_box else 1), key
     if key == 27:
         message = 0x351B
         target = 1 if in_field else 3
@@ -75,7 +76,7 @@ def document_key(key, data, function_key, extended, shift, ctrl, in_field):
     return [("BrowseKey" if target == 1 else "StatusAreaKey", message, modifiers, 0)]
 
 
-def expected(name, in_field=False):
+def expected(name, in_field=False, number_box=False):
     parts = name.split("+")
     key, held = parts[-1], set(parts[:-1])
     ctrl, alt, shift = "ctrl" in held, "alt" in held, "shift" in held
@@ -92,7 +93,8 @@ def expected(name, in_field=False):
                                    in_field)
     character = CHARACTER.get(key)
     if character is not None and not alt and not (ctrl and key not in ("space",)):
-        events += document_key(character, 0, False, key == "KP_Enter", shift, ctrl, in_field)
+        events += document_key(character, 0, False, key == "KP_Enter", shift, ctrl, in_field,
+                               number_box)
     return events
 
 
@@ -139,6 +141,8 @@ def main():
         window = x("xdotool", "search", "--sync", "--name", TITLE,
                    timeout=60).decode().split()[0]
         x("xdotool", "windowfocus", "--sync", window)
+        # Escape starts the number box; Return or Enter takes it.
+        number_box = False
         for name in pressed:
             before, routed = len(events(log)), len(commands(log))
             x("xdotool", "key", "--window", window, name)
@@ -147,7 +151,11 @@ def main():
                 check(events(log)[before:] == [],
                       f"{name}: the accelerator table's, no event")
                 continue
-            want = expected(name)
+            want = expected(name, number_box=number_box)
+            if name == "Escape":
+                number_box = not number_box
+            elif name in ("KP_Enter", "Return"):
+                number_box = False
             if want:
                 wait_for(lambda: len(events(log)) >= before + len(want), 10)
             else:

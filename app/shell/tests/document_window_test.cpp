@@ -251,7 +251,13 @@ TEST_F(DocumentWindowTest, KeysBecomeTheDocumentsCodesAndModifiers) {
          false,
          browse,
          {{"StatusAreaKey", 0x71, 0x2000, 0}}},
-        {"Shift+F3", {VK_SHIFT}, 0x72, false, false, browse, {{"StatusAreaKey", 0x72, 0x2200, 0}}},
+        {"Shift+F3 zooms out",
+         {VK_SHIFT},
+         0x72,
+         false,
+         false,
+         browse,
+         {{"StatusAreaKey", 0x72, 0x2200, 0}, {"ApplyZoom", 75, 0, 0}}},
         {"Escape outside a field goes to the status area",
          {},
          VK_ESCAPE,
@@ -346,7 +352,7 @@ TEST_F(DocumentWindowTest, CtrlWithADigitRunsTheScriptOfThatKey) {
     DisposeMenuBar();
 }
 
-TEST_F(DocumentWindowTest, TheWheelStepsRecordsOrScrollsByWholeNotches) {
+TEST_F(DocumentWindowTest, TheWheelStepsRecordsScrollsOrZoomsByWholeNotches) {
     struct Case {
         const char* what;
         bool control, list;
@@ -362,16 +368,18 @@ TEST_F(DocumentWindowTest, TheWheelStepsRecordsOrScrollsByWholeNotches) {
         {"in list view: two lines up", false, true, {240}, {line, line}},
         {"a turn the other way starts again", false, false, {60, -60, 60}, {}},
         {"small steps of a fine wheel", false, false, {30, 30, 30, 30}, {back}},
-        {"Ctrl: the next layout", true, false, {120}, {{"GoToLayout", -1, 0, 0}}},
-        {"Ctrl towards the user: the previous layout",
+        {"Ctrl: zoom in", true, false, {120}, {{"ApplyZoom", 150, 0, 0}}},
+        {"Ctrl towards the user: zoom out", true, false, {-120}, {{"ApplyZoom", 75, 0, 0}}},
+        {"Ctrl, three notches: three steps",
          true,
          false,
-         {-120},
-         {{"GoToLayout", -2, 0, 0}}},
+         {360},
+         {{"ApplyZoom", 150, 0, 0}, {"ApplyZoom", 200, 0, 0}, {"ApplyZoom", 300, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Shell().wheelRemainders.clear();
+        a_->wheelRemainder = 0;
+        a_->drawing.zoom = 100;
         a_->listView = c.list ? 1 : 0;
         ClearHandledEvents();
         for (int delta : c.deltas)

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "app/docwindow/document_updates.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/files/documents.h"
 #include "app/support/window_events.h"
 #include "toolbox/types.h"
@@ -55,7 +56,6 @@ void GoToLayout(DocumentRecord* document, int16_t layout);
 // directions the text ruler is flagged (unless drawing is deferred).
 void ActivateDocumentWindow(WindowPtr window, bool activate);
 void SetDocumentContentSize(DocumentRecord* document, int16_t height, int16_t width);
-void LayoutWindowControls(DocumentRecord* document, bool maximised);
 // flag: 1 from the frame, 0 from the document window.
 void AdjustZoomedMinMax(MINMAXINFO* info, uint8_t flag);
 void SetCursorForWindow();

@@ -48,8 +48,8 @@ void InvalidateStatusArea(DocumentRecord* document);
 void InvalidateContent(DocumentRecord* document);
 void ScrollRecordIntoView(RelationInstance* instance);
 void ResetWindowPageState(DocumentRecord* document);
-// The window's scroll bars recomputed (both numbers 0: from its content).
-void UpdateScrollBars(DocumentRecord* document, int16_t horizontal, int16_t vertical);
+// A call recorded by the code that performs it (the scroll ranges).
+void NoteRedrawCall(const DocumentRecord* document, RedrawCall call);
 
 // The calls recorded for the document (none for calls naming no document),
 // in order (of the newest 512 at least); cleared by ClearRedrawLog.

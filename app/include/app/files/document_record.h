@@ -295,6 +295,11 @@ struct DocumentRecord {
     int16_t previousZoomPercent = 100;
     uint8_t verticalBarShown = 0;
     uint8_t horizontalBarShown = 0;
+    // The bars' maxima in pixels (kept here too, so that a window without
+    // bars scrolls the same), and the wheel units short of a notch.
+    int32_t scrollMaximumH = 0;
+    int32_t scrollMaximumV = 0;
+    int32_t wheelRemainder = 0;
     HWND verticalBar = nullptr;
     HWND horizontalBar = nullptr;
     HWND growBox = nullptr;

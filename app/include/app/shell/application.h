@@ -108,8 +108,6 @@ struct ShellState {
     HWND refusingWindow = nullptr;
     uint32_t lastRefusedClick = 0;
     uint8_t clickRefused = 0;
-    // Wheel deltas below a notch, added up per window.
-    std::map<HWND, int32_t> wheelRemainders;
 };
 // Bit 4, the File menu's recent files, is kept by the list itself
 // (files/recent_files.h).

@@ -29,7 +29,8 @@ struct DocumentWindowRecord {
     GrafPtr overridePort = nullptr;
     int16_t zoom = 100;  // percent
     uint8_t currentPart = kNoPart;
-    int16_t scrollH = 0, scrollV = 0;
+    // Pixels, 32-bit: list views of many records scroll without scaling.
+    int32_t scrollH = 0, scrollV = 0;
     Rect partRect{};  // written by SetWindowPort
 };
 

@@ -1,0 +1,326 @@
+// The status area drawn and clicked.
+#include "app/docwindow/status_drawing.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/docwindow/status_book.h"
+#include "app/docwindow/status_controls.h"
+#include "app/docwindow/status_metrics.h"
+#include "app/docwindow/three_d_drawing.h"
+#include "app/docwindow/view_arithmetic.h"
+#include "app/docwindow/window_geometry.h"
+#include "app/scripts/script_state.h"
+#include "app/support/colours.h"
+#include "app/support/drawing_calls.h"
+#include "app/support/port_stack.h"
+#include "app/support/resource_access.h"
+#include "app/support/window_calls.h"
+#include "app/support/window_events.h"
+#include "toolbox/port_coords.h"
+#include "win/windows.h"
+
+namespace {
+
+// The status texts (string list 4).
+constexpr int16_t kStatusStrings = 4;
+enum : int16_t {
+    kRecordsText = 1,
+    kRequestsText = 2,
+    kFoundText = 4,
+    kUnsortedText = 5,
+    kLayoutsText = 8,
+    kPagesText = 9,
+};
+
+const RGBColor kWhite{0xFFFF, 0xFFFF, 0xFFFF}, kBlack{0, 0, 0};
+
+Rect Item(uint8_t id) {
+    return StatusGeometry().table.items[id];
+}
+
+void Text(int16_t h, int16_t v, const std::string& text) {
+    uint8_t s[256];
+    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
+    std::copy_n(text.begin(), s[0], s + 1);
+    MoveTo(h, v);
+    DrawString(s);
+}
+
+std::string Indexed(int16_t index) {
+    uint8_t s[256] = {};
+    GetIndexedString(s, kStatusStrings, index);
+    return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+int16_t TextWidth(const std::string& text) {
+    uint8_t s[256];
+    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
+    std::copy_n(text.begin(), s[0], s + 1);
+    return StringWidth(s);
+}
+
+// A line of text at the margin, its band cleared first; with separator an
+// etched line one and a half lines above.
+void Label(int16_t y, const std::string& text, bool separator) {
+    const StatusMetrics& m = StatusGeometry();
+    const int16_t x = Item(kItemSeparator).left;
+    if (separator) {
+        const Rect line{x, int16_t(y - m.lineHeight * 3 / 2), int16_t(m.areaWidth - x),
+                        int16_t(y - m.lineHeight * 3 / 2 + 2)};
+        DrawEtchedSeparator(&line, 0);
+    }
+    Text(x, y, text);
+}
+
+void DrawPageLines(const Rect& page, int16_t drop) {
+    const StatusMetrics& m = StatusGeometry();
+    const int16_t h = int16_t(page.left + 9 * m.scale), length = int16_t(14 * m.scale);
+    int16_t v = int16_t(page.top + 8 * m.scale + drop);
+    for (int i = 0; i < 3; ++i, v = int16_t(v + 2)) {
+        MoveTo(h, v);
+        Line(int16_t(i == 1 ? length / 2 : length), 0);
+    }
+}
+
+void DrawBook(DocumentRecord* d, int32_t position, int32_t total, bool pressed) {
+    const StatusMetrics& m = StatusGeometry();
+    const Rect frame = Item(kItemBook), upper = Item(kItemUpperPage), lower = Item(kItemLowerPage);
+    Draw3DBox(&frame, 1);
+    for (const Rect* page : {&upper, &lower}) {
+        FillRectSolid(page, &kWhite);
+        Draw3DEdge(page, 0, kAllSides);
+    }
+    RGBForeColor(&kBlack);
+    const BookPages lines = BookPageLines(position, total);
+    if (lines.upper) DrawPageLines(upper, 0);
+    if (lines.lower) DrawPageLines(lower, 1);
+    // The slider down its track.
+    const Rect track = Item(kItemSliderTrack);
+    FillRectSolid(&track, &kWhite);
+    Draw3DEdge(&track, 1, kAllSides);
+    if (total > 1) {
+        Rect slider = Item(kItemSlider);
+        const int32_t offset =
+            BookSliderOffset(position, total, track.bottom - track.top, int32_t(6 * m.scale));
+        OffsetRect(&slider, 0, int16_t(offset));
+        if (pressed) {
+            RGBForeColor(&kBlack);
+            PaintRect(&slider);
+        } else {
+            Draw3DButton(&slider, false);
+        }
+        Draw3DHLine(slider.left, slider.bottom, int16_t(slider.right - slider.left),
+                    &ButtonColors().shadow);
+        Draw3DLine(slider.right, slider.top, int16_t(slider.bottom - slider.top),
+                   &ButtonColors().shadow);
+    }
+    // The number box: the typed text while edited, else the position.
+    const Rect box = Item(kItemNumberBox);
+    FillRectSolid(&box, &kWhite);
+    FrameRect(&box);
+    RGBForeColor(&kBlack);
+    const std::string n =
+        NumberEntryActive(d) ? CurrentNumberEntry().text : std::to_string(position);
+    Text(int16_t(box.right - 3 - TextWidth(n)), int16_t(box.bottom - 2), n);
+}
+
+void DrawBottomRow(DocumentRecord* d, int16_t portBottom) {
+    const std::array<Rect, 8> row = PositionBottomStrip(d, portBottom);
+    const Rect all{0, row[0].top, row[6].right, row[0].bottom};
+    FillRectSolid(&all, &ButtonColors().face);
+    const bool zoomLocked = d->windowFlags & kWindowFlagZoomLocked;
+    const int16_t largest = LargestZoomHere();
+    auto button = [&](const Rect& r, const std::string& label, bool dimmed) {
+        Draw3DButton(&r, false);
+        RGBForeColor(dimmed ? &ButtonColors().shadow : &kBlack);
+        Text(int16_t(r.left + (r.right - r.left - TextWidth(label)) / 2), int16_t(r.bottom - 4),
+             label);
+    };
+    button(row[kItemZoomBox - kItemBottomRow], std::to_string(d->drawing.zoom), zoomLocked);
+    button(row[kItemZoomOut - kItemBottomRow], "-",
+           zoomLocked || d->drawing.zoom <= kZoomLevels.front());
+    button(row[kItemZoomIn - kItemBottomRow], "+", zoomLocked || d->drawing.zoom >= largest);
+    button(row[kItemStatusToggle - kItemBottomRow], StatusAreaShown(d) ? "<" : ">",
+           d->windowFlags & kWindowFlagStatusLocked);
+    if (d->windowMode == kModeLayout) button(row[kItemPartLabel - kItemBottomRow], "=", false);
+    static constexpr const char* kModes[] = {"Browse", "Find", "Layout", "Preview"};
+    button(row[kItemModePopUp - kItemBottomRow], kModes[std::min<uint8_t>(d->windowMode, 3)],
+           false);
+}
+
+void Count(int16_t y, int32_t n) {
+    Label(y, std::to_string(n), false);
+}
+
+}  // namespace
+
+std::array<Rect, 8> PositionBottomStrip(const DocumentRecord* d, int16_t portBottom) {
+    const StatusMetrics& m = StatusGeometry();
+    std::array<Rect, 8> row{};
+    for (uint8_t i = 0; i < 8; ++i) {
+        Rect r = Item(uint8_t(kItemBottomRow + i));
+        r.bottom = portBottom;
+        r.top = int16_t(portBottom - m.barThickness);
+        row[i] = r;
+    }
+    Rect& mode = row[kItemModePopUp - kItemBottomRow];
+    const int16_t width = int16_t(mode.right - mode.left);
+    mode.left = d->windowMode == kModeLayout ? row[kItemPartLabel - kItemBottomRow].right
+                                             : row[kItemStatusToggle - kItemBottomRow].right;
+    mode.right = int16_t(mode.left + width);
+    return row;
+}
+
+void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
+    const StatusMetrics& m = StatusGeometry();
+    if (StatusAreaShown(d)) {
+        const Rect strip{0, 0, m.areaWidth, portBottom};
+        FillRectSolid(&strip, &ButtonColors().face);
+        // The etched right edge.
+        Draw3DLine(int16_t(m.areaWidth - 1), 0, portBottom, &ButtonColors().shadow);
+        Draw3DLine(m.areaWidth, 0, portBottom, &ButtonColors().highlight);
+        TextFont(0);
+        // The status font: a 13-pixel line at scale 1.
+        TextSize(int16_t(m.lineHeight * 10 / 13));
+        RGBForeColor(&kBlack);
+        RGBBackColor(&ButtonColors().face);
+        const Rect popUp = Item(kItemLayoutsPopUp);
+        Draw3DButton(&popUp, false);
+        RGBForeColor(&kBlack);
+        const std::string layout(reinterpret_cast<const char*>(d->layoutName.data() + 1),
+                                 std::min<size_t>(d->layoutName[0], d->layoutName.size() - 1));
+        Text(int16_t(popUp.left + 4), int16_t(popUp.bottom - 5), layout);
+        const int16_t y0 = int16_t(Item(kItemSeparator).top + m.lineHeight), l = m.lineHeight;
+        switch (d->windowMode) {
+            case kModeBrowse: {
+                const int32_t all = d->mainInstance ? d->recordCount : 0;
+                Label(y0, Indexed(kRecordsText), false);
+                Count(int16_t(y0 + l), d->foundSubset ? all : GetBookPosition(d).total);
+                const std::string sort =
+                    Indexed(int16_t(kUnsortedText + std::min<uint8_t>(d->sorted, 2)));
+                if (d->foundSubset) {
+                    Label(int16_t(y0 + 3 * l), Indexed(kFoundText), true);
+                    Count(int16_t(y0 + 4 * l), GetBookPosition(d).total);
+                    Label(int16_t(y0 + 6 * l), sort, true);
+                } else {
+                    Label(int16_t(y0 + 3 * l), sort, true);
+                }
+                break;
+            }
+            case kModeFind:
+                Label(y0, Indexed(kRequestsText), false);
+                Count(int16_t(y0 + l), GetBookPosition(d).total);
+                break;
+            case kModePreview:
+                Label(y0, Indexed(kPagesText), false);
+                if (d->pageStateFlags & kPageStateCounted)
+                    Count(int16_t(y0 + l), d->previewPages);
+                else
+                    Label(int16_t(y0 + l), "?", false);
+                break;
+            case kModeLayout:
+                Label(y0, Indexed(kLayoutsText), false);
+                Count(int16_t(y0 + l), std::max<int32_t>(d->layoutCount, 0));
+                break;
+            default:
+                break;
+        }
+        const BookPosition at = GetBookPosition(d);
+        DrawBook(d, at.position, at.total, false);
+        DrawModeControls(d);
+    }
+    DrawBottomRow(d, portBottom);
+}
+
+void DrawStatusArea(DocumentRecord* d, bool) {
+    if (!d->window) return;
+    if (CurrentScript().running) {
+        const RECT strip{0, 0, d->contentRect.left, d->contentRect.bottom};
+        InvalidateRect(d->window, &strip, FALSE);
+        return;
+    }
+    PushPort();
+    SetWindowPort(&d->drawing, kWholeWindowPart);
+    RECT client{};
+    GetClientRect(d->window, &client);
+    DrawStatusAreaInPort(d, int16_t(client.bottom));
+    PopPort();
+}
+
+bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
+    if (CurrentScript().running) return false;
+    RECT client{};
+    if (d->window) GetClientRect(d->window, &client);
+    const std::array<Rect, 8> row = PositionBottomStrip(d, int16_t(client.bottom));
+    auto in = [&](const Rect& r) { return PtInRect(where, &r); };
+    const bool zoomLocked = !withoutTracking && (d->windowFlags & kWindowFlagZoomLocked);
+    if (in(row[kItemZoomBox - kItemBottomRow])) {
+        if (!zoomLocked) (void)ToggleZoomBox(d);
+        return true;
+    }
+    if (in(row[kItemZoomOut - kItemBottomRow])) {
+        if (!zoomLocked) (void)SetZoomLevel(d, -2);
+        return true;
+    }
+    if (in(row[kItemZoomIn - kItemBottomRow])) {
+        if (!zoomLocked) (void)SetZoomLevel(d, -1);
+        return true;
+    }
+    if (in(row[kItemStatusToggle - kItemBottomRow])) {
+        if (!(d->windowFlags & kWindowFlagStatusLocked) && CommitEditedField(d))
+            (void)SetStatusAreaShown(d, true, false);
+        return true;
+    }
+    if (!StatusAreaShown(d) || PointH(where) >= d->contentRect.left) return false;
+    if (ModeControlsClick(d, where)) return true;
+    const BookPosition at = GetBookPosition(d);
+    if (NumberEntryActive(d) && !in(Item(kItemNumberBox))) CancelNumberEntry();
+    const Rect track = Item(kItemSliderTrack);
+    const Rect slider = Item(kItemSlider);
+    const int32_t travel = (track.bottom - track.top) - (slider.bottom - slider.top);
+    Rect atPosition = slider;
+    OffsetRect(&atPosition, 0,
+               int16_t(BookSliderOffset(at.position, at.total, track.bottom - track.top,
+                                        int32_t(6 * StatusGeometry().scale))));
+    if (at.total > 1 && in(atPosition)) {
+        // Dragging the slider: the position follows its top while the mouse
+        // stays near the track; far from it the start comes back.
+        const int32_t grab = PointV(where) - atPosition.top;
+        int32_t to = at.position;
+        Rect near = track;
+        InsetRect(&near, -100, -100);
+        do {
+            Point mouse = where;
+            GetMouse(&mouse);
+            if (PtInRect(mouse, &near)) {
+                const int32_t top =
+                    std::clamp<int32_t>(PointV(mouse) - grab, track.top, track.top + travel);
+                to = BookPositionAtOffset(top - track.top, at.total, travel);
+            } else {
+                to = at.position;
+            }
+        } while (StillDown());
+        GoToBookPosition(d, at.position, to, at.total);
+        return true;
+    }
+    if (at.total > 1 && in(track)) {
+        // A press on the track goes to the position at that height.
+        const int32_t offset = std::clamp<int32_t>(PointV(where) - track.top, 0, travel);
+        GoToBookPosition(d, at.position, BookPositionAtOffset(offset, at.total, travel), at.total);
+        return true;
+    }
+    if (in(Item(kItemUpperPage))) {
+        if (at.position > 1) StepBook(d, false);
+        return true;
+    }
+    if (in(Item(kItemLowerPage))) {
+        if (at.position < at.total) StepBook(d, true);
+        return true;
+    }
+    if (in(Item(kItemNumberBox))) {
+        if (!NumberEntryActive(d)) (void)BeginNumberEntry(d);
+        return true;
+    }
+    return PointH(where) < d->contentRect.left;
+}

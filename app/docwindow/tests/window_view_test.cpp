@@ -1,0 +1,617 @@
+// A document window's view: zoom steps, the wheel, scrolling over 32-bit
+// ranges with and without bars, the status area shown and hidden, the
+// book's arithmetic and its number box, and refused commits stopping them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/docwindow/record_commits.h"
+#include "app/docwindow/status_book.h"
+#include "app/docwindow/status_controls.h"
+#include "app/docwindow/status_drawing.h"
+#include "app/docwindow/status_metrics.h"
+#include "app/docwindow/three_d_drawing.h"
+#include "app/docwindow/view_arithmetic.h"
+#include "app/docwindow/window_geometry.h"
+#include "app/docwindow/document_events.h"
+#include "app/docwindow/drag_scrolling.h"
+#include "app/records/field_options.h"
+#include "app/records/field_records.h"
+#include "app/records/option_records.h"
+#include "app/records/related_sets.h"
+#include "app/scripts/script_state.h"
+#include "app/support/app_preferences.h"
+#include "app/support/asking_alerts.h"
+#include "app/support/big_ctl.h"
+#include "app/support/resource_access.h"
+#include "app/support/support_state.h"
+#include "qxtest/images.h"
+#include "toolbox/grafport.h"
+#include "test_port.h"
+#include "window_support.h"
+
+namespace {
+
+using namespace windowtest;
+
+// The mode's area and content, as the record display or layout would give
+// them: a fixed area over a content of the size set.
+class FixedViewAreas final : public WindowAreaServices {
+  public:
+    void PartArea(DocumentWindowRecord*, Rect* rect, Point* offset, uint8_t) override {
+        *rect = Rect{0, 0, 300, 400};
+        *offset = 0;
+    }
+    void DocumentExtent(DocumentWindowRecord*, int32_t* width, int32_t* height) override {
+        *width = contentWidth;
+        *height = contentHeight;
+    }
+    int32_t contentWidth = 400, contentHeight = 300;
+};
+
+TEST(ViewArithmeticTest, ZoomStepsStopAtTheLevelsEnds) {
+    struct Case {
+        const char* what;
+        int16_t from;
+        bool largeScreen;
+        int32_t ppi;
+        int16_t out, in;
+    };
+    const Case cases[] = {
+        {"25: out does nothing", 25, false, 96, 25, 50},
+        {"400: in does nothing", 400, false, 96, 300, 400},
+        {"110 between levels", 110, false, 96, 100, 150},
+        {"100", 100, false, 96, 75, 150},
+        {"large screen: 150 in stops at 200", 150, true, 96, 100, 200},
+        {"large screen at 200: in does nothing", 200, true, 96, 150, 200},
+        {"large-screen preference at 72 ppi: 400 stays", 300, true, 72, 200, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int16_t largest = LargestZoom(c.largeScreen, c.ppi);
+        EXPECT_EQ(ZoomOutFrom(c.from), c.out);
+        EXPECT_EQ(ZoomInFrom(c.from, largest), c.in);
+    }
+}
+
+TEST(ViewArithmeticTest, WheelUnitsAddUpToNotchesPerWindow) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> deltas;
+        int32_t steps;
+        bool away;
+    };
+    const Case cases[] = {
+        {"less than a notch does nothing at once", {100}, 0, false},
+        {"60 twice steps once", {60, 60}, 1, true},
+        {"360 steps three times", {360}, 3, true},
+        {"toward the user", {-240}, 2, false},
+        {"a turn the other way starts again", {60, -60, 60}, 0, false},
+        {"a fine wheel's small steps", {30, 30, 30, 30, 30}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t kept = 0, steps = 0;
+        bool away = false;
+        for (int32_t delta : c.deltas) {
+            const WheelSteps s = TakeWheelSteps(&kept, delta);
+            steps += s.count;
+            if (s.count) away = s.away;
+        }
+        EXPECT_EQ(steps, c.steps);
+        EXPECT_EQ(away, c.away);
+    }
+}
+
+TEST(ViewArithmeticTest, TheBooksSliderAndPagesFollowThePosition) {
+    // Track 43 high at scale 1: the slider travels 43 - 6 = 37 pixels.
+    EXPECT_EQ(BookSliderOffset(1, 1, 43, 6), 0) << "one record: no slider travel";
+    EXPECT_EQ(BookSliderOffset(1, 10, 43, 6), 0);
+    EXPECT_EQ(BookSliderOffset(10, 10, 43, 6), 37);
+    EXPECT_EQ(BookSliderOffset(5, 9, 43, 6), 19);
+    // Two billion records: (position - 1) x 37 needs more than 32 bits.
+    EXPECT_EQ(BookSliderOffset(2000000000, 2000000000, 43, 6), 37);
+    EXPECT_EQ(BookSliderOffset(1000000000, 2000000000, 43, 6), 18);
+    EXPECT_EQ(BookPositionAtOffset(37, 2000000000, 37), 2000000000);
+    EXPECT_EQ(BookPositionAtOffset(0, 2000000000, 37), 1);
+    // Dragging to the middle of the travel gives the middle record.
+    EXPECT_EQ(BookPositionAtOffset(18, 37, 36), 19);
+    EXPECT_EQ(BookPositionAtOffset(500, 10, 37), 10) << "past the track: the last";
+
+    struct Case {
+        int32_t position, total;
+        bool upper, lower;
+    };
+    for (const Case& c : {Case{1, 1, false, false}, Case{1, 10, false, true},
+                          Case{5, 10, true, true}, Case{10, 10, true, false}}) {
+        const BookPages pages = BookPageLines(c.position, c.total);
+        EXPECT_EQ(pages.upper, c.upper) << c.position << " of " << c.total;
+        EXPECT_EQ(pages.lower, c.lower) << c.position << " of " << c.total;
+    }
+}
+
+TEST(ViewArithmeticTest, TheNumberBoxTakesEightDigitsAndClampsToTheSet) {
+    EXPECT_TRUE(NumberBoxTakesDigit("1234567", 7, 7));
+    EXPECT_FALSE(NumberBoxTakesDigit("12345678", 8, 8)) << "a ninth digit";
+    EXPECT_TRUE(NumberBoxTakesDigit("12345678", 0, 8)) << "typing over the selection";
+    EXPECT_EQ(NumberBoxPosition("0", 10), 1);
+    EXPECT_EQ(NumberBoxPosition("", 10), 1);
+    EXPECT_EQ(NumberBoxPosition("99999999", 10), 10);
+    EXPECT_EQ(NumberBoxPosition("7", 10), 7);
+}
+
+TEST(ViewArithmeticTest, TheItemTableIsReadLittleEndianAndScaled) {
+    std::vector<uint8_t> bytes(kStatusTableBytes, 0);
+    // Item 27, the mode pop-up: 89, 298, 161, 314.
+    const uint8_t mode[] = {89, 0, 0x2A, 1, 161, 0, 0x3A, 1};
+    std::copy(std::begin(mode), std::end(mode), bytes.begin() + 27 * 8);
+    const auto table = ParseStatusItemTable(bytes);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->items[27].left, 89);
+    EXPECT_EQ(table->items[27].top, 298);
+    EXPECT_EQ(table->items[27].right, 161);
+    EXPECT_EQ(table->items[27].bottom, 314);
+    const StatusItemTable scaled = ScaleStatusItemTable(*table, 1.5);
+    EXPECT_EQ(scaled.items[27].left, 134) << "133.5 rounds away from zero";
+    EXPECT_EQ(scaled.items[27].bottom, 471);
+    EXPECT_FALSE(ParseStatusItemTable(std::span(bytes).first(351)));
+
+    const StatusMetrics small = MeasureStatusMetrics(12, 16), large = MeasureStatusMetrics(26, 16);
+    EXPECT_EQ(small.scale, 1.0);
+    EXPECT_EQ(small.areaWidth, 68);
+    EXPECT_EQ(small.barThickness, 16);
+    EXPECT_EQ(large.scale, 2.0);
+    EXPECT_EQ(large.areaWidth, 136);
+    EXPECT_EQ(large.barThickness, 30);
+}
+
+class WindowViewTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        saved_ = InstallWindowAreaServices(&areas_);
+        savedMetrics_ = StatusGeometry();
+        StatusGeometry() = MeasureStatusMetrics(13, 16);
+        d_->drawing.zoom = 100;
+        d_->windowFlags |= kWindowFlagStatusArea;
+        d_->updateLock = 0;
+    }
+    void TearDown() override {
+        ResetNumberEntryForTest();
+        ActiveField().keyTarget = 0;
+        if (window_) {
+            DisposeWindowControls(d_);
+            d_->window = nullptr;
+            DestroyWindow(window_);
+        }
+        StatusGeometry() = savedMetrics_;
+        InstallWindowAreaServices(saved_);
+        AppPrefs().flags &= uint16_t(~kPrefExpand);
+        WindowTest::TearDown();
+    }
+    // A real window with its bars and grow box.
+    void MakeWindow() {
+        window_ = CreateWindowExA(0, "STATIC", "View", WS_OVERLAPPED, 0, 0, 500, 400, nullptr,
+                                  nullptr, nullptr, nullptr);
+        ASSERT_NE(window_, nullptr);
+        d_->window = window_;
+        CreateWindowControls(d_);
+        ASSERT_NE(d_->verticalBar, nullptr);
+        LayoutWindowControls(d_, false);
+    }
+    void Key(int32_t key, uint16_t modifiers = 0) { StatusAreaKey(d_, key, modifiers); }
+    int32_t At() { return RelationRecordPosition(d_->currentInstance); }
+
+    FixedViewAreas areas_;
+    WindowAreaServices* saved_ = nullptr;
+    StatusMetrics savedMetrics_;
+    HWND window_ = nullptr;
+};
+
+// A list of a million rows of 20 pixels: the thumb at the bar's end shows
+// the last row, End goes to the bottom and the left edge, Home back.
+TEST_F(WindowViewTest, AMillionRowsScrollToTheLastThroughTheBarsBigValue) {
+    AddNamed({"A"});
+    OpenWindow();
+    areas_.contentHeight = 20000000;
+    areas_.contentWidth = 1000;
+    MakeWindow();
+    const int32_t bottom = 20000000 - 400;
+    EXPECT_EQ(d_->scrollMaximumV, bottom);
+    EXPECT_EQ(GetBigCtlMax(d_->verticalBar), bottom);
+    SetScrollThumb(d_, kVerticalScrollBar, GetCtlMax(d_->verticalBar));
+    EXPECT_EQ(d_->drawing.scrollV, bottom);
+
+    ScrollDocumentWindow(d_, kVerticalScrollBar, kScrollHome);
+    ScrollDocumentBy(d_, 50, 0);
+    EXPECT_EQ(d_->drawing.scrollH, 50);
+    ScrollDocumentWindow(d_, kVerticalScrollBar, kScrollEnd);
+    EXPECT_EQ(d_->drawing.scrollV, bottom);
+    EXPECT_EQ(d_->drawing.scrollH, 0) << "End goes back to the left edge";
+    ScrollDocumentWindow(d_, kVerticalScrollBar, kScrollLineDown);
+    EXPECT_EQ(d_->drawing.scrollV, bottom) << "clamped at the end";
+    ScrollDocumentWindow(d_, kVerticalScrollBar, kScrollPageUp);
+    EXPECT_EQ(d_->drawing.scrollV, bottom - 400);
+    ScrollDocumentWindow(d_, kVerticalScrollBar, kScrollHome);
+    EXPECT_EQ(d_->drawing.scrollV, 0);
+    EXPECT_EQ(GetBigCtlValue(d_->verticalBar), 0);
+
+    // A smaller content pulls the value back into the new range.
+    ScrollDocumentWindow(d_, kVerticalScrollBar, kScrollEnd);
+    areas_.contentHeight = 1000;
+    UpdateScrollBars(d_, std::nullopt, std::nullopt);
+    EXPECT_EQ(d_->drawing.scrollV, 600);
+}
+
+TEST_F(WindowViewTest, BarsWithNothingToScrollAreDisabledInTheActiveWindow) {
+    areas_.contentHeight = 300;  // fits: range 0
+    areas_.contentWidth = 900;
+    MakeWindow();
+    EnableWindowControls(d_, true);
+    EXPECT_FALSE(IsWindowEnabled(d_->verticalBar));
+    EXPECT_TRUE(IsWindowEnabled(d_->horizontalBar));
+    EnableWindowControls(d_, false);
+    EXPECT_FALSE(IsWindowEnabled(d_->horizontalBar));
+    // The content beside the status area and inside the bars (a line of
+    // 13 pixels makes the bars 17 thick; they overlap the content by one).
+    EXPECT_EQ(d_->contentRect.left, 69);
+    RECT client{};
+    GetClientRect(window_, &client);
+    EXPECT_EQ(d_->contentRect.right, client.right - 16);
+    EXPECT_EQ(d_->contentRect.bottom, client.bottom - 16);
+}
+
+TEST_F(WindowViewTest, ZoomKeepsTheTopLeftAndStopsAtTheLimits) {
+    areas_.contentWidth = 4000;
+    areas_.contentHeight = 4000;
+    UpdateScrollBars(d_, 100, 200);
+    EXPECT_TRUE(SetZoomLevel(d_, -1));
+    EXPECT_EQ(d_->drawing.zoom, 150);
+    EXPECT_EQ(d_->drawing.scrollH, 150) << "the same place at the top left";
+    EXPECT_EQ(d_->drawing.scrollV, 300);
+    EXPECT_EQ(d_->labelsNeedLayout, 1);
+    for (int i = 0; i < 4; ++i) (void)SetZoomLevel(d_, -1);
+    EXPECT_EQ(d_->drawing.zoom, 400);
+    EXPECT_FALSE(SetZoomLevel(d_, -1)) << "in at the largest does nothing";
+    EXPECT_TRUE(ToggleZoomBox(d_));
+    EXPECT_EQ(d_->drawing.zoom, 100);
+    EXPECT_TRUE(ToggleZoomBox(d_));
+    EXPECT_EQ(d_->drawing.zoom, 400) << "the zoom box goes back";
+
+    // The large-screen preference on a screen above 72 ppi caps at 200.
+    AppPrefs().flags |= kPrefExpand;
+    SupportState().screenPixelsPerInch = 96;
+    EXPECT_TRUE(SetZoomLevel(d_, 300));
+    EXPECT_EQ(d_->drawing.zoom, 200);
+
+    // The wheel with Ctrl: 360 units zoom three steps out.
+    d_->wheelRemainder = 0;
+    DocumentMouseWheel(d_, -360, true);
+    EXPECT_EQ(d_->drawing.zoom, 75);
+    DocumentMouseWheel(d_, 60, true);
+    EXPECT_EQ(d_->drawing.zoom, 75) << "half a notch";
+    DocumentMouseWheel(d_, 60, true);
+    EXPECT_EQ(d_->drawing.zoom, 100);
+}
+
+TEST_F(WindowViewTest, HidingTheStatusAreaNearTheRightEndRepaintsInsteadOfShifting) {
+    MakeWindow();
+    areas_.contentWidth = 1000;
+    UpdateScrollBars(d_, 0, 0);
+    struct Case {
+        const char* what;
+        int32_t scrollH;
+        bool repaint;
+    };
+    const int32_t end = d_->scrollMaximumH;
+    const Case cases[] = {
+        {"far from the end: shifts", 0, false},
+        {"within the area's width of the end: repaints", end - 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SetStatusAreaShown(d_, false, true) || StatusAreaShown(d_));
+        UpdateScrollBars(d_, c.scrollH, 0);
+        ClearHandledEvents();
+        EXPECT_TRUE(SetStatusAreaShown(d_, true, false));
+        EXPECT_FALSE(StatusAreaShown(d_));
+        ASSERT_FALSE(HandledEvents().empty());
+        EXPECT_EQ(HandledEvents().back().modifiers, c.repaint ? 1 : 0);
+        EXPECT_EQ(d_->contentRect.left, 0);
+    }
+    EXPECT_FALSE(SetStatusAreaShown(d_, false, false)) << "unchanged: nothing";
+}
+
+TEST_F(WindowViewTest, TheNumberBoxStartsCancelsAndGoesToTheClampedRecord) {
+    AddNamed({"A", "B", "C", "D", "E"});
+    OpenWindow();
+    constexpr int32_t kEscape = 0x351B;
+    Key(kEscape);
+    ASSERT_TRUE(NumberEntryActive(d_));
+    EXPECT_EQ(CurrentNumberEntry().text, "1");
+    Key(kEscape);
+    EXPECT_FALSE(NumberEntryActive(d_)) << "the second Escape cancels";
+
+    struct Case {
+        const char* typed;
+        int32_t at;
+    };
+    for (const Case& c : {Case{"0", 1}, Case{"4", 4}, Case{"12345678", 5}, Case{"x3", 3}}) {
+        SCOPED_TRACE(c.typed);
+        Key(kEscape);
+        for (const char* p = c.typed; *p; ++p) Key(uint8_t(*p));
+        Key('\r');
+        EXPECT_FALSE(NumberEntryActive(d_));
+        EXPECT_EQ(At(), c.at);
+    }
+
+    // A ninth digit is refused; non-digits never reach the box.
+    Key(kEscape);
+    for (char c : std::string("12345678")) Key(uint8_t(c));
+    Key('9');
+    Key('a');
+    EXPECT_EQ(CurrentNumberEntry().text, "12345678");
+    Key(8);
+    EXPECT_EQ(CurrentNumberEntry().text, "1234567");
+}
+
+TEST_F(WindowViewTest, TheWheelStepsTheBookAndStopsAtItsEnds) {
+    AddNamed({"A", "B", "C"});
+    OpenWindow();
+    d_->wheelRemainder = 0;
+    DocumentMouseWheel(d_, -240, false);
+    EXPECT_EQ(At(), 3);
+    DocumentMouseWheel(d_, -120, false);
+    EXPECT_EQ(At(), 3) << "nothing past the last";
+    StepBook(d_, false);
+    EXPECT_EQ(At(), 2);
+    const BookPosition at = GetBookPosition(d_);
+    EXPECT_EQ(at.position, 2);
+    EXPECT_EQ(at.total, 3);
+}
+
+// A field whose commit is refused keeps the zoom and the number box from
+// acting.
+TEST_F(WindowViewTest, ARefusedCommitStopsZoomAndTheNumberBox) {
+    constexpr uint8_t kRanged = 10;
+    Define(d_, kRanged, kFieldData, kFieldText, false, 0, field_options::kValidateRange);
+    RangeRecord range;
+    range.from = {1, 'm'};
+    range.to = {1, 'p'};
+    PutFieldRecord10(d_, FieldKey(kRanged).data(), &range);
+    AddNamed({"A", "B"});
+    const int16_t object = PlaceField(kRanged);
+    OpenWindow();
+    int16_t extra = 0;
+    ASSERT_EQ(EnterFieldAt(d_, 1, object, 1, 1, &extra), 0);
+    ASSERT_TRUE(TypeIntoActiveField("a"));
+    responder.ExpectAlert(kValidationAlertAsk, kValidationNo);
+    EXPECT_FALSE(SetZoomLevel(d_, -1));
+    EXPECT_EQ(d_->drawing.zoom, 100);
+    responder.ExpectAlert(kValidationAlertAsk, kValidationNo);
+    Key(0x351B);
+    EXPECT_FALSE(NumberEntryActive(d_));
+}
+
+}  // namespace
+
+namespace {
+
+// The status area as drawn, by mode and at the scales of a 13- and a
+// 26-pixel status font line, against goldens looked at by eye.
+TEST_F(WindowViewTest, TheStatusAreaDrawsEachModeAtBothScales) {
+    const bool loaded = ResourceInstance != nullptr || LoadResourceLibrary();
+    ASSERT_TRUE(loaded);
+    AddNamed({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"});
+    OpenWindow();
+    uint8_t keep = 0;
+    ASSERT_EQ(GoToRecord(d_, 4, nullptr, &keep, 1), 0);
+    d_->recordCount = 10;
+    d_->layoutCount = 3;
+    d_->currentLayoutPosition = 2;
+    d_->previewPages = 5;
+    d_->currentPage = 2;
+    const std::string name = "Form";
+    d_->layoutName[0] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), d_->layoutName.begin() + 1);
+    QDrawCacheInit();
+    Load3DColors();
+    InitStatusArea();
+    const StatusMetrics measured = StatusGeometry();
+    struct Mode {
+        uint8_t mode;
+        const char* name;
+    };
+    const Mode modes[] = {{kModeBrowse, "browse"},
+                          {kModeFind, "find"},
+                          {kModeLayout, "layout"},
+                          {kModePreview, "preview"}};
+    for (int scale : {1, 2}) {
+        StatusMetrics m = MeasureStatusMetrics(int16_t(13 * scale), 16);
+        const auto raw = ScaleStatusItemTable(measured.table, 1.0 / measured.scale);
+        m.table = ScaleStatusItemTable(raw, m.scale);
+        StatusGeometry() = m;
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(std::string(mode.name) + " x" + std::to_string(scale));
+            d_->windowMode = mode.mode;
+            d_->drawing.zoom = mode.mode == kModeLayout ? 200 : 100;
+            const int16_t height = int16_t(330 * scale);
+            BitmapTestPort port(int16_t(180 * scale), height);
+            DrawStatusAreaInPort(d_, height);
+            qxtest::ExpectImage(port.Image(), "app/docwindow/tests/golden/status_" +
+                                                  std::string(mode.name) + "_" +
+                                                  std::to_string(scale * 100) + ".png");
+        }
+    }
+    d_->windowMode = kModeBrowse;
+    QDrawCacheClose();
+}
+
+}  // namespace
+
+namespace {
+
+class StatusControlsTest : public WindowViewTest {
+  protected:
+    void SetUp() override {
+        WindowViewTest::SetUp();
+        StatusMetrics m = MeasureStatusMetrics(13, 16);
+        m.table = *ParseStatusItemTable(TableBytes());
+        m.helpIndex.fill(1);
+        for (size_t id : {1, 21, 22, 36}) m.helpIndex[id] = 0;
+        for (size_t id : {23, 24, 25}) m.helpIndex[id] = 2;
+        m.helpIndex[26] = 3;
+        m.helpIndex[27] = 4;
+        m.helpIndex[28] = 5;
+        StatusGeometry() = m;
+    }
+    void TearDown() override {
+        CurrentScript() = ScriptState{};
+        WindowViewTest::TearDown();
+    }
+    // The rectangles the status area's items stand at (scale 1), as the
+    // resource library holds them.
+    static std::vector<uint8_t> TableBytes() {
+        const int16_t items[][4] = {
+            {2, 3, 66, 22},     {5, 90, 64, 91},    {4, 237, 24, 253},  {24, 237, 44, 253},
+            {4, 281, 24, 297},  {24, 281, 44, 297}, {44, 281, 64, 297}, {4, 299, 16, 315},
+            {4, 255, 16, 271},  {24, 299, 40, 315}, {24, 255, 40, 271}, {42, 300, 66, 316},
+            {5, 75, 59, 88},    {3, 26, 47, 49},    {3, 50, 47, 73},    {46, 28, 57, 34},
+            {49, 28, 59, 71},   {4, 27, 59, 89},    {4, 190, 64, 207},  {4, 211, 37, 227},
+            {4, 132, 64, 183},  {-1, 298, 69, 314}, {68, 298, 88, 314}, {0, 298, 24, 314},
+            {24, 298, 37, 314}, {37, 298, 50, 314}, {50, 298, 69, 314}, {89, 298, 161, 314},
+            {69, 298, 89, 314}, {4, 194, 62, 212},  {4, 131, 60, 150},  {3, 157, 48, 173},
+            {49, 158, 63, 173}, {5, 182, 60, 198},  {4, 203, 62, 221},  {4, 226, 62, 244}};
+        std::vector<uint8_t> bytes(kStatusTableBytes, 0);
+        size_t at = 0;
+        for (const auto& r : items)
+            for (int16_t v : r) {
+                bytes[at++] = uint8_t(uint16_t(v) & 0xFF);
+                bytes[at++] = uint8_t(uint16_t(v) >> 8);
+            }
+        return bytes;
+    }
+    static Point At(int16_t h, int16_t v) { return Point(uint32_t(uint16_t(v)) << 16 | uint16_t(h)); }
+};
+
+TEST_F(StatusControlsTest, ThePausedScriptShowsCancelOnlyWhenItMayBeCancelled) {
+    CurrentScript().paused = 1;
+    CurrentScript().document = d_;
+    CurrentScript().allowAbort = 0;
+    EXPECT_EQ(VisibleModeControls(d_), (std::vector<uint8_t>{kItemPausedLabel, kItemContinue}));
+    CurrentScript().allowAbort = 1;
+    EXPECT_EQ(VisibleModeControls(d_),
+              (std::vector<uint8_t>{kItemPausedLabel, kItemContinue, kItemCancel}));
+    d_->windowMode = kModeFind;
+    EXPECT_EQ(VisibleModeControls(d_).front(), kItemOmitBox) << "no Find button while paused";
+    d_->windowMode = kModeBrowse;
+    CurrentScript().paused = 0;
+    EXPECT_TRUE(VisibleModeControls(d_).empty());
+}
+
+TEST_F(StatusControlsTest, AClickWhileAScriptRunsDoesNothing) {
+    AddNamed({"A", "B", "C"});
+    OpenWindow();
+    d_->contentRect = Rect{69, 0, 400, 300};
+    const Point lowerPage = At(20, 60);
+    CurrentScript().running = 1;
+    EXPECT_FALSE(StatusAreaClick(d_, lowerPage));
+    EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 1);
+    CurrentScript().running = 0;
+    EXPECT_TRUE(StatusAreaClick(d_, lowerPage));
+    EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 2);
+    EXPECT_TRUE(StatusAreaClick(d_, At(20, 30)));
+    EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 1) << "the upper page steps back";
+    EXPECT_TRUE(StatusAreaClick(d_, At(52, 70)));
+    EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 3) << "the track's foot: the last";
+}
+
+TEST_F(StatusControlsTest, HelpNamesTheItemAndItsGroupByMode) {
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        int16_t h, v;
+        bool found;
+        uint16_t topic;
+        uint8_t index;
+        Rect rect;
+    };
+    const int16_t bottom = 300;  // the bottom row from 283 to 300 (bars 17 thick)
+    const Case cases[] = {
+        {"upper page: both pages", kModeBrowse, 10, 30, true, 170, 1, Rect{3, 26, 47, 73}},
+        {"Find's symbols label with its pop-up", kModeFind, 10, 160, true, 172, 1,
+         Rect{3, 157, 63, 173}},
+        {"no Find controls in Browse", kModeBrowse, 10, 160, false, 0, 0, Rect{}},
+        {"zoom out in Layout: Browse's topic, the zoom group", kModeLayout, 30, 290, true, 170, 2,
+         Rect{0, 283, 50, 300}},
+        {"the status toggle", kModePreview, 60, 290, true, 170, 3, Rect{50, 283, 69, 300}},
+        {"the Layout tools' grid", kModeLayout, 30, 140, true, 171, 1, Rect{4, 132, 64, 183}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d_->windowMode = c.mode;
+        const auto help = StatusAreaHelpAt(d_, At(c.h, c.v), bottom);
+        ASSERT_EQ(help.has_value(), c.found);
+        if (!help) continue;
+        EXPECT_EQ(help->topic, c.topic);
+        EXPECT_EQ(help->index, c.index);
+        EXPECT_EQ(help->rect.left, c.rect.left);
+        EXPECT_EQ(help->rect.top, c.rect.top);
+        EXPECT_EQ(help->rect.right, c.rect.right);
+        EXPECT_EQ(help->rect.bottom, c.rect.bottom);
+    }
+    d_->windowMode = kModeBrowse;
+}
+
+TEST_F(StatusControlsTest, AFindSymbolNeedsAFindFieldBeingEntered) {
+    responder.ExpectAlert(9999, 1);
+    EXPECT_EQ(InsertFindSymbol(d_, 1), kNoFieldBeingEntered);
+    EXPECT_EQ(Reported(), (std::vector<int16_t>{kNoFieldBeingEntered}));
+}
+
+}  // namespace
+
+namespace {
+
+// Drag auto-scroll: a point in the band along the edge scrolls toward it,
+// faster the longer the drag waits there; inside, nothing.
+TEST_F(WindowViewTest, ADragNearAnEdgeScrollsTowardItAndSpeedsUp) {
+    areas_.contentWidth = 2000;
+    areas_.contentHeight = 2000;
+    d_->contentRect = Rect{69, 0, 369, 400};  // 300 x 400 visible
+    UpdateScrollBars(d_, 100, 100);
+    auto at = [](int16_t h, int16_t v) { return Point(uint32_t(uint16_t(v)) << 16 | uint16_t(h)); };
+    struct Case {
+        const char* what;
+        int16_t h, v;
+        bool fast;
+        int32_t ticksPast, dh, dv;
+    };
+    const Case cases[] = {
+        {"in the middle: nothing", 250, 300, false, 0, 0, 0},
+        {"2 pixels into the right band", 391, 300, false, 0, 2, 0},
+        {"deep in the bottom band: the step limit", 250, 498, false, 0, 0, 3},
+        {"fast", 250, 498, true, 0, 0, 6},
+        {"waited 9 ticks: 3 more", 250, 498, false, 9, 0, 6},
+        {"acceleration is limited to 15", 250, 498, false, 300, 0, 18},
+        {"left band, toward the origin", 101, 300, false, 0, -3, 0},
+        {"past the window: nothing", 250, 600, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t dh = 0, dv = 0;
+        EXPECT_EQ(AutoScrollDelta(d_, at(c.h, c.v), c.fast, c.ticksPast, &dh, &dv),
+                  c.dh != 0 || c.dv != 0);
+        EXPECT_EQ(dh, c.dh);
+        EXPECT_EQ(dv, c.dv);
+    }
+    // The timing: a first direction waits for the delay, then scrolls at
+    // each interval; no direction stops.
+    EXPECT_TRUE(AutoScrollStep(d_, 0, 3, 1000));
+    EXPECT_EQ(d_->drawing.scrollV, 100);
+    EXPECT_TRUE(AutoScrollStep(d_, 0, 3, 1000 + DragScrolling().delay));
+    EXPECT_EQ(d_->drawing.scrollV, 103);
+    EXPECT_FALSE(AutoScrollStep(d_, 0, 0, 2000));
+}
+
+}  // namespace
