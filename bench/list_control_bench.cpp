@@ -2,7 +2,8 @@
 // run, phase by phase: N rows inserted one at a time at random places with
 // texts of 5 to 60 characters (AddListRows and SetListCell), every text
 // replaced once, every second row deleted, and N random reads
-// (GetListCell). Both sides do the same operations in the same order and
+// (GetListCell), made kReadPasses times so that the phase lasts long
+// enough to time. Both sides do the same operations in the same order and
 // their rows are compared after each phase. Each phase's time is the best
 // of three rounds, printed with the ratio list/vector (target: at most 2).
 //
@@ -37,6 +38,7 @@
 namespace {
 
 constexpr int kRounds = 3;
+constexpr int kReadPasses = 10;
 constexpr int kPhases = 4;
 const char* const kPhaseNames[kPhases] = {"insert", "replace", "delete", "read"};
 
@@ -118,11 +120,12 @@ void Round(Times* ours, Times* theirs, size_t* checksum) {
     t[2] = Seconds(start);
     size_t sum = 0;
     start = Clock::now();
-    for (const int32_t r : g_work.reads) {
-        GetListCell(list, r, text);
-        benchmark::DoNotOptimize(text);
-        sum += text[0] + text[text[0]];
-    }
+    for (int pass = 0; pass < kReadPasses; ++pass)
+        for (const int32_t r : g_work.reads) {
+            GetListCell(list, r, text);
+            benchmark::DoNotOptimize(text);
+            sum += text[0] + text[text[0]];
+        }
     t[3] = Seconds(start);
     ours->Best(t);
 
@@ -140,12 +143,13 @@ void Round(Times* ours, Times* theirs, size_t* checksum) {
     t[2] = Seconds(start);
     size_t theirSum = 0;
     start = Clock::now();
-    for (const int32_t r : g_work.reads) {
-        const std::string& s = rows[size_t(r)];
-        Pascal(s, text);  // the same copy out as GetListCell's
-        benchmark::DoNotOptimize(text);
-        theirSum += text[0] + text[text[0]];
-    }
+    for (int pass = 0; pass < kReadPasses; ++pass)
+        for (const int32_t r : g_work.reads) {
+            const std::string& s = rows[size_t(r)];
+            Pascal(s, text);  // the same copy out as GetListCell's
+            benchmark::DoNotOptimize(text);
+            theirSum += text[0] + text[text[0]];
+        }
     t[3] = Seconds(start);
     theirs->Best(t);
 
