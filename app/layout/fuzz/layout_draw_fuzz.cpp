@@ -1,8 +1,10 @@
 // Fuzz target: a layout built from arbitrary bytes (its parts' records, its
 // objects' entries and their attribute and text records) drawn into a
 // bitmap port for Browse and Layout mode, hit at points and measured for
-// its repetitions and portal rows. Nothing may crash or read outside a
-// buffer, and the file must check sound afterwards.
+// its repetitions and portal rows; then the bytes after the first as a
+// container's data of the kind the first byte picks (metafile, picture,
+// GIF, JPEG, packed bitmap), drawn into a frame. Nothing may crash or read
+// outside a buffer, and the file must check sound afterwards.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +17,13 @@
 #include "app/layout/layout_lists.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
+#include "app/layout/object_drawing.h"
 #include "app/layout/object_geometry.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/fonts.h"
+#include "app/support/memory_calls.h"
 #include "app/support/toolbox_context.h"
 #include "fuzz_target.h"
 #include "testing/records_fuzz_start.h"
@@ -151,7 +155,27 @@ std::vector<FuzzInput> FuzzSeeds() {
     object(5, 60, 60, 10, 10, 0, {}, {});
     std::vector<uint8_t> portal = form;
     portal[0] = 0x92;
-    return {form, portal};
+    // A packed bitmap of 2 x 2 pixels, 24 bits, rows of 8 bytes (4: its kind).
+    std::vector<uint8_t> bitmap{4, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    bitmap.resize(1 + 40);
+    for (int i = 0; i < 16; ++i) bitmap.push_back(uint8_t(i * 16));
+    return {form, portal, bitmap};
+}
+
+// The bytes after the first, in a handle of exactly their size, as a
+// container value of the kind data[0] picks, drawn into a frame.
+void DrawAsContainer(const uint8_t* data, size_t size) {
+    constexpr OSType kKinds[] = {FourChars("META"), FourChars("PICT"), FourChars("GIFf"),
+                                 FourChars("JPEG"), FourChars("DIB ")};
+    Handle bytes = NewHandle(int32_t(size - 1));
+    if (!bytes) return;
+    if (size > 1) std::memcpy(*bytes, data + 1, size - 1);
+    FlavorList value{};
+    ClearFlavorList(&value);
+    AddScrapFlavor(&value, kKinds[data[0] % std::size(kKinds)], reinterpret_cast<uint64_t>(bytes),
+                   kFlavorHandle);
+    DrawContainerValue(value, Rect{10, 10, 130, 90}, 0);
+    DisposeHandle(bytes);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -169,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CreateLayoutRecords(g_document->workingFile, kLayoutKey, nullptr);
     BuildLayout(data, size);
     DrawAndHit(data[0]);
+    DrawAsContainer(data, size);
     if (g_document->currentLayout >= 0) DisposeLayoutObjectList(g_document->currentLayout);
     g_document->currentLayout = -1;
     DisposePartList(g_document);
