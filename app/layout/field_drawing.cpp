@@ -13,6 +13,7 @@
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_drawing.h"
 #include "app/layout/text_symbols.h"
+#include "app/layout/turned_drawing.h"
 #include "app/records/field_values.h"
 #include "app/records/value_accessors.h"
 #include "app/records/value_lists.h"
@@ -89,11 +90,12 @@ void DrawValueListControls(ValueListReader* reader, const uint8_t* value, const 
     }
 }
 
-void DrawContainerField(RelationInstance* record, FieldRefRecord* ref, const Rect& frame) {
+void DrawContainerField(RelationInstance* record, FieldRefRecord* ref, const Rect& frame,
+                        int16_t angle) {
     uint8_t key[256] = {};
     FlavorList value{};
     if (!record || ReadContainerObject(record, ref, key, &value) != 0) return;  // empty
-    DrawContainerValue(value, frame, PassState().flags);
+    DrawTurnedContainerValue(value, frame, PassState().flags, angle);
     DisposeFlavorList(&value);
 }
 
@@ -247,7 +249,7 @@ void DrawFieldObject(const ObjectDrawing& drawing, int16_t index) {
         const uint8_t style = ObjectDisplayStyle(e);
         if (drawing.drawKind == kDrawValues && ref.summary.type == kFieldContainer &&
             ref.resolved && context.record) {
-            DrawContainerField(context.record, &ref, frame);
+            DrawContainerField(context.record, &ref, frame, ObjectRotation(e));
         } else if (readable && drawing.drawKind == kDrawValues && context.valueList &&
                    (style == kCheckBoxes || style == kRadioButtons)) {
             DrawValueListControls(context.valueList, value, frame, style == kRadioButtons);

@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "app/files/documents.h"
@@ -16,6 +15,7 @@
 #include "app/layout/layout_objects.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_records.h"
+#include "app/layout/turned_drawing.h"
 #include "app/records/field_values.h"
 #include "app/records/named_objects.h"
 #include "app/records/related_sets.h"
@@ -89,14 +89,39 @@ void DrawTextObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
     Fore(kBlack);
 }
 
+TurnedShape ShapeOfKind(uint8_t kind) {
+    switch (kind) {
+        case kLayoutLineObject:
+            return TurnedShape::kLine;
+        case kLayoutOvalObject:
+            return TurnedShape::kOval;
+        case kLayoutRoundRectObject:
+            return TurnedShape::kRoundRect;
+        default:
+            return TurnedShape::kRect;
+    }
+}
+
+// Whether the shape must be drawn turned: a line at any turn, the others
+// unless the turn is a whole number of quarters (they then look as drawn
+// unturned in their frame).
+bool DrawnTurned(uint8_t kind, int16_t angle) {
+    constexpr int16_t kQuarterTurn = 900;
+    return angle != 0 && (kind == kLayoutLineObject || angle % kQuarterTurn != 0);
+}
+
 void DrawShape(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
     const ShapeStyle style = GetShapeStyle(e);
     const Rect r = FrameOf(drawing, e.bounds);
     const int16_t corner = int16_t(ZoomUnits(12, drawing.view.zoom));
+    const int16_t angle = ObjectRotation(e);
+    const bool turned = DrawnTurned(e.kind, angle);
     // Any pattern but "none" paints solid in its colour.
     if (style.fillPattern > kPatternNone && e.kind != kLayoutLineObject) {
         Fore(Rgb(style.fillColor));
-        if (e.kind == kLayoutOvalObject)
+        if (turned)
+            PaintTurnedShape(ShapeOfKind(e.kind), r, angle, corner);
+        else if (e.kind == kLayoutOvalObject)
             PaintOval(&r);
         else if (e.kind == kLayoutRoundRectObject)
             ML_PaintRoundRect(CurrentPort, &r, corner, corner);
@@ -108,7 +133,9 @@ void DrawShape(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
         PenNormal();
         const int16_t width = ZoomedPen(style.penWidth, drawing.view.zoom);
         PenSize(width, width);
-        if (e.kind == kLayoutLineObject) {
+        if (turned) {
+            FrameTurnedShape(ShapeOfKind(e.kind), r, angle, corner, width);
+        } else if (e.kind == kLayoutLineObject) {
             // A line runs from the bounds' top left to their bottom right.
             MoveTo(r.left, r.top);
             LineTo(int16_t(r.right - width), int16_t(r.bottom - width));
@@ -150,7 +177,7 @@ void DrawPictureObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e)
     if (HasOwnKey(e) &&
         ReadObjectEntry(drawing.document, objects::kLayoutPicture, e.ownKey, &picture) &&
         LoadObjectData(drawing.document, objects::kLayoutPicture, e.ownKey, &picture)) {
-        DrawContainerValue(picture, frame, PassState().flags);
+        DrawTurnedContainerValue(picture, frame, PassState().flags, ObjectRotation(e));
         DisposeFlavorList(&picture);
         return;
     }
@@ -232,17 +259,12 @@ void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int
     GetClip(saved);
     ClipRect(&frame);
     const Rect laid = UnturnedFrame(frame, angle);
-    // A point of the unturned frame turned about the centre, on a port whose
-    // y runs down: (dx, dy) becomes (dx cos + dy sin, dy cos - dx sin).
-    const double turn = angle * std::numbers::pi / 1800.0;
-    const double cosine = std::cos(turn), sine = std::sin(turn);
-    const double cx = (frame.left + frame.right) / 2.0, cy = (frame.top + frame.bottom) / 2.0;
     const auto pen = [&](int32_t h, int32_t v) {
-        const double dx = h - cx, dy = v - cy;
+        const TurnedPoint p = TurnAboutCentre(frame, angle, h, v);
         const auto at = [](double x) {
             return int16_t(std::clamp(std::round(x), double(INT16_MIN), double(INT16_MAX)));
         };
-        MoveTo(at(cx + dx * cosine + dy * sine), at(cy + dy * cosine - dx * sine));
+        MoveTo(at(p.h), at(p.v));
     };
     FontInfo info{};
     GetFontInfo(&info);

@@ -24,6 +24,7 @@
 #include "app/layout/object_geometry.h"
 #include "app/layout/object_records.h"
 #include "app/layout/text_symbols.h"
+#include "app/layout/turned_drawing.h"
 #include "app/records/field_definition_edits.h"
 #include "app/records/field_records.h"
 #include "app/records/field_writes.h"
@@ -451,6 +452,92 @@ TEST_F(LayoutDrawingTest, TurnedTextRunsAlongItsTurnAndStaysInItsFrame) {
     }
     e.rotation = 2700;
     EXPECT_EQ(ObjectRotation(e), 2700);
+}
+
+// Turned shapes through the form: a line turned a quarter runs from the
+// bottom left up; a rectangle turned an eighth stands on its corner inside
+// its frame; a quarter turn of a rectangle is the rectangle itself.
+TEST_F(LayoutDrawingTest, TurnedShapesTurnAboutTheirFrameCentre) {
+    struct Probe {
+        int x, y;
+    };
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        int16_t rotation;
+        std::vector<Probe> inked, blank;
+    };
+    const Rect frame{20, 30, 60, 70};
+    const Case cases[] = {
+        {"line", kLayoutLineObject, 0, {{25, 35}, {55, 65}}, {{25, 65}, {55, 35}}},
+        {"line turned a quarter", kLayoutLineObject, 900, {{25, 65}, {55, 35}}, {{25, 35}}},
+        {"rectangle turned an eighth", kLayoutRectObject, 450, {{40, 50}, {40, 33}, {23, 50}},
+         {{22, 32}, {58, 68}, {22, 68}}},
+        {"rectangle turned a quarter", kLayoutRectObject, 900, {{22, 32}, {58, 68}}, {}},
+        {"oval turned an eighth", kLayoutOvalObject, 450, {{40, 50}}, {{22, 32}, {58, 68}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<LayoutObjectEntry> before = Objects();
+        for (auto i = int16_t(before.size()); i-- > 0;)
+            DeleteLayoutObject(d_->currentLayout, i, before[size_t(i)]);
+        LayoutObjectEntry e = Shape(c.kind, frame);
+        e.rotation = c.rotation;
+        Add(e);
+        BitmapTestPort port(100, 100);
+        Pass(kDrawValues);
+        DrawForm();
+        const plat::Image image = port.Image();
+        for (const Probe& p : c.inked) EXPECT_NE(Rgb(image, p.x, p.y), kWhite) << p.x << "," << p.y;
+        for (const Probe& p : c.blank) EXPECT_EQ(Rgb(image, p.x, p.y), kWhite) << p.x << "," << p.y;
+        // Nothing of the shape falls outside its frame.
+        for (int x = 0; x < 100; ++x)
+            for (int y : {28, 72}) EXPECT_EQ(Rgb(image, x, y), kWhite) << x << "," << y;
+    }
+}
+
+// A container's picture turned: the 2 x 2 bitmap's quarters move round the
+// frame; at an eighth turn the frame's corners, which the turned picture
+// leaves uncovered, keep what lay below.
+TEST_F(LayoutDrawingTest, TurnedPicturesTurnAboutTheirFrameCentre) {
+    constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kBlack = 0;
+    const Rect frame{10, 10, 50, 50};
+    struct Case {
+        int16_t angle;
+        uint32_t topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const Case cases[] = {
+        {0, kRed, kGreen, kBlue, kBlack},
+        {900, kGreen, kBlack, kRed, kBlue},  // anticlockwise: the top left goes down
+        {1800, kBlack, kBlue, kGreen, kRed},
+        {2700, kBlue, kRed, kBlack, kGreen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        BitmapTestPort port(60, 60);
+        FlavorList list{};
+        ClearFlavorList(&list);
+        ASSERT_TRUE(AddScrapFlavor(&list, FourChars("DIB "),
+                                   reinterpret_cast<uint64_t>(TwoByTwoBitmap()), kFlavorHandle));
+        DrawTurnedContainerValue(list, frame, 0, c.angle);
+        const plat::Image image = port.Image();
+        EXPECT_EQ(Rgb(image, 20, 20), c.topLeft);
+        EXPECT_EQ(Rgb(image, 40, 20), c.topRight);
+        EXPECT_EQ(Rgb(image, 20, 40), c.bottomLeft);
+        EXPECT_EQ(Rgb(image, 40, 40), c.bottomRight);
+        DisposeFlavorList(&list);
+    }
+    BitmapTestPort port(60, 60);
+    FlavorList list{};
+    ClearFlavorList(&list);
+    ASSERT_TRUE(AddScrapFlavor(&list, FourChars("DIB "),
+                               reinterpret_cast<uint64_t>(TwoByTwoBitmap()), kFlavorHandle));
+    DrawTurnedContainerValue(list, frame, 0, 450);
+    const plat::Image image = port.Image();
+    EXPECT_EQ(Rgb(image, 11, 11), kWhite) << "an uncovered corner";
+    EXPECT_EQ(Rgb(image, 30, 14), kGreen) << "the top right quarter turned up";
+    EXPECT_EQ(Rgb(image, 9, 30), kWhite) << "nothing outside the frame";
+    DisposeFlavorList(&list);
 }
 
 // ---- Geometry and hits -------------------------------------------------------------------
