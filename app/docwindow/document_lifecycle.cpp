@@ -121,7 +121,10 @@ class DocumentWindowLayer final : public DocumentServices {
     }
     bool LeaveWindowMode(DocumentRecord* d) override { return ::LeaveWindowMode(d); }
     void RestoreWindowMode(DocumentRecord* d) override { ::RestoreWindowMode(d); }
-    void ReleaseWindowState(DocumentRecord* d) override { ReleaseWindowRecordState(d); }
+    void ReleaseWindowState(DocumentRecord* d) override {
+        ReleaseWindowRecordState(d);
+        CloseWindowLayouts(d);
+    }
 
     void ReadDocumentOptions(DocumentRecord* d, DocumentOptions* options) override {
         ::ReadDocumentOptions(d, options);

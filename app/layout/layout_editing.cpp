@@ -39,6 +39,16 @@ void LoadCurrentLayout(DocumentRecord* d, const uint8_t* layoutKey) {
     if (d->currentLayout >= 0) LoadPartList(d);
 }
 
+void CloseCurrentLayout(DocumentRecord* d) {
+    if (d->currentLayout >= 0) {
+        if (d->layoutUnsaved) SaveCurrentLayout(d, 0);
+        DisposeLayoutObjectList(d->currentLayout);
+    }
+    d->currentLayout = -1;
+    d->layoutUnsaved = 0;
+    DisposePartList(d);
+}
+
 void SaveCurrentLayout(DocumentRecord* d, int16_t) {
     if (d->currentLayout < 0) return;
     SaveLayoutObjects(d->currentLayout);
@@ -65,8 +75,14 @@ bool LockLayoutForEditing(DocumentRecord* d) {
     return exists;
 }
 
-void RefreshLayoutObjects(DocumentRecord* d, int16_t, const uint8_t* highestBefore) {
-    if (highestBefore) PlaceNewFields(d, highestBefore);
+void RefreshLayoutObjects(DocumentRecord* d, int16_t type, const uint8_t* highestBefore) {
+    if ((type == kStandardLayout || type == kBlankLayout) && d->currentLayout >= 0) {
+        // A new layout starts without parts: it gets the standard ones,
+        // whatever the list held meanwhile in their place.
+        DisposePartList(d);
+        DefaultPartsForNewLayout(d);
+    }
+    if (highestBefore && type != kBlankLayout) PlaceNewFields(d, highestBefore);
     int16_t count = 0;
     Handle list = GetLayoutObjectList(d->currentLayout, &count);
     if (!list || count <= 0) return;

@@ -23,9 +23,9 @@ class LayoutLayerServices final : public LayoutServices {
         ::SaveCurrentLayout(d, reserved);
     }
     bool LockLayoutForEditing(DocumentRecord* d) override { return ::LockLayoutForEditing(d); }
-    void RefreshLayoutObjects(DocumentRecord* d, int16_t reserved,
+    void RefreshLayoutObjects(DocumentRecord* d, int16_t type,
                               const uint8_t* highestBefore) override {
-        ::RefreshLayoutObjects(d, reserved, highestBefore);
+        ::RefreshLayoutObjects(d, type, highestBefore);
     }
     void RefreshLayoutAccess(DocumentRecord* d, int16_t reserved) override {
         ::RefreshLayoutAccess(d, reserved);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/files/close_files.h"
+#include "app/files/document_preferences.h"
 #include "app/files/layout_records.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/layout_parts.h"
+#include "app/layout/layout_setup.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
@@ -136,6 +138,48 @@ TEST_F(LayoutsMenuTest, SwitchingLayoutsKeepsChangesAndFallsBackToANeighbour) {
     SetCurrentLayoutByName(d_, kPlain);
     EXPECT_TRUE(SameKey(d_->currentLayoutKey.data(), kFront));
     EXPECT_EQ(d_->currentLayoutPosition, 1);
+}
+
+// An opening window shows the layout its file switches to at opening, else
+// the one it showed last, else the first of the order (a layout gone gives
+// its neighbour). Closing keeps the one shown and frees its lists.
+TEST_F(LayoutsMenuTest, AnOpeningWindowShowsTheLayoutShownLastElseTheFirst) {
+    const FileSpec spec = d_->spec;
+    const auto reopen = [&](const uint8_t* shown) {
+        CloseDocumentFile(d_);
+        d_ = nullptr;
+        ASSERT_EQ(OpenDocument(&d_, nullptr, &spec, kOpenHidden, nullptr, kOpenIsDatabase, nullptr,
+                               nullptr),
+                  0);
+        ASSERT_GE(d_->currentLayout, 0);
+        EXPECT_TRUE(SameKey(d_->currentLayoutKey.data(), shown));
+        EXPECT_EQ(d_->layoutPartCount, 3);
+        ASSERT_NE(d_->layoutsMenu, nullptr);
+    };
+    reopen(kFront);
+    EXPECT_EQ(CountMItems(d_->layoutsMenu), 3);
+
+    SetCurrentLayoutByName(d_, kPlain);
+    const int16_t list = d_->currentLayout;
+    CloseWindowLayouts(d_);
+    EXPECT_EQ(d_->currentLayout, -1);
+    EXPECT_EQ(d_->layoutParts, nullptr);
+    int16_t count = 0;
+    EXPECT_EQ(GetLayoutObjectList(list, &count), nullptr) << "the object list is freed";
+    uint8_t stored[256] = {};
+    ASSERT_TRUE(SlotGet(d_->workingFile,
+                        KeyPath{top::kDocument, document::kCurrentLayout}.data(), stored));
+    EXPECT_TRUE(SameKey(stored, kPlain));
+    reopen(kPlain);
+
+    DeleteLayoutRecords(d_->workingFile, kPlainId);
+    reopen(kHiddenOne);
+
+    DocumentPreferences prefs;
+    (void)ReadDocumentPreferences(d_, &prefs);
+    std::memcpy(prefs.openingLayout.data(), kFront, sizeof kFront);
+    ASSERT_TRUE(WriteDocumentPreferences(d_, prefs));
+    reopen(kFront);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
-// The layouts' part of opening a file, in its least form until the
-// layouts' own code lands: the current layout reset (none loaded), so that
-// the first window draw loads one through the layout lists.
+// The layouts' part of opening and closing a document window.
+//
+// Opening: the window starts with no layout, then shows its first one: the
+// layout the file's preferences switch to at opening, else the one the
+// file last showed ({2}{1}), else the first of the layout order (a key the
+// file no longer holds gives its neighbour in the order); its objects and
+// parts are loaded and the layouts pop-up is built. Closing: a local file
+// opened by itself and writable keeps the current layout's key as the one
+// shown last; the layout's object list and part list are freed.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -8,3 +14,4 @@
 struct DocumentRecord;
 
 void SetUpDocumentLayouts(DocumentRecord* document);
+void CloseWindowLayouts(DocumentRecord* document);

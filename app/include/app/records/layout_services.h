@@ -37,7 +37,7 @@ class LayoutServices {
     virtual void LoadCurrentLayout(DocumentRecord* document, const uint8_t* layoutKey) = 0;
     virtual void SaveCurrentLayout(DocumentRecord* document, int16_t reserved) = 0;
     virtual bool LockLayoutForEditing(DocumentRecord* document) = 0;
-    virtual void RefreshLayoutObjects(DocumentRecord* document, int16_t reserved,
+    virtual void RefreshLayoutObjects(DocumentRecord* document, int16_t type,
                                       const uint8_t* highestBefore) = 0;
     virtual void RefreshLayoutAccess(DocumentRecord* document, int16_t reserved) = 0;
 
