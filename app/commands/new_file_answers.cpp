@@ -1,13 +1,17 @@
 // The commands layer's answers to new files and copies: the window's
-// stored state, Define Fields, the first record, a clone's document state
-// and the named objects' indexes.
+// stored state, the page set-up, the first layout's parts, Define Fields,
+// the first record, a clone's document state and the named objects'
+// indexes.
 #include "app/commands/new_file_answers.h"
 
 #include "app/commands/define_fields_dialog.h"
 #include "app/commands/record_commands.h"
 #include "app/docwindow/document_state.h"
 #include "app/files/new_file_services.h"
+#include "app/files/layout_records.h"
 #include "app/layout/bitmap_masks.h"
+#include "app/layout/layout_editing.h"
+#include "app/layout/page_setup_records.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_creation.h"
 #include "app/slots/long_value_slots.h"
@@ -27,6 +31,12 @@ class NewFileAnswers final : public NewFileServices {
         WindowStateRecord state;
         InitWindowState(&state);
         StoreWindowState(file, state);
+    }
+    void StoreDefaultPageSetup(slots::Slot file) override { ::StoreDefaultPageSetup(file); }
+    void LayOutFirstLayout(DocumentRecord* d) override {
+        if (d->currentLayout < 0 || !LockLayoutForEditing(d)) return;
+        RefreshLayoutObjects(d, kStandardLayout, kNoLayoutKey);
+        SaveCurrentLayout(d, 0);
     }
     void StoreRecordCount(slots::Slot file, int32_t count) override {
         ::StoreRecordCount(file, count);

@@ -228,6 +228,7 @@ DocumentRecord* NewDatabaseFile(const FileSpec* given, bool defineFields, uint8_
         AbandonNewFile(d);
         return nullptr;
     }
+    NewFileLayer().LayOutFirstLayout(d);
     FlushAllFiles();
     // Fields defined now go onto the first layout, whatever the user's
     // preference says.

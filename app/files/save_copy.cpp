@@ -23,6 +23,7 @@
 #include "app/support/alerts.h"
 #include "app/support/call_log.h"
 #include "app/support/error_state.h"
+#include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/file_dialogs.h"
 #include "app/support/help_contexts.h"
@@ -454,6 +455,9 @@ void CloneDatabaseFile(DocumentRecord* record, const FileSpec* destination) {
         (void)OSDelete(&staging);
         return;
     }
+    // The watch while the definitions are copied: the clone shows no
+    // progress of its own.
+    PushCursor(kWatchKind);
     SlotCopyPtr(record->workingFile, source.slot);
     bool copied = SlotMakeCopy(source.slot, clone.slot, KeyPath{top::kDocument}.data()).ok();
     NewFileLayer().StoreCopyWindowState(record, clone.slot, record->singleUser != 0, true);
@@ -471,6 +475,7 @@ void CloneDatabaseFile(DocumentRecord* record, const FileSpec* destination) {
     SlotDelete(clone.slot, KeyPath{top::kFields, fields::kGlobalValues}.data());
     NewFileLayer().CopyNameIndexes(source.slot, clone.slot);
     const int16_t closed = FlushAndClose(clone.slot, &staging);
+    PopCursor();
     if (copied && LastError() == 0) LastError() = closed;
     FinishCopy(&staging, destination, copied);
 }

@@ -23,6 +23,7 @@
 #include "app/files/file_templates.h"
 #include "app/files/hosting.h"
 #include "app/files/layout_records.h"
+#include "app/files/new_file_services.h"
 #include "app/files/open_files.h"
 #include "app/files/save_copy.h"
 #include "app/files/temp_folder.h"
@@ -31,6 +32,7 @@
 #include "app/slots/catalog_keys.h"
 #include "app/slots/work_slot.h"
 #include "app/support/app_preferences.h"
+#include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/menu_calls.h"
 #include "app_fixture.h"
@@ -214,9 +216,21 @@ TEST_F(NewFilesTest, AnIndependentReaderFindsTheNewFileAndItsCopiesEqualToIt) {
     };
     for (const char* line :
          {"02/05 50726f20332e30202d20342e30", "02/06 ", "17/05/05 level", "17/05/02 ", "02/fd ",
-          "04/03/01 key", "04/05/01/01 4c61796f757420233", "02/01 0101", "0d/01 key"}) {
+          "04/03/01 key", "04/05/01/01 4c61796f757420233", "02/01 0101", "0d/01 key",
+          // The page set-up: records being browsed as formatted, pages 1 to
+          // 9999, one copy at 100 %, portrait, all pages, collated; the
+          // printable page 540 x 720 points.
+          "02/02/03 0000000001010000000000000001270f0001006401010001",
+          "02/02/02 00000000001c02d00200"}) {
         EXPECT_TRUE(holds(line)) << line;
     }
+    // The first layout's parts in order: Header 19, Body 234, Footer 18.
+    std::vector<std::string> parts;
+    for (const std::string& l : made)
+        if (l.rfind("04/05/01/0a/", 0) == 0 && l.find(" 1f") != std::string::npos)
+            parts.push_back(l.substr(l.find(' ') + 1, 20));
+    EXPECT_EQ(parts, (std::vector<std::string>{"1f010000000000000013", "1f0400000000001300ea",
+                                               "1f070000000000fd0012"}));
     EXPECT_EQ(std::count_if(made.begin(), made.end(),
                             [](const std::string& l) { return l.rfind("0d/", 0) == 0; }),
               1)
@@ -308,6 +322,37 @@ TEST_F(NewFilesTest, ANewFileWhoseScratchDatabaseCannotBeMadeIsDeletedAndSaysWhy
 
 // ---- Copies ----------------------------------------------------------------------------------
 
+// The services as installed, noting the cursor on top while a clone copies
+// the named objects' indexes (its last step before it closes); installed in
+// their place while it lives.
+class CloneCursorWitness final : public NewFileServices {
+  public:
+    CloneCursorWitness() : inner_(NewFileLayer()) { InstallNewFileServices(this); }
+    ~CloneCursorWitness() override { InstallNewFileServices(&inner_); }
+    CloneCursorWitness(const CloneCursorWitness&) = delete;
+    CloneCursorWitness& operator=(const CloneCursorWitness&) = delete;
+    void StoreDefaultWindowState(slots::Slot f) override { inner_.StoreDefaultWindowState(f); }
+    void StoreRecordCount(slots::Slot f, int32_t n) override { inner_.StoreRecordCount(f, n); }
+    void DefineFields(DocumentRecord* d) override { inner_.DefineFields(d); }
+    void AddFirstRecord(DocumentRecord* d) override { inner_.AddFirstRecord(d); }
+    void StoreCopyWindowState(DocumentRecord* d, slots::Slot c, bool exclusive,
+                              bool clone) override {
+        inner_.StoreCopyWindowState(d, c, exclusive, clone);
+    }
+    void MarkClonedState(slots::Slot c) override { inner_.MarkClonedState(c); }
+    void CopyNameIndexes(slots::Slot source, slots::Slot c) override {
+        cursor = CurrentCursorKind();
+        inner_.CopyNameIndexes(source, c);
+    }
+    void DrawBitmapMasked(HBITMAP b, const Rect* r, uint32_t t) override {
+        inner_.DrawBitmapMasked(b, r, t);
+    }
+    int16_t cursor = -1;
+
+  private:
+    NewFileServices& inner_;
+};
+
 TEST_F(NewFilesTest, EachKindOfCopyCarriesItsRecordsMarkerAndSharingState) {
     struct Case {
         const char* what;
@@ -325,13 +370,17 @@ TEST_F(NewFilesTest, EachKindOfCopyCarriesItsRecordsMarkerAndSharingState) {
     };
     DocumentRecord* d = NewFile("Sales.QZ3");
     ASSERT_NE(d, nullptr);
+    CloneCursorWitness witness;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Reported().clear();
         AcquireDefinitionAccess(d, !c.hosted);
         FileSpec destination = Spec("Copy.QZ3");
         uint8_t kind = c.kind;
+        const int16_t depth = CursorDepth();
         EXPECT_TRUE(SaveCopyAs(d, &destination, &kind, true, false));
+        EXPECT_EQ(CursorDepth(), depth);
+        if (c.kind == kCopyClone) EXPECT_EQ(witness.cursor, kWatchKind) << "the watch while it copies";
         EXPECT_TRUE(Reported().empty() || Reported() == std::vector<int16_t>{0});
         const FileFacts f = Facts("Copy.QZ3");
         EXPECT_EQ(f.records, c.records);

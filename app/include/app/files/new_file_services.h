@@ -1,8 +1,8 @@
 // What making a new file and copying one ask of the layers above the files
-// layer: the window's stored state, the page set-up, Define Fields, the
-// first record, the document state of a clone and the named objects'
-// indexes; the banner's masked bitmap. The commands layer installs the
-// answers.
+// layer: the window's stored state, the page set-up, the first layout's
+// parts, Define Fields, the first record, the document state of a clone
+// and the named objects' indexes; the banner's masked bitmap. The commands
+// layer installs the answers.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -24,6 +24,10 @@ class NewFileServices {
     // The default page set-up record {2}{2}; nothing where no printing
     // layer answers.
     virtual void StoreDefaultPageSetup(slots::Slot) {}
+    // The first layout of the new file, current in its window, given its
+    // standard parts and written back; nothing where no layout layer
+    // answers.
+    virtual void LayOutFirstLayout(DocumentRecord*) {}
     // The clean-close marker {2}{4} with the count.
     virtual void StoreRecordCount(slots::Slot file, int32_t count) = 0;
     // Define Fields on the new file (its window painted first).

@@ -107,6 +107,7 @@ inline constexpr uint8_t kQueuedKeys = 200;
 // Under top::kDocument (7, 8).
 namespace document {
 inline constexpr uint8_t kCurrentLayout = 1;  // the layout shown last
+inline constexpr uint8_t kPageSetup = 2;      // 2/2/k: the page set-up (page_setup below)
 inline constexpr uint8_t kSavedValues =
     3;  // 2/3/R: a record's values saved for revert and reinversion
 inline constexpr uint8_t kRecordCount = 4;  // the record count of a properly closed file
@@ -122,6 +123,13 @@ inline constexpr uint8_t kWebSettings = 25;    // 25/k: the web view settings
 inline constexpr uint8_t kStatistics = 252;    // the usage statistics, 236 bytes
 inline constexpr uint8_t kCreationDate = 253;  // "m/d/yy": the day a new file was made
 }  // namespace document
+
+// Under document::kPageSetup (2/2).
+namespace page_setup {
+inline constexpr uint8_t kOlderRecord = 1;  // 2/2/1: an older generation's record, 122 bytes
+inline constexpr uint8_t kDevice = 2;       // 2/2/2: the header, 26 bytes, then the device mode
+inline constexpr uint8_t kOptions = 3;      // 2/2/3: the print options, 24 bytes
+}  // namespace page_setup
 
 // Under document::kWebSettings (2/25): what the file's sharing through
 // plug-ins keeps.
