@@ -380,7 +380,9 @@ TEST_F(NewFilesTest, EachKindOfCopyCarriesItsRecordsMarkerAndSharingState) {
         const int16_t depth = CursorDepth();
         EXPECT_TRUE(SaveCopyAs(d, &destination, &kind, true, false));
         EXPECT_EQ(CursorDepth(), depth);
-        if (c.kind == kCopyClone) EXPECT_EQ(witness.cursor, kWatchKind) << "the watch while it copies";
+        if (c.kind == kCopyClone) {
+            EXPECT_EQ(witness.cursor, kWatchKind) << "the watch while it copies";
+        }
         EXPECT_TRUE(Reported().empty() || Reported() == std::vector<int16_t>{0});
         const FileFacts f = Facts("Copy.QZ3");
         EXPECT_EQ(f.records, c.records);

@@ -162,12 +162,44 @@ def admission(q, r):
     return f"refused {result}"
 
 
+def le32(b, at):
+    need(at + 4 <= len(b), f"long at {at} past the end")
+    return struct.unpack_from("<i", b, at)[0]
+
+
+def layout_key(b, at, what):
+    """A layout key at `at` (at most 7 bytes, a one-segment key path or
+    none) ending the message."""
+    key, end = pstr(b, at)
+    need(end == len(b), f"{what}: the key ends it")
+    need(len(key) <= 7 and (not key or key[0] == len(key) - 1),
+         f"{what}: a key of one segment, at most 7 bytes")
+    return key
+
+
+def resolve_layout(q, r):
+    layout_key(q, 4, "layout key request")
+    position = le32(r, 0)
+    key = layout_key(r, 4, "layout key reply")
+    need(position >= 0, "layout key reply: a position")
+    return f"layout {key.hex() or 'none'} at {position}"
+
+
+def layout_at(q, r):
+    wanted = le32(q, 4)
+    layout_key(q, 8, "layout at request")
+    reached = le32(r, 4)
+    key = layout_key(r, 8, "layout at reply")
+    need(0 <= reached, "layout at reply: the place reached")
+    return f"layout {wanted} -> {reached} {key.hex() or 'none'}"
+
+
 DECODERS = {
     0: open_file, 8: get, 9: put, 10: delete, 11: step, 12: step,
     13: lambda q, r: level(q, r, 13), 14: lambda q, r: level(q, r, 14),
     5: cursor, 6: cursor, 2: plain, 15: plain, 21: plain, 32: hello,
     24: lambda q, r: download(q, r, 24), 25: lambda q, r: download(q, r, 25),
-    23: file_counters, 41: today_check, 57: admission,
+    23: file_counters, 41: today_check, 57: admission, 37: resolve_layout, 38: layout_at,
 }
 # What the recorded run must hold: open, the admission, get, put, next,
 # prev, level find and create, delete, free.

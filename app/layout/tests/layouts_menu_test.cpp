@@ -144,7 +144,7 @@ TEST_F(LayoutsMenuTest, SwitchingLayoutsKeepsChangesAndFallsBackToANeighbour) {
 // the one it showed last, else the first of the order (a layout gone gives
 // its neighbour). Closing keeps the one shown and frees its lists.
 TEST_F(LayoutsMenuTest, AnOpeningWindowShowsTheLayoutShownLastElseTheFirst) {
-    const FileSpec spec = d_->spec;
+    FileSpec spec = d_->spec;
     const auto reopen = [&](const uint8_t* shown) {
         CloseDocumentFile(d_);
         d_ = nullptr;
