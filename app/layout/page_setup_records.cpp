@@ -12,8 +12,7 @@ namespace {
 
 // Print options (offsets of the stored record).
 constexpr size_t kChoiceAt = 4, kBlankStyleAt = 5, kFirstPageAt = 12, kLastPageAt = 14,
-                 kCopiesAt = 16, kScaleAt = 18, kPortraitAt = 20, kAllPagesAt = 21,
-                 kCollateAt = 23;
+                 kCopiesAt = 16, kScaleAt = 18, kPortraitAt = 20, kAllPagesAt = 21, kCollateAt = 23;
 constexpr uint8_t kRecordsBrowsed = 1, kAsFormatted = 1;
 constexpr uint16_t kLastPage = 9999, kFullScale = 100;
 // The header's printable page (points), after its flag byte.
@@ -57,6 +56,7 @@ std::array<uint8_t, kPageHeaderBytes + kDeviceModeBytes> DefaultPageDeviceBytes(
 void StoreDefaultPageSetup(slots::Slot file) {
     WorkSlot level;
     SlotCreateLevel(file, KeyPath{top::kDocument, document::kPageSetup}.data(), level.slot);
-    (void)SlotPutSized(level.slot, KeyPath{page_setup::kOptions}.data(), DefaultPrintOptionsBytes());
+    (void)SlotPutSized(level.slot, KeyPath{page_setup::kOptions}.data(),
+                       DefaultPrintOptionsBytes());
     (void)SlotPutSized(level.slot, KeyPath{page_setup::kDevice}.data(), DefaultPageDeviceBytes());
 }

@@ -62,9 +62,10 @@ std::vector<TurnedPoint> Outline(TurnedShape shape, const Rect& laid, int16_t co
         case TurnedShape::kRoundRect: {
             const double radius = std::min({corner / 2.0, (r - l) / 2, (b - t) / 2});
             // Each corner's centre and the angle its quarter starts at.
-            const TurnedPoint centres[] = {
-                {r - radius, t + radius}, {r - radius, b - radius},
-                {l + radius, b - radius}, {l + radius, t + radius}};
+            const TurnedPoint centres[] = {{r - radius, t + radius},
+                                           {r - radius, b - radius},
+                                           {l + radius, b - radius},
+                                           {l + radius, t + radius}};
             for (int c = 0; c < 4; ++c)
                 for (int i = 0; i <= kCornerSteps; ++i) {
                     const double a = std::numbers::pi / 2 * (c - 1 + double(i) / kCornerSteps);
@@ -191,8 +192,8 @@ TurnedPoint TurnAboutCentre(const Rect& frame, int16_t angle, double h, double v
 void PaintTurnedShape(TurnedShape shape, const Rect& frame, int16_t angle, int16_t corner) {
     if (shape == TurnedShape::kLine || !CurrentPort) return;
     const FrameClip clip(frame);
-    HGLOBAL polygon = TurnedPolygon(Outline(shape, UnturnedFrame(frame, angle), corner), frame,
-                                    angle, 0, 0);
+    HGLOBAL polygon =
+        TurnedPolygon(Outline(shape, UnturnedFrame(frame, angle), corner), frame, angle, 0, 0);
     if (!polygon) return;
     ML_PaintPoly(CurrentPort, polygon);
     GlobalFree(polygon);
