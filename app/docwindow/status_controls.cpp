@@ -10,6 +10,7 @@
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_drawing.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/status_popups.h"
 #include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/scripts/script_state.h"
@@ -95,12 +96,21 @@ void DrawModeControls(DocumentRecord* d) {
         const Rect r = Item(id);
         switch (id) {
             case kItemOmitBox: {
-                const Rect box{int16_t(r.left + 2), int16_t(r.top + 3), int16_t(r.left + 14),
-                               int16_t(r.top + 15)};
+                // A 12-pixel box at scale 1, 2 in and 3 down, grown with the scale.
+                const double scale = StatusGeometry().scale;
+                const auto at = [&](int v) { return int16_t(v * scale); };
+                const Rect box{int16_t(r.left + at(2)), int16_t(r.top + at(3)),
+                               int16_t(r.left + at(14)), int16_t(r.top + at(15))};
                 FillRectSolid(&box, &kWhite);
                 RGBForeColor(&kBlack);
                 FrameRect(&box);
-                MoveTo(int16_t(box.right + 4), int16_t(r.bottom - 4));
+                if (RequestOmits(d)) {
+                    MoveTo(box.left, box.top);
+                    LineTo(int16_t(box.right - 1), int16_t(box.bottom - 1));
+                    MoveTo(box.left, int16_t(box.bottom - 1));
+                    LineTo(int16_t(box.right - 1), box.top);
+                }
+                MoveTo(int16_t(box.right + at(4)), int16_t(box.bottom - at(2)));
                 DrawString(reinterpret_cast<const uint8_t*>("\x04Omit"));
                 break;
             }
@@ -139,8 +149,10 @@ bool ModeControlsClick(DocumentRecord* d, Point where) {
                 CancelButton(d, false);
                 break;
             case kItemOmitBox:
+                OmitBoxClick(d);
+                break;
             case kItemSymbolsPopUp:
-                StatusAreaKey(d, id == kItemOmitBox ? 'O' : 'M', kCommandModifier);
+                SymbolsPopUp(d);
                 break;
             default:
                 break;

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_controls.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/status_popups.h"
 #include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
@@ -62,15 +64,15 @@ int16_t TextWidth(const std::string& text) {
 
 // A line of text at the margin, its band cleared first; with separator an
 // etched line one and a half lines above.
-void Label(int16_t y, const std::string& text, bool separator) {
-    const StatusMetrics& m = StatusGeometry();
+void Separator(int16_t y) {
     const int16_t x = Item(kItemSeparator).left;
-    if (separator) {
-        const Rect line{x, int16_t(y - m.lineHeight * 3 / 2), int16_t(m.areaWidth - x),
-                        int16_t(y - m.lineHeight * 3 / 2 + 2)};
-        DrawEtchedSeparator(&line, 0);
-    }
-    Text(x, y, text);
+    const Rect line{x, y, int16_t(StatusGeometry().areaWidth - x), int16_t(y + 2)};
+    DrawEtchedSeparator(&line, 0);
+}
+
+void Label(int16_t y, const std::string& text, bool separator) {
+    if (separator) Separator(int16_t(y - StatusGeometry().lineHeight * 3 / 2));
+    Text(Item(kItemSeparator).left, y, text);
 }
 
 void DrawPageLines(const Rect& page, int16_t drop) {
@@ -144,9 +146,7 @@ void DrawBottomRow(DocumentRecord* d, int16_t portBottom) {
     button(row[kItemStatusToggle - kItemBottomRow], StatusAreaShown(d) ? "<" : ">",
            d->windowFlags & kWindowFlagStatusLocked);
     if (d->windowMode == kModeLayout) button(row[kItemPartLabel - kItemBottomRow], "=", false);
-    static constexpr const char* kModes[] = {"Browse", "Find", "Layout", "Preview"};
-    button(row[kItemModePopUp - kItemBottomRow], kModes[std::min<uint8_t>(d->windowMode, 3)],
-           false);
+    button(row[kItemModePopUp - kItemBottomRow], ModePopUpLabel(d), false);
 }
 
 void Count(int16_t y, int32_t n) {
@@ -211,6 +211,7 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
             case kModeFind:
                 Label(y0, Indexed(kRequestsText), false);
                 Count(int16_t(y0 + l), GetBookPosition(d).total);
+                Separator(int16_t(y0 + l * 3 / 2));
                 break;
             case kModePreview:
                 Label(y0, Indexed(kPagesText), false);
@@ -218,6 +219,7 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
                     Count(int16_t(y0 + l), d->previewPages);
                 else
                     Label(int16_t(y0 + l), "?", false);
+                Separator(int16_t(y0 + l * 3 / 2));
                 break;
             case kModeLayout:
                 Label(y0, Indexed(kLayoutsText), false);
@@ -272,7 +274,18 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
             (void)SetStatusAreaShown(d, true, false);
         return true;
     }
+    if (in(row[kItemModePopUp - kItemBottomRow])) {
+        ModePopUpClick(d, row[kItemModePopUp - kItemBottomRow]);
+        return true;
+    }
     if (!StatusAreaShown(d) || PointH(where) >= d->contentRect.left) return false;
+    if (TabOrderToolOn()) return true;
+    Rect layouts = Item(kItemLayoutsPopUp);
+    if (InListView(d)) layouts.bottom = int16_t(layouts.bottom - 4);
+    if (in(layouts)) {
+        LayoutPopUpClick(d);
+        return true;
+    }
     if (ModeControlsClick(d, where)) return true;
     const BookPosition at = GetBookPosition(d);
     if (NumberEntryActive(d) && !in(Item(kItemNumberBox))) CancelNumberEntry();
