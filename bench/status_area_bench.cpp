@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_drawing.h"
 #include "app/docwindow/status_metrics.h"
