@@ -16,7 +16,10 @@
 #include "app/scripts/script_state.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
+#include "app/support/port_stack.h"
 #include "app/support/resource_access.h"
+#include "app/support/window_calls.h"
+#include "toolbox/port_coords.h"
 
 namespace {
 
@@ -136,10 +139,54 @@ void DrawModeControls(DocumentRecord* d) {
     }
 }
 
+uint8_t TrackStatusButton(DocumentRecord* d, const std::vector<StatusButtonAt>& buttons,
+                          Point where) {
+    const auto under = [&](Point p) -> const StatusButtonAt* {
+        for (const StatusButtonAt& b : buttons)
+            if (PtInRect(p, &b.rect)) return &b;
+        return nullptr;
+    };
+    const bool draw = d->window != nullptr;
+    if (draw) {
+        PushPort();
+        SetWindowPort(&d->drawing, kWholeWindowPart);
+    }
+    const auto invert = [&](const StatusButtonAt* b) {
+        if (!draw || !b) return;
+        Rect inner = b->rect;
+        InsetRect(&inner, 1, 1);
+        InvertRect(&inner);
+    };
+    // The press point counts first; the mouse is read only while the
+    // button is still down.
+    Point mouse = where;
+    const StatusButtonAt* shown = nullptr;
+    for (;;) {
+        const StatusButtonAt* now = under(mouse);
+        if (now != shown) {
+            invert(shown);
+            invert(now);
+            shown = now;
+        }
+        if (!StillDown()) break;
+        GetMouse(&mouse);
+    }
+    invert(shown);
+    if (draw) PopPort();
+    return shown ? shown->id : uint8_t(kItemNone);
+}
+
 bool ModeControlsClick(DocumentRecord* d, Point where) {
-    for (uint8_t id : VisibleModeControls(d)) {
+    const std::vector<uint8_t> visible = VisibleModeControls(d);
+    std::vector<StatusButtonAt> buttons;
+    for (uint8_t id : visible)
+        if (id != kItemSymbolsLabel && id != kItemSymbolsPopUp && id != kItemPausedLabel)
+            buttons.push_back({id, Item(id)});
+    for (uint8_t id : visible) {
         const Rect r = Item(id);
         if (!PtInRect(where, &r)) continue;
+        if (id != kItemSymbolsPopUp && id != kItemSymbolsLabel && id != kItemPausedLabel)
+            id = TrackStatusButton(d, buttons, where);
         switch (id) {
             case kItemFindButton:
             case kItemContinue:

@@ -257,20 +257,18 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
     const std::array<Rect, 8> row = PositionBottomStrip(d, int16_t(client.bottom));
     auto in = [&](const Rect& r) { return PtInRect(where, &r); };
     const bool zoomLocked = !withoutTracking && (d->windowFlags & kWindowFlagZoomLocked);
-    if (in(row[kItemZoomBox - kItemBottomRow])) {
-        if (!zoomLocked) (void)ToggleZoomBox(d);
-        return true;
-    }
-    if (in(row[kItemZoomOut - kItemBottomRow])) {
-        if (!zoomLocked) (void)SetZoomLevel(d, -2);
-        return true;
-    }
-    if (in(row[kItemZoomIn - kItemBottomRow])) {
-        if (!zoomLocked) (void)SetZoomLevel(d, -1);
-        return true;
-    }
-    if (in(row[kItemStatusToggle - kItemBottomRow])) {
-        if (!(d->windowFlags & kWindowFlagStatusLocked) && CommitEditedField(d))
+    // The zoom items and the toggle act when the press ends on them.
+    for (uint8_t id = kItemZoomBox; id <= kItemStatusToggle; ++id) {
+        const Rect& r = row[id - kItemBottomRow];
+        if (!in(r)) continue;
+        const bool locked =
+            id == kItemStatusToggle ? (d->windowFlags & kWindowFlagStatusLocked) != 0 : zoomLocked;
+        if (locked || (!withoutTracking && TrackStatusButton(d, {{id, r}}, where) != id))
+            return true;
+        if (id == kItemZoomBox) (void)ToggleZoomBox(d);
+        if (id == kItemZoomOut) (void)SetZoomLevel(d, -2);
+        if (id == kItemZoomIn) (void)SetZoomLevel(d, -1);
+        if (id == kItemStatusToggle && CommitEditedField(d))
             (void)SetStatusAreaShown(d, true, false);
         return true;
     }

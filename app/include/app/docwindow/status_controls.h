@@ -22,6 +22,16 @@ inline constexpr int16_t kNoFieldBeingEntered = 3850, kInsertionRefused = 201;
 std::vector<uint8_t> VisibleModeControls(const DocumentRecord* document);
 // Draws them into the current port.
 void DrawModeControls(DocumentRecord* document);
+// A button of the status area and where it stands now.
+struct StatusButtonAt {
+    uint8_t id = 0;
+    Rect rect{};
+};
+// Follows a press from a point while the mouse button stays down, the
+// button under the mouse shown pressed (inverted, so that drawing it twice
+// takes it away); the id of the button released on, kItemNone for none.
+uint8_t TrackStatusButton(DocumentRecord* document, const std::vector<StatusButtonAt>& buttons,
+                          Point where);
 // A click on one of them (none: false). The Find button and Continue run
 // ContinueButton, Cancel runs CancelButton, the Omit box and the symbols
 // pop-up go to the installed pop-up action.
