@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/docwindow/doc_window.h"
@@ -24,6 +25,7 @@
 #include "app/records/related_sets.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
+#include "bitmap_port.h"
 #include "engine_host.h"
 #include "loopback_run.h"
 #include "one_value_records.h"
@@ -166,15 +168,7 @@ void PageThroughRecords(benchmark::State& state) {
     QDrawCacheInit();
     Load3DColors();
     InitStatusArea();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    GrafPort port{};
-    port.dc = dc;
-    port.portRect = Rect{0, 0, kWidth, kHeight};
-    CurrentPort = ML_OpenPort(&port);
+    std::optional<qxbench::BitmapPort> port(std::in_place, kWidth, kHeight);
     PangoStatusArea reference;
     const StatusItemTable table = StatusGeometry().table;
     const int32_t total = int32_t(g_records);
@@ -199,11 +193,7 @@ void PageThroughRecords(benchmark::State& state) {
         " (target at most 2)\n",
         g_records, state.counters["ours_us"] / 1e3, state.counters["pango_cairo_us"] / 1e3,
         double(state.counters["ratio"]));
-    ClosePort(&port);
-    CurrentPort = nullptr;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    port.reset();
     QDrawCacheClose();
     CloseDocWindow(d);
     CloseDocumentFile(d);

@@ -233,6 +233,18 @@ int16_t InsertFindSymbol(DocumentRecord* d, int16_t item) {
     return 0;
 }
 
+int16_t StatusAreaCursor(const DocumentRecord* d, Point where) {
+    const auto in = [&](uint8_t id) {
+        const Rect r = Item(id);
+        return PtInRect(where, &r);
+    };
+    if (NumberEntryActive(d) && in(kItemNumberBox)) return kStatusIBeamCursor;
+    if (d->windowMode == kModeLayout && StatusAreaShown(d) &&
+        (in(kItemFieldTool) || in(kItemPartTool)))
+        return kStatusToolCursor;
+    return 0;
+}
+
 std::optional<StatusHelp> StatusAreaHelpAt(DocumentRecord* d, Point where, int16_t portBottom) {
     const StatusMetrics& m = StatusGeometry();
     const uint16_t topic = kModeTopics[std::min<uint8_t>(d->windowMode, 3)];

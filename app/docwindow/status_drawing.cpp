@@ -192,16 +192,18 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
                                  std::min<size_t>(d->layoutName[0], d->layoutName.size() - 1));
         Text(int16_t(popUp.left + 4), int16_t(popUp.bottom - 5), layout);
         const int16_t y0 = int16_t(Item(kItemSeparator).top + m.lineHeight), l = m.lineHeight;
+        // The position and count, asked once: counting a large set is not free.
+        const BookPosition at = GetBookPosition(d);
         switch (d->windowMode) {
             case kModeBrowse: {
                 const int32_t all = d->mainInstance ? d->recordCount : 0;
                 Label(y0, Indexed(kRecordsText), false);
-                Count(int16_t(y0 + l), d->foundSubset ? all : GetBookPosition(d).total);
+                Count(int16_t(y0 + l), d->foundSubset ? all : at.total);
                 const std::string sort =
                     Indexed(int16_t(kUnsortedText + std::min<uint8_t>(d->sorted, 2)));
                 if (d->foundSubset) {
                     Label(int16_t(y0 + 3 * l), Indexed(kFoundText), true);
-                    Count(int16_t(y0 + 4 * l), GetBookPosition(d).total);
+                    Count(int16_t(y0 + 4 * l), at.total);
                     Label(int16_t(y0 + 6 * l), sort, true);
                 } else {
                     Label(int16_t(y0 + 3 * l), sort, true);
@@ -210,7 +212,7 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
             }
             case kModeFind:
                 Label(y0, Indexed(kRequestsText), false);
-                Count(int16_t(y0 + l), GetBookPosition(d).total);
+                Count(int16_t(y0 + l), at.total);
                 Separator(int16_t(y0 + l * 3 / 2));
                 break;
             case kModePreview:
@@ -228,7 +230,6 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
             default:
                 break;
         }
-        const BookPosition at = GetBookPosition(d);
         DrawBook(d, at.position, at.total, false);
         DrawModeControls(d);
     }

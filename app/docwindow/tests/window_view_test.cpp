@@ -576,6 +576,35 @@ TEST_F(StatusControlsTest, HelpNamesTheItemAndItsGroupByMode) {
     d_->windowMode = kModeBrowse;
 }
 
+TEST_F(StatusControlsTest, TheCursorIsTheIBeamOverTheEditedBoxAndTheToolsKindInLayout) {
+    AddNamed({"A", "B"});
+    OpenWindow();
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        bool editing;
+        int16_t h, v, cursor;
+    };
+    const Case cases[] = {
+        {"the number box, not edited", kModeBrowse, false, 20, 80, 0},
+        {"the number box, edited", kModeBrowse, true, 20, 80, kStatusIBeamCursor},
+        {"beside the edited box", kModeBrowse, true, 20, 60, 0},
+        {"the Field tool in Layout", kModeLayout, false, 20, 200, kStatusToolCursor},
+        {"the Part tool in Layout", kModeLayout, false, 20, 220, kStatusToolCursor},
+        {"the same place in Browse", kModeBrowse, false, 20, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d_->windowMode = c.mode;
+        if (c.editing) {
+            ASSERT_TRUE(BeginNumberEntry(d_));
+        }
+        EXPECT_EQ(StatusAreaCursor(d_, At(c.h, c.v)), c.cursor);
+        CancelNumberEntry();
+    }
+    d_->windowMode = kModeBrowse;
+}
+
 TEST_F(StatusControlsTest, AFindSymbolNeedsAFindFieldBeingEntered) {
     responder.ExpectAlert(9999, 1);
     EXPECT_EQ(InsertFindSymbol(d_, 1), kNoFieldBeingEntered);

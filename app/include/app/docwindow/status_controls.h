@@ -40,6 +40,12 @@ bool ModeControlsClick(DocumentRecord* document, Point where);
 // the find field being entered; 0, or the error (reported).
 int16_t InsertFindSymbol(DocumentRecord* document, int16_t item);
 
+// The cursor kind over a point of the status strip: the I-beam (1) over
+// the number box while it is edited, kind 11 over the Field and Part tools
+// in Layout, else the arrow (0).
+inline constexpr int16_t kStatusIBeamCursor = 1, kStatusToolCursor = 11;
+int16_t StatusAreaCursor(const DocumentRecord* document, Point where);
+
 // Context help: the topic (170 Browse, 171 Layout, 172 Find, 173
 // Preview), the help index of the item (resource "HLPX" 1100) and the
 // rectangle to highlight (the item's, or its group's); none where no item
