@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "app/support/drawing_calls.h"
 #include "app/support/fonts.h"
 #include "app/support/toolbox_context.h"
+#include "bitmap_port.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
@@ -137,15 +139,7 @@ void DrawForms(benchmark::State& state) {
     BuildFile(d);
     QDrawCacheInit();
     InitDefaultTextsAndFonts();
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    GrafPort port{};
-    port.dc = dc;
-    port.portRect = Rect{0, 0, kWidth, kHeight};
-    CurrentPort = ML_OpenPort(&port);
+    std::optional<qxbench::BitmapPort> port(std::in_place, kWidth, kHeight);
     const uint8_t level[] = {2, 1, 13};
     PangoForm reference;
     const int16_t body = FindPartOfKind(d, kPartBody);
@@ -176,11 +170,7 @@ void DrawForms(benchmark::State& state) {
         " (target at most 2)\n",
         g_records, kFields, state.counters["ours_us"] / 1e3, state.counters["pango_cairo_us"] / 1e3,
         double(state.counters["ratio"]));
-    ClosePort(&port);
-    CurrentPort = nullptr;
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    port.reset();
     CloseDocumentFile(d);
 }
 

@@ -7,7 +7,9 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/status_controls.h"
 #include "app/docwindow/status_drawing.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/files/close_files.h"
 #include "app/scripts/script_state.h"
 #include "app/support/app_busy.h"
@@ -16,6 +18,7 @@
 #include "app/support/menu_state_services.h"
 #include "app/support/window_calls.h"
 #include "toolbox/os_utilities.h"
+#include "toolbox/port_coords.h"
 #include "win/frames.h"
 #include "win/windows.h"
 
@@ -79,6 +82,14 @@ void AdjustDocumentCursor(WindowPtr w) {
     DocumentRecord* d = RecordOf(w);
     if (!d || GetModelessDialogHook()) {
         SetCursorKind(kArrowKind);
+        return;
+    }
+    // Over the status strip the status area says.
+    SetPort(&w->port);
+    Point mouse{};
+    GetMouse(&mouse);
+    if (StatusAreaShown(d) && PointH(mouse) < d->contentRect.left) {
+        SetCursorKind(StatusAreaCursor(d, mouse));
         return;
     }
     const ActiveFieldState& a = ActiveField();

@@ -10,6 +10,7 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_area_commands.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/status_popups.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/docwindow/window_modes.h"
@@ -22,7 +23,6 @@ namespace {
 
 NumberEntry g_entry;
 StatusFindAction g_findAction = nullptr;
-StatusPopUpAction g_popUpAction = nullptr;
 
 constexpr uint8_t kEscapeCode = 0x35, kReturn = 0x0D, kEnter = 3, kBackspace = 8, kDelete = 0x7F;
 constexpr int32_t kVirtualF2 = 0x71, kVirtualF3 = 0x72;
@@ -91,7 +91,7 @@ void GoToBookPosition(DocumentRecord* d, int32_t from, int32_t to, int32_t total
             d->currentPage = to;
             break;
         case kModeLayout:
-            GoToLayout(d, int16_t(to));
+            SwitchToLayoutAt(d, int16_t(to));
             break;
         default:
             return;
@@ -152,15 +152,16 @@ void StatusAreaKey(DocumentRecord* d, int32_t key, uint16_t modifiers) {
         return;
     }
     if (function && key == kVirtualF2) {
-        if (StatusAreaShown(d) && !CurrentScript().running && g_popUpAction)
-            g_popUpAction(d, kItemLayoutsPopUp);
+        if (StatusAreaShown(d) && !CurrentScript().running) LayoutPopUpClick(d);
         return;
     }
     const uint8_t c = uint8_t(key & 0xFF), code = uint8_t((key >> 8) & 0xFF);
     if (d->windowMode == kModeFind && (modifiers & kCommandModifier) && StatusAreaShown(d) &&
         !CurrentScript().running && (c == 'O' || c == 'M' || c == 'o' || c == 'm')) {
-        if (g_popUpAction)
-            g_popUpAction(d, (c == 'O' || c == 'o') ? kItemOmitBox : kItemSymbolsPopUp);
+        if (c == 'O' || c == 'o')
+            OmitBoxClick(d);
+        else
+            SymbolsPopUp(d);
         return;
     }
     const bool editing =
@@ -211,10 +212,6 @@ void CancelButton(DocumentRecord* d, bool animate) {
 
 void SetStatusFindAction(StatusFindAction action) {
     g_findAction = action;
-}
-
-void SetStatusPopUpAction(StatusPopUpAction action) {
-    g_popUpAction = action;
 }
 
 void ResetNumberEntryForTest() {

@@ -10,12 +10,16 @@
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_drawing.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/status_popups.h"
 #include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/scripts/script_state.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
+#include "app/support/port_stack.h"
 #include "app/support/resource_access.h"
+#include "app/support/window_calls.h"
+#include "toolbox/port_coords.h"
 
 namespace {
 
@@ -95,12 +99,21 @@ void DrawModeControls(DocumentRecord* d) {
         const Rect r = Item(id);
         switch (id) {
             case kItemOmitBox: {
-                const Rect box{int16_t(r.left + 2), int16_t(r.top + 3), int16_t(r.left + 14),
-                               int16_t(r.top + 15)};
+                // A 12-pixel box at scale 1, 2 in and 3 down, grown with the scale.
+                const double scale = StatusGeometry().scale;
+                const auto at = [&](int v) { return int16_t(v * scale); };
+                const Rect box{int16_t(r.left + at(2)), int16_t(r.top + at(3)),
+                               int16_t(r.left + at(14)), int16_t(r.top + at(15))};
                 FillRectSolid(&box, &kWhite);
                 RGBForeColor(&kBlack);
                 FrameRect(&box);
-                MoveTo(int16_t(box.right + 4), int16_t(r.bottom - 4));
+                if (RequestOmits(d)) {
+                    MoveTo(box.left, box.top);
+                    LineTo(int16_t(box.right - 1), int16_t(box.bottom - 1));
+                    MoveTo(box.left, int16_t(box.bottom - 1));
+                    LineTo(int16_t(box.right - 1), box.top);
+                }
+                MoveTo(int16_t(box.right + at(4)), int16_t(box.bottom - at(2)));
                 DrawString(reinterpret_cast<const uint8_t*>("\x04Omit"));
                 break;
             }
@@ -126,10 +139,54 @@ void DrawModeControls(DocumentRecord* d) {
     }
 }
 
+uint8_t TrackStatusButton(DocumentRecord* d, const std::vector<StatusButtonAt>& buttons,
+                          Point where) {
+    const auto under = [&](Point p) -> const StatusButtonAt* {
+        for (const StatusButtonAt& b : buttons)
+            if (PtInRect(p, &b.rect)) return &b;
+        return nullptr;
+    };
+    const bool draw = d->window != nullptr;
+    if (draw) {
+        PushPort();
+        SetWindowPort(&d->drawing, kWholeWindowPart);
+    }
+    const auto invert = [&](const StatusButtonAt* b) {
+        if (!draw || !b) return;
+        Rect inner = b->rect;
+        InsetRect(&inner, 1, 1);
+        InvertRect(&inner);
+    };
+    // The press point counts first; the mouse is read only while the
+    // button is still down.
+    Point mouse = where;
+    const StatusButtonAt* shown = nullptr;
+    for (;;) {
+        const StatusButtonAt* now = under(mouse);
+        if (now != shown) {
+            invert(shown);
+            invert(now);
+            shown = now;
+        }
+        if (!StillDown()) break;
+        GetMouse(&mouse);
+    }
+    invert(shown);
+    if (draw) PopPort();
+    return shown ? shown->id : uint8_t(kItemNone);
+}
+
 bool ModeControlsClick(DocumentRecord* d, Point where) {
-    for (uint8_t id : VisibleModeControls(d)) {
+    const std::vector<uint8_t> visible = VisibleModeControls(d);
+    std::vector<StatusButtonAt> buttons;
+    for (uint8_t id : visible)
+        if (id != kItemSymbolsLabel && id != kItemSymbolsPopUp && id != kItemPausedLabel)
+            buttons.push_back({id, Item(id)});
+    for (uint8_t id : visible) {
         const Rect r = Item(id);
         if (!PtInRect(where, &r)) continue;
+        if (id != kItemSymbolsPopUp && id != kItemSymbolsLabel && id != kItemPausedLabel)
+            id = TrackStatusButton(d, buttons, where);
         switch (id) {
             case kItemFindButton:
             case kItemContinue:
@@ -139,8 +196,10 @@ bool ModeControlsClick(DocumentRecord* d, Point where) {
                 CancelButton(d, false);
                 break;
             case kItemOmitBox:
+                OmitBoxClick(d);
+                break;
             case kItemSymbolsPopUp:
-                StatusAreaKey(d, id == kItemOmitBox ? 'O' : 'M', kCommandModifier);
+                SymbolsPopUp(d);
                 break;
             default:
                 break;
@@ -171,6 +230,18 @@ int16_t InsertFindSymbol(DocumentRecord* d, int16_t item) {
         ReportError(kInsertionRefused);
         return kInsertionRefused;
     }
+    return 0;
+}
+
+int16_t StatusAreaCursor(const DocumentRecord* d, Point where) {
+    const auto in = [&](uint8_t id) {
+        const Rect r = Item(id);
+        return PtInRect(where, &r);
+    };
+    if (NumberEntryActive(d) && in(kItemNumberBox)) return kStatusIBeamCursor;
+    if (d->windowMode == kModeLayout && StatusAreaShown(d) &&
+        (in(kItemFieldTool) || in(kItemPartTool)))
+        return kStatusToolCursor;
     return 0;
 }
 

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_controls.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/status_popups.h"
 #include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
@@ -62,15 +64,15 @@ int16_t TextWidth(const std::string& text) {
 
 // A line of text at the margin, its band cleared first; with separator an
 // etched line one and a half lines above.
-void Label(int16_t y, const std::string& text, bool separator) {
-    const StatusMetrics& m = StatusGeometry();
+void Separator(int16_t y) {
     const int16_t x = Item(kItemSeparator).left;
-    if (separator) {
-        const Rect line{x, int16_t(y - m.lineHeight * 3 / 2), int16_t(m.areaWidth - x),
-                        int16_t(y - m.lineHeight * 3 / 2 + 2)};
-        DrawEtchedSeparator(&line, 0);
-    }
-    Text(x, y, text);
+    const Rect line{x, y, int16_t(StatusGeometry().areaWidth - x), int16_t(y + 2)};
+    DrawEtchedSeparator(&line, 0);
+}
+
+void Label(int16_t y, const std::string& text, bool separator) {
+    if (separator) Separator(int16_t(y - StatusGeometry().lineHeight * 3 / 2));
+    Text(Item(kItemSeparator).left, y, text);
 }
 
 void DrawPageLines(const Rect& page, int16_t drop) {
@@ -144,9 +146,7 @@ void DrawBottomRow(DocumentRecord* d, int16_t portBottom) {
     button(row[kItemStatusToggle - kItemBottomRow], StatusAreaShown(d) ? "<" : ">",
            d->windowFlags & kWindowFlagStatusLocked);
     if (d->windowMode == kModeLayout) button(row[kItemPartLabel - kItemBottomRow], "=", false);
-    static constexpr const char* kModes[] = {"Browse", "Find", "Layout", "Preview"};
-    button(row[kItemModePopUp - kItemBottomRow], kModes[std::min<uint8_t>(d->windowMode, 3)],
-           false);
+    button(row[kItemModePopUp - kItemBottomRow], ModePopUpLabel(d), false);
 }
 
 void Count(int16_t y, int32_t n) {
@@ -192,16 +192,18 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
                                  std::min<size_t>(d->layoutName[0], d->layoutName.size() - 1));
         Text(int16_t(popUp.left + 4), int16_t(popUp.bottom - 5), layout);
         const int16_t y0 = int16_t(Item(kItemSeparator).top + m.lineHeight), l = m.lineHeight;
+        // The position and count, asked once: counting a large set is not free.
+        const BookPosition at = GetBookPosition(d);
         switch (d->windowMode) {
             case kModeBrowse: {
                 const int32_t all = d->mainInstance ? d->recordCount : 0;
                 Label(y0, Indexed(kRecordsText), false);
-                Count(int16_t(y0 + l), d->foundSubset ? all : GetBookPosition(d).total);
+                Count(int16_t(y0 + l), d->foundSubset ? all : at.total);
                 const std::string sort =
                     Indexed(int16_t(kUnsortedText + std::min<uint8_t>(d->sorted, 2)));
                 if (d->foundSubset) {
                     Label(int16_t(y0 + 3 * l), Indexed(kFoundText), true);
-                    Count(int16_t(y0 + 4 * l), GetBookPosition(d).total);
+                    Count(int16_t(y0 + 4 * l), at.total);
                     Label(int16_t(y0 + 6 * l), sort, true);
                 } else {
                     Label(int16_t(y0 + 3 * l), sort, true);
@@ -210,7 +212,8 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
             }
             case kModeFind:
                 Label(y0, Indexed(kRequestsText), false);
-                Count(int16_t(y0 + l), GetBookPosition(d).total);
+                Count(int16_t(y0 + l), at.total);
+                Separator(int16_t(y0 + l * 3 / 2));
                 break;
             case kModePreview:
                 Label(y0, Indexed(kPagesText), false);
@@ -218,6 +221,7 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
                     Count(int16_t(y0 + l), d->previewPages);
                 else
                     Label(int16_t(y0 + l), "?", false);
+                Separator(int16_t(y0 + l * 3 / 2));
                 break;
             case kModeLayout:
                 Label(y0, Indexed(kLayoutsText), false);
@@ -226,7 +230,6 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
             default:
                 break;
         }
-        const BookPosition at = GetBookPosition(d);
         DrawBook(d, at.position, at.total, false);
         DrawModeControls(d);
     }
@@ -255,24 +258,33 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
     const std::array<Rect, 8> row = PositionBottomStrip(d, int16_t(client.bottom));
     auto in = [&](const Rect& r) { return PtInRect(where, &r); };
     const bool zoomLocked = !withoutTracking && (d->windowFlags & kWindowFlagZoomLocked);
-    if (in(row[kItemZoomBox - kItemBottomRow])) {
-        if (!zoomLocked) (void)ToggleZoomBox(d);
-        return true;
-    }
-    if (in(row[kItemZoomOut - kItemBottomRow])) {
-        if (!zoomLocked) (void)SetZoomLevel(d, -2);
-        return true;
-    }
-    if (in(row[kItemZoomIn - kItemBottomRow])) {
-        if (!zoomLocked) (void)SetZoomLevel(d, -1);
-        return true;
-    }
-    if (in(row[kItemStatusToggle - kItemBottomRow])) {
-        if (!(d->windowFlags & kWindowFlagStatusLocked) && CommitEditedField(d))
+    // The zoom items and the toggle act when the press ends on them.
+    for (uint8_t id = kItemZoomBox; id <= kItemStatusToggle; ++id) {
+        const Rect& r = row[id - kItemBottomRow];
+        if (!in(r)) continue;
+        const bool locked =
+            id == kItemStatusToggle ? (d->windowFlags & kWindowFlagStatusLocked) != 0 : zoomLocked;
+        if (locked || (!withoutTracking && TrackStatusButton(d, {{id, r}}, where) != id))
+            return true;
+        if (id == kItemZoomBox) (void)ToggleZoomBox(d);
+        if (id == kItemZoomOut) (void)SetZoomLevel(d, -2);
+        if (id == kItemZoomIn) (void)SetZoomLevel(d, -1);
+        if (id == kItemStatusToggle && CommitEditedField(d))
             (void)SetStatusAreaShown(d, true, false);
         return true;
     }
+    if (in(row[kItemModePopUp - kItemBottomRow])) {
+        ModePopUpClick(d, row[kItemModePopUp - kItemBottomRow]);
+        return true;
+    }
     if (!StatusAreaShown(d) || PointH(where) >= d->contentRect.left) return false;
+    if (TabOrderToolOn()) return true;
+    Rect layouts = Item(kItemLayoutsPopUp);
+    if (InListView(d)) layouts.bottom = int16_t(layouts.bottom - 4);
+    if (in(layouts)) {
+        LayoutPopUpClick(d);
+        return true;
+    }
     if (ModeControlsClick(d, where)) return true;
     const BookPosition at = GetBookPosition(d);
     if (NumberEntryActive(d) && !in(Item(kItemNumberBox))) CancelNumberEntry();

@@ -19,11 +19,30 @@
 
 namespace {
 
-// The grow box: the scroll bar class's procedure for all it does not do
-// itself (it has nothing of its own yet beyond its class and cursor).
+// The grow box: it paints itself (a size grip while the window can be
+// sized by it, else the 3-D face) and leaves every other message to the
+// scroll bar class's procedure.
 WNDPROC g_scrollBarProc = nullptr;
 
+// A grip only from the 4.0 shell on, and not on a maximized window.
+bool GrowBoxEnabled(HWND growBox) {
+    HWND window = GetParent(growBox);
+    return (GetVersion() & 0xFF) >= 4 && !(window && IsZoomed(window));
+}
+
 LRESULT CALLBACK GrowBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(window, &paint);
+        RECT all{};
+        GetClientRect(window, &all);
+        if (GrowBoxEnabled(window))
+            DrawFrameControl(dc, &all, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+        else
+            FillRect(dc, &all, GetSysColorBrush(COLOR_3DFACE));
+        EndPaint(window, &paint);
+        return 0;
+    }
     return g_scrollBarProc ? CallWindowProcA(g_scrollBarProc, window, message, wParam, lParam)
                            : DefWindowProcA(window, message, wParam, lParam);
 }

@@ -5,16 +5,22 @@
 
 #include <string>
 
+#include "app/docwindow/document_events.h"
+#include "app/docwindow/document_window_calls.h"
+#include "app/docwindow/drag_scrolling.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_controls.h"
 #include "app/docwindow/status_drawing.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/status_popups.h"
 #include "app/docwindow/three_d_drawing.h"
+#include "app/docwindow/tool_icons.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
-#include "app/docwindow/document_events.h"
-#include "app/docwindow/drag_scrolling.h"
+#include "app/docwindow/window_modes.h"
+#include "app/files/layout_records.h"
+#include "app/layout/layouts_menu.h"
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
 #include "app/records/option_records.h"
@@ -23,11 +29,15 @@
 #include "app/support/app_preferences.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/big_ctl.h"
+#include "app/support/menu_calls.h"
+#include "app/support/menu_state_services.h"
 #include "app/support/resource_access.h"
 #include "app/support/support_state.h"
+#include "app/support/window_events.h"
+#include "menu_frame.h"
 #include "qxtest/images.h"
-#include "toolbox/grafport.h"
 #include "test_port.h"
+#include "toolbox/grafport.h"
 #include "window_support.h"
 
 namespace {
@@ -415,7 +425,7 @@ TEST_F(WindowViewTest, TheStatusAreaDrawsEachModeAtBothScales) {
     d_->layoutName[0] = uint8_t(name.size());
     std::copy(name.begin(), name.end(), d_->layoutName.begin() + 1);
     QDrawCacheInit();
-    Load3DColors();
+    InitToolIcons();  // the 3-D painter of the buttons' edges
     InitStatusArea();
     const StatusMetrics measured = StatusGeometry();
     struct Mode {
@@ -444,6 +454,7 @@ TEST_F(WindowViewTest, TheStatusAreaDrawsEachModeAtBothScales) {
         }
     }
     d_->windowMode = kModeBrowse;
+    CloseToolIcons();
     QDrawCacheClose();
 }
 
@@ -491,7 +502,9 @@ class StatusControlsTest : public WindowViewTest {
             }
         return bytes;
     }
-    static Point At(int16_t h, int16_t v) { return Point(uint32_t(uint16_t(v)) << 16 | uint16_t(h)); }
+    static Point At(int16_t h, int16_t v) {
+        return Point(uint32_t(uint16_t(v)) << 16 | uint16_t(h));
+    }
 };
 
 TEST_F(StatusControlsTest, ThePausedScriptShowsCancelOnlyWhenItMayBeCancelled) {
@@ -563,6 +576,35 @@ TEST_F(StatusControlsTest, HelpNamesTheItemAndItsGroupByMode) {
     d_->windowMode = kModeBrowse;
 }
 
+TEST_F(StatusControlsTest, TheCursorIsTheIBeamOverTheEditedBoxAndTheToolsKindInLayout) {
+    AddNamed({"A", "B"});
+    OpenWindow();
+    struct Case {
+        const char* what;
+        uint8_t mode;
+        bool editing;
+        int16_t h, v, cursor;
+    };
+    const Case cases[] = {
+        {"the number box, not edited", kModeBrowse, false, 20, 80, 0},
+        {"the number box, edited", kModeBrowse, true, 20, 80, kStatusIBeamCursor},
+        {"beside the edited box", kModeBrowse, true, 20, 60, 0},
+        {"the Field tool in Layout", kModeLayout, false, 20, 200, kStatusToolCursor},
+        {"the Part tool in Layout", kModeLayout, false, 20, 220, kStatusToolCursor},
+        {"the same place in Browse", kModeBrowse, false, 20, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d_->windowMode = c.mode;
+        if (c.editing) {
+            ASSERT_TRUE(BeginNumberEntry(d_));
+        }
+        EXPECT_EQ(StatusAreaCursor(d_, At(c.h, c.v)), c.cursor);
+        CancelNumberEntry();
+    }
+    d_->windowMode = kModeBrowse;
+}
+
 TEST_F(StatusControlsTest, AFindSymbolNeedsAFindFieldBeingEntered) {
     responder.ExpectAlert(9999, 1);
     EXPECT_EQ(InsertFindSymbol(d_, 1), kNoFieldBeingEntered);
@@ -612,6 +654,202 @@ TEST_F(WindowViewTest, ADragNearAnEdgeScrollsTowardItAndSpeedsUp) {
     EXPECT_TRUE(AutoScrollStep(d_, 0, 3, 1000 + DragScrolling().delay));
     EXPECT_EQ(d_->drawing.scrollV, 103);
     EXPECT_FALSE(AutoScrollStep(d_, 0, 0, 2000));
+}
+
+}  // namespace
+
+namespace {
+
+// What the status area's pop-ups offered and what the user takes.
+struct OfferedPopUp {
+    int16_t menuId = 0;
+    std::vector<std::string> items;
+    std::vector<bool> enabled, checked;
+    int16_t flags = 0;
+    int calls = 0;
+    int16_t choice = 0;
+};
+OfferedPopUp& Offered() {
+    static OfferedPopUp offered;
+    return offered;
+}
+int16_t ChooseFromStatusPopUp(MenuHandle menu, const Rect&, Point, int16_t flags, HWND) {
+    OfferedPopUp& o = Offered();
+    ++o.calls;
+    o.menuId = GetMenuID(menu);
+    o.flags = flags;
+    o.items.clear();
+    o.enabled.clear();
+    o.checked.clear();
+    for (int16_t i = 1; i <= CountMItems(menu); ++i) {
+        uint8_t text[256] = {};
+        GetItem(menu, i, text);
+        o.items.emplace_back(reinterpret_cast<const char*>(text + 1), text[0]);
+        o.enabled.push_back(ItemEnabled(menu, i));
+        o.checked.push_back(ItemChecked(menu, i));
+    }
+    return o.choice;
+}
+
+// Commands the mode pop-up runs.
+class CommandsRun final : public MenuStateServices {
+  public:
+    void AdjustMenus(DocumentRecord*, int16_t) override { ++adjusted; }
+    bool IsMenuCommandEnabled(DocumentRecord*, int16_t, int16_t) override { return true; }
+    void RunCommand(DocumentRecord*, int16_t menu, int16_t item) override {
+        run.push_back({menu, item});
+    }
+    int adjusted = 0;
+    std::vector<std::array<int16_t, 2>> run;
+};
+
+class StatusPopUpsTest : public StatusControlsTest {
+  protected:
+    void SetUp() override {
+        StatusControlsTest::SetUp();
+        Offered() = OfferedPopUp{};
+        savedTracker_ = SetStatusMenuTracker(ChooseFromStatusPopUp);
+        savedMenuState_ = InstallMenuStateServices(&commands_);
+        apptest::OpenMenuFrame();
+    }
+    void TearDown() override {
+        apptest::CloseMenuFrame();
+        InstallMenuStateServices(savedMenuState_);
+        SetStatusMenuTracker(savedTracker_);
+        TabOrderToolOn() = false;
+        StatusControlsTest::TearDown();
+    }
+    StatusMenuTracker savedTracker_ = nullptr;
+    MenuStateServices* savedMenuState_ = nullptr;
+    CommandsRun commands_;
+};
+
+// The mode pop-up lists the Mode menu's four modes as they read there
+// without mnemonics or shortcuts, dimmed where the menu is, the current
+// one checked; only another mode runs its command.
+TEST_F(StatusPopUpsTest, TheModePopUpOffersTheModeMenuAndRunsAnotherMode) {
+    MenuHandle mode = NewMenu(4, reinterpret_cast<const uint8_t*>("\x04Mode"));
+    ASSERT_NE(mode, nullptr);
+    for (const char* text : {"&Browse\tCtrl+B", "&Find\tCtrl+F", "&Layout\tCtrl+L",
+                             "&Preview\tCtrl+U", "Sort && Group"}) {
+        ASSERT_EQ(M_AppendMenu(mode, reinterpret_cast<const uint8_t*>("\x01x")), noErr);
+        const std::string t(text);
+        uint8_t s[256] = {uint8_t(t.size())};
+        std::copy(t.begin(), t.end(), s + 1);
+        SetItem(mode, CountMItems(mode), s);
+    }
+    DisableItem(mode, 4);
+    SetMenuHandles(4, mode);
+    d_->windowMode = kModeFind;
+    const Rect item = PositionBottomStrip(d_, 300)[kItemModePopUp - kItemBottomRow];
+    struct Case {
+        const char* what;
+        bool tabOrderTool;
+        int16_t choice;
+        int calls;
+        std::vector<std::array<int16_t, 2>> run;
+    };
+    const Case cases[] = {
+        {"another mode runs", false, 3, 1, {{4, 3}}},
+        {"the current mode: nothing", false, 2, 1, {}},
+        {"nothing chosen", false, 0, 1, {}},
+        {"the Set Tab Order tool refuses the pop-up", true, 3, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offered() = OfferedPopUp{};
+        Offered().choice = c.choice;
+        commands_.run.clear();
+        TabOrderToolOn() = c.tabOrderTool;
+        ModePopUpClick(d_, item);
+        EXPECT_EQ(Offered().calls, c.calls);
+        EXPECT_EQ(commands_.run, c.run);
+        if (!c.calls) continue;
+        EXPECT_EQ(Offered().menuId, kModePopUpMenuId);
+        EXPECT_EQ(Offered().items,
+                  (std::vector<std::string>{"Browse", "Find", "Layout", "Preview"}));
+        EXPECT_EQ(Offered().enabled, (std::vector<bool>{true, true, true, false}));
+        EXPECT_EQ(Offered().checked, (std::vector<bool>{false, true, false, false}));
+        EXPECT_EQ(GetMenuHandle(kModePopUpMenuId), nullptr) << "the pop-up is taken down";
+    }
+    EXPECT_EQ(PopUpItemText("Sort && Group\tCtrl+S"), "Sort & Group");
+    SetMenuHandles(4, nullptr);
+    M_DisposeMenu(mode);
+    d_->windowMode = kModeBrowse;
+}
+
+// The symbols pop-up offers the thirteen symbols with what they find; a
+// symbol chosen outside a find field being entered is error 3850.
+TEST_F(StatusPopUpsTest, TheSymbolsPopUpOffersTheSymbolsAndNeedsAFindField) {
+    const bool loaded = ResourceInstance != nullptr || LoadResourceLibrary();
+    ASSERT_TRUE(loaded);
+    d_->windowMode = kModeFind;
+    Offered().choice = 2;
+    responder.ExpectAlert(9999, 1);
+    SymbolsPopUp(d_);
+    EXPECT_EQ(Offered().menuId, kSymbolsPopUpMenuId);
+    ASSERT_EQ(Offered().items.size(), 13u);
+    EXPECT_EQ(Offered().items[1], "<=\tless than or equal");
+    EXPECT_EQ(Offered().items[11], "\"\"\tliteral text");
+    EXPECT_EQ(Reported(), (std::vector<int16_t>{kNoFieldBeingEntered}));
+    // Ctrl+M in Find opens it too; outside Find it does not.
+    Offered().calls = 0;
+    Offered().choice = 0;
+    Key('M', kCommandModifier);
+    EXPECT_EQ(Offered().calls, 1);
+    d_->windowMode = kModeBrowse;
+    Key('M', kCommandModifier);
+    EXPECT_EQ(Offered().calls, 1);
+}
+
+// The Omit box shows and toggles the current request's omit state, by a
+// click and by Ctrl+O.
+TEST_F(StatusPopUpsTest, TheOmitBoxTogglesTheCurrentRequest) {
+    AddNamed({"A"});
+    OpenWindow();
+    d_->contentRect = Rect{69, 0, 400, 300};
+    ASSERT_TRUE(SetWindowMode(d_, kModeFind));
+    ASSERT_NE(d_->requestInstance, nullptr);
+    EXPECT_FALSE(RequestOmits(d_));
+    EXPECT_TRUE(StatusAreaClick(d_, At(10, 140)));
+    EXPECT_TRUE(RequestOmits(d_));
+    Key('O', kCommandModifier);
+    EXPECT_FALSE(RequestOmits(d_));
+    (void)SetWindowMode(d_, kModeBrowse);
+    EXPECT_FALSE(RequestOmits(d_)) << "only Find shows it";
+}
+
+// The layouts pop-up (F2, or a click on it) lists the file's layouts with
+// the current one checked, switches to another one chosen, and leaves the
+// menu's own marks as they were.
+TEST_F(StatusPopUpsTest, TheLayoutsPopUpSwitchesToTheLayoutChosen) {
+    OpenWindow();
+    const uint8_t second[] = {1, 2}, third[] = {1, 3}, secondKey[] = {2, 1, 2};
+    CreateLayoutRecords(d_->workingFile, second, nullptr);
+    CreateLayoutRecords(d_->workingFile, third, nullptr);
+    SetCurrentLayoutByName(d_, secondKey);
+    d_->pendingFlags2 |= kPending2LayoutsMenu;
+    BuildLayoutsMenu(d_);
+    ASSERT_NE(d_->layoutsMenu, nullptr);
+    ASSERT_GE(CountMItems(d_->layoutsMenu), 2);
+    const int16_t first = d_->currentLayoutPosition;
+    ASSERT_GE(first, 1) << CountMItems(d_->layoutsMenu);
+    const int16_t other = first == 1 ? 2 : 1;
+    Offered().choice = first;
+    Key(0x71, kFunctionKeyModifier);
+    ASSERT_EQ(Offered().calls, 1);
+    EXPECT_EQ(Offered().flags, kLayoutsPopUpFlags);
+    EXPECT_TRUE(Offered().checked[size_t(first - 1)]);
+    EXPECT_FALSE(ItemChecked(d_->layoutsMenu, first)) << "the mark is the menu's own again";
+    EXPECT_EQ(d_->currentLayoutPosition, first);
+    Offered().choice = other;
+    d_->contentRect = Rect{69, 0, 400, 300};
+    EXPECT_TRUE(StatusAreaClick(d_, At(10, 10)));
+    EXPECT_EQ(Offered().calls, 2);
+    EXPECT_EQ(d_->currentLayoutPosition, other);
+    d_->windowFlags &= ~kWindowFlagStatusArea;
+    Key(0x71, kFunctionKeyModifier);
+    EXPECT_EQ(Offered().calls, 2) << "not while the area is hidden";
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 qxpro40 under Xvfb with a database file open in Browse mode, no field
 being edited: the events the program logs as handed to the document code
 (handler, key code, modifier word) equal, key for key, a transcription of
-the key table here. A key that the compiled Browse accelerator table
+the key table here (F2, which opens the layouts pop-up, is pressed once
+near the end). A key that the compiled Browse accelerator table
 routes is the table's (a command, no event). The wheel's notches step
 records in form view. Tab comes last (an empty file may answer it with an
 alert).
@@ -14,6 +15,7 @@ Exits 77 (skipped) when Xvfb, xdotool or the back end are missing.
 """
 import os
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -131,7 +133,7 @@ def main():
     if not table:
         return 1
     pressed = ["Home", "End", "Left", "Right", "Up", "Down", "Prior", "ctrl+Prior", "Next",
-               "ctrl+Next", "Delete", "ctrl+Tab", "F2", "F3", "Escape", "KP_Enter", "Return",
+               "ctrl+Next", "Delete", "ctrl+Tab", "F3", "Escape", "KP_Enter", "Return",
                "ctrl+space", "ctrl+5", "ctrl+alt+5"]
     server, _, work = begin("qxdockeys-")
     program = None
@@ -160,11 +162,11 @@ def main():
                 wait_for(lambda: len(events(log)) >= before + len(want), 10)
             else:
                 # A key with no event: the next key's events show it made none.
-                x("xdotool", "key", "--window", window, "F2")
-                want_f2 = expected("F2")
-                wait_for(lambda: len(events(log)) >= before + len(want_f2), 10)
+                x("xdotool", "key", "--window", window, "F3")
+                want_f3 = expected("F3")
+                wait_for(lambda: len(events(log)) >= before + len(want_f3), 10)
                 got = events(log)[before:]
-                check(got == want_f2, f"{name}: no event ({got[:-1] if got else got})")
+                check(got == want_f3, f"{name}: no event ({got[:-1] if got else got})")
                 continue
             got = events(log)[before:]
             check(got == want, f"{name}: {got} (the table: {want})")
@@ -180,6 +182,20 @@ def main():
             wait_for(lambda: len(events(log)) > before, 10)
             got = events(log)[before:]
             check(got == [("StepRecord", step, 0, 0)], f"wheel button {button}: {got}")
+        # F2 opens the layouts pop-up, which takes the Escape that closes
+        # it: the next key is the document's again.
+        before = len(events(log))
+        x("xdotool", "key", "--window", window, "F2")
+        wait_for(lambda: len(events(log)) > before, 10)
+        got = events(log)[before:]
+        check(got == expected("F2"), f"F2: {got} (the table: {expected('F2')})")
+        time.sleep(1)
+        x("xdotool", "key", "Escape")
+        before = len(events(log))
+        x("xdotool", "key", "--window", window, "F3")
+        wait_for(lambda: len(events(log)) > before, 10)
+        got = events(log)[before:]
+        check(got == expected("F3"), f"after the pop-up's Escape, F3: {got}")
         before = len(events(log))
         x("xdotool", "key", "--window", window, "Tab")
         wait_for(lambda: len(events(log)) > before, 10)

@@ -55,10 +55,6 @@ void ContinueButton(DocumentRecord* document, bool animate);
 void CancelButton(DocumentRecord* document, bool animate);
 using StatusFindAction = void (*)(DocumentRecord* document);
 void SetStatusFindAction(StatusFindAction action);
-// The layouts pop-up and the Find symbols pop-up and Omit box, opened
-// from the keyboard; the command layer's, installed at start-up.
-using StatusPopUpAction = void (*)(DocumentRecord* document, uint8_t item);
-void SetStatusPopUpAction(StatusPopUpAction action);
 
 // Tests: no number entry.
 void ResetNumberEntryForTest();

@@ -24,6 +24,8 @@ enum StatusItem : uint8_t {
     kItemSlider = 15,
     kItemSliderTrack = 16,
     kItemBook = 17,
+    kItemFieldTool = 18,
+    kItemPartTool = 19,
     kItemBottomRow = 21,
     kItemZoomBox = 23,
     kItemZoomOut = 24,
