@@ -364,6 +364,24 @@ TEST_F(RecordDisplayTest, AnEmptyListDrawsItsSummariesAndNoMarker) {
     EXPECT_EQ(image.At(9, 30) & 0xFFFFFF, 0u) << "the marker's separator";
 }
 
+TEST_F(RecordDisplayTest, ALayoutWithoutABodyDrawsOnlyItsBandsAndMarker) {
+    Names(3);
+    OpenWindow();
+    Layout(20, 0, 10);
+    ASSERT_LT(d_->bodyPart, 0);
+    BitmapTestPort port(200, 200);
+    Show(port, Rect{10, 0, 200, 130}, true);
+    DrawContent(d_);
+    EXPECT_EQ(DrawnRowEntries(d_), 0);
+    EXPECT_EQ(d_->drawnRowCount, 0);
+    const plat::Image image = port.Image();
+    int inked = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 10; x < 140; ++x) inked += (image.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_GT(inked, 0) << "the header shows the current record";
+    EXPECT_EQ(image.At(9, 60) & 0xFFFFFF, 0u) << "the marker's separator";
+}
+
 TEST_F(RecordDisplayTest, RecordsDrawAsTheirGoldens) {
     const bool loaded = ResourceInstance != nullptr || LoadResourceLibrary();
     ASSERT_TRUE(loaded);
