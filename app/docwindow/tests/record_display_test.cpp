@@ -26,6 +26,7 @@
 #include "app/support/port_stack.h"
 #include "app/support/resource_access.h"
 #include "qxtest/images.h"
+#include "reference_script.h"
 #include "test_port.h"
 #include "toolbox/memory.h"
 #include "window_support.h"
@@ -89,16 +90,6 @@ class RecordAreas final : public WindowAreaServices {
     }
     Rect content{};
 };
-
-std::string ShellOutput(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-    return out;
-}
 
 class RecordDisplayTest : public WindowTest {
   protected:
@@ -179,9 +170,10 @@ class RecordDisplayTest : public WindowTest {
             return;
         const std::string actual = testing::TempDir() + "record_display_" + name + ".png";
         ASSERT_TRUE(image.WritePng(actual));
-        const std::string differing =
-            ShellOutput("compare -metric AE -fuzz 2% '" + std::string(QX_TEST_SCRIPTS) +
-                        "/golden/" + name + ".png' '" + actual + "' null:");
+        std::string differing;
+        (void)RunCommand("compare -metric AE -fuzz 2% '" + std::string(QX_TEST_SCRIPTS) +
+                             "/golden/" + name + ".png' '" + actual + "' null:",
+                         &differing);
         EXPECT_EQ(std::atof(differing.c_str()), 0.0) << name << ": " << differing;
         std::remove(actual.c_str());
     }
