@@ -10,6 +10,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/tab_stops.h"
 #include "app/records/calc_services.h"

@@ -10,6 +10,7 @@
 #include "app/commands/found_sets.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_commits.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/tab_stops.h"
 #include "app/exchange/record_text.h"

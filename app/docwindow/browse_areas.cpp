@@ -1,11 +1,36 @@
-// Browse and Find mode's parts, least form.
+// Browse and Find mode's parts: the record area's geometry of the window's
+// document.
 #include "app/docwindow/browse_areas.h"
 
-void BrowsePartArea(DocumentWindowRecord* window, Rect* rect, Point* offset, uint8_t) {
+#include "app/docwindow/current_document.h"
+#include "app/docwindow/record_geometry.h"
+
+namespace {
+
+// The document whose window record this is; the current document for a
+// record outside the table (none: the client area stands in).
+DocumentRecord* DocumentOfDrawing(const DocumentWindowRecord* w) {
+    for (int n = 1; n <= kDocumentCount; ++n)
+        if (&DocumentAt(n).drawing == w) return &DocumentAt(n);
+    DocumentRecord* d = CurrentDocument();
+    return d && &d->drawing == w ? d : nullptr;
+}
+
+}  // namespace
+
+void BrowsePartArea(DocumentWindowRecord* window, Rect* rect, Point* offset, uint8_t part) {
+    if (DocumentRecord* d = DocumentOfDrawing(window)) {
+        GetWindowPartRect(d, rect, offset, part);
+        return;
+    }
     ClientAreaOf(window, rect);
     *offset = 0;
 }
 
 void BrowseDocumentExtent(DocumentWindowRecord* window, int32_t* width, int32_t* height) {
+    if (DocumentRecord* d = DocumentOfDrawing(window)) {
+        GetRecordDocumentSize(d, width, height);
+        return;
+    }
     ClientAreaSize(window, width, height);
 }

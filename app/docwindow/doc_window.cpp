@@ -6,6 +6,7 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
+#include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/validation_failure.h"
 #include "app/layout/layout_objects.h"
@@ -62,6 +63,7 @@ void CloseDocWindow(DocumentRecord* d) {
     if (g_active.document == d) g_active = ActiveFieldState{};
     ForgetCurrentDocument(d);
     CloseRelationInstance(&d->rowInstance);
+    DisposeDrawnRows(d);
     CloseRelationInstance(&d->requestInstance);
     CloseRelationInstance(&d->mainInstance);
     d->currentInstance = nullptr;
@@ -208,6 +210,11 @@ void SetUndoAction(DocumentRecord* d, int16_t kind) {
 bool IsRecordRowValid(DocumentRecord* d, const LayoutObjectEntry&) {
     if (!d->listView) return true;
     return d->currentInstance && CountRelatedRecords(d->currentInstance) > 0;
+}
+
+void OffsetActiveField(DocumentRecord* d, int32_t shift, bool) {
+    if (shift == 0 || !DocumentHoldsActiveField(d)) return;
+    g_active.rowShift += shift;
 }
 
 void ResetActiveFieldForTest() {

@@ -31,16 +31,6 @@ PopupList g_popup;
 constexpr uint32_t kTabKey = 9;
 // Keys that close the pop-up list without a choice.
 constexpr uint32_t kListClosingKeys[] = {8, kTabKey, 0x35, 127};
-// Where the content's lines of text start (pixels from the top left).
-constexpr int16_t kTextLeft = 12, kFirstLine = 24, kLineStep = 20;
-
-void DrawLine(int16_t v, const std::string& text) {
-    uint8_t line[256];
-    line[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::copy_n(text.begin(), line[0], line + 1);
-    MoveTo(kTextLeft, v);
-    DrawString(line);
-}
 
 }  // namespace
 
@@ -150,16 +140,7 @@ void DrawDocumentContent(WindowPtr w) {
     GetClientRect(w->port.window, &client);
     const Rect content{0, 0, int16_t(client.right), int16_t(client.bottom)};
     BackColor(kClassicWhite);
-    ForeColor(kClassicBlack);
     EraseRect(&content);
-    uint8_t title[256];
-    GetWTitle(w, title);
-    DrawLine(kFirstLine, std::string(reinterpret_cast<const char*>(title + 1), title[0]));
-    if (DocumentRecord* d = GetWindowReference(w->port.window)) {
-        const int32_t count = d->mainInstance ? CountRelatedRecords(d->mainInstance) : 0;
-        DrawLine(kFirstLine + kLineStep,
-                 std::to_string(count) + (count == 1 ? " record" : " records"));
-    }
     EndUpdate(w);
     SetPort(saved);
 }

@@ -4,6 +4,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_updates.h"
+#include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/exchange/plugin_events.h"

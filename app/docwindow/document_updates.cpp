@@ -1,8 +1,10 @@
 // Updating a document window, with deferral while drawing must wait.
 #include "app/docwindow/document_updates.h"
 
+#include "app/docwindow/content_painting.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_drawing.h"
 #include "app/docwindow/window_geometry.h"
@@ -65,7 +67,9 @@ void UpdateDocumentWindow(WindowPtr w, uint8_t force) {
     PushPort();
     FlushDeferredUpdates(w);
     // The content is the mode's; the status area and bottom row over it.
-    DrawDocumentContent(w);
+    BeginUpdate(w);
+    DrawContent(d);
+    EndUpdate(w);
     DrawStatusArea(d, true);
     d->wholeContentInvalid = 0;
     PopPort();
@@ -82,6 +86,6 @@ void InvalidateDocumentContent(DocumentRecord* d) {
 }
 
 void ResetScrollPosition(DocumentRecord* d) {
-    d->drawing.scrollH = d->drawing.scrollV = 0;
+    d->drawing.scrollH = d->drawing.scrollV = d->scrollBarV = 0;
     UpdateScrollBars(d, 0, 0);
 }

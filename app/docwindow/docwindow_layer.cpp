@@ -9,6 +9,7 @@
 #include "app/docwindow/format_choice.h"
 #include "app/docwindow/ole_objects.h"
 #include "app/docwindow/record_commits.h"
+#include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_areas.h"

@@ -21,9 +21,9 @@ Rect VisibleRect(const DocumentRecord* d) {
     const int32_t width = d->contentRect.right - d->contentRect.left;
     const int32_t height = d->contentRect.bottom - d->contentRect.top;
     return Rect{int16_t(std::clamp<int32_t>(d->drawing.scrollH, 0, INT16_MAX)),
-                int16_t(std::clamp<int32_t>(d->drawing.scrollV, 0, INT16_MAX)),
+                int16_t(std::clamp<int32_t>(d->scrollBarV, 0, INT16_MAX)),
                 int16_t(std::clamp<int32_t>(d->drawing.scrollH + width, 0, INT16_MAX)),
-                int16_t(std::clamp<int32_t>(d->drawing.scrollV + height, 0, INT16_MAX))};
+                int16_t(std::clamp<int32_t>(d->scrollBarV + height, 0, INT16_MAX))};
 }
 
 int32_t Overshoot(int32_t v, int32_t low, int32_t high) {
@@ -58,7 +58,7 @@ bool AutoScrollDelta(DocumentRecord* d, Point at, bool fast, int32_t ticksPast, 
     const int32_t step = fast ? 6 : 3;
     *dh = ClampScrollDelta(d->drawing.scrollH, d->scrollMaximumH,
                            AutoScrollAxisDelta(Overshoot(h, band.left, band.right), step, extra));
-    *dv = ClampScrollDelta(d->drawing.scrollV, d->scrollMaximumV,
+    *dv = ClampScrollDelta(d->scrollBarV, d->scrollMaximumV,
                            AutoScrollAxisDelta(Overshoot(v, band.top, band.bottom), step, extra));
     return *dh != 0 || *dv != 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/validation_failure.h"
 #include "app/records/field_writes.h"

@@ -5,6 +5,8 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_commits.h"
+#include "app/docwindow/record_drawing.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/tab_stops.h"
 #include "app/layout/layout_objects.h"

@@ -45,9 +45,6 @@ void RefreshRelatedDisplay(RelationInstance* r, const uint8_t* relation, const u
 void RedrawRelatedFields(DocumentRecord* d, const uint8_t*, const uint8_t*) {
     Note(d, RedrawCall::kRedrawRelatedFields);
 }
-void DrawRelationRecord(RelationInstance* r, int16_t, int16_t) {
-    Note(r ? r->document : nullptr, RedrawCall::kDrawRelationRecord);
-}
 void RedrawEditedRecord() {
     Note(nullptr, RedrawCall::kRedrawEditedRecord);
 }
@@ -63,9 +60,6 @@ void InvalidateStatusArea(DocumentRecord* d) {
 }
 void InvalidateContent(DocumentRecord* d) {
     Note(d, RedrawCall::kInvalidateContent);
-}
-void ScrollRecordIntoView(RelationInstance* r) {
-    Note(r ? r->document : nullptr, RedrawCall::kScrollRecordIntoView);
 }
 void ResetWindowPageState(DocumentRecord* d) {
     Note(d, RedrawCall::kResetWindowPageState);

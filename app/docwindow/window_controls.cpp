@@ -7,6 +7,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/view_arithmetic.h"
@@ -70,7 +71,7 @@ HWND BarOf(const DocumentRecord* d, uint8_t bar) {
 }
 
 int32_t& ValueOf(DocumentRecord* d, uint8_t bar) {
-    return bar == kVerticalScrollBar ? d->drawing.scrollV : d->drawing.scrollH;
+    return bar == kVerticalScrollBar ? d->scrollBarV : d->drawing.scrollH;
 }
 
 // The bar shows the record's maximum and value.
@@ -79,7 +80,7 @@ void ShowOnBar(DocumentRecord* d, uint8_t bar) {
     if (!control) return;
     if (bar == kVerticalScrollBar) {
         SetBigCtlMax(control, d->scrollMaximumV);
-        SetBigCtlValue(control, d->drawing.scrollV);
+        SetBigCtlValue(control, d->scrollBarV);
     } else {
         SetScrollRange(control, SB_CTL, 0, d->scrollMaximumH, FALSE);
         SetScrollPos(control, SB_CTL, d->drawing.scrollH, TRUE);
@@ -102,6 +103,11 @@ void ScrollContentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     // A larger jump repaints the whole content anyway.
     if (std::abs(dv) > height) dv = dv < 0 ? -height : height;
     if (!d->window || d->wholeContentInvalid) return;
+    if (d->windowMode == kModeBrowse || d->windowMode == kModeFind) {
+        ScrollRecordContent(d, dh, dv);
+        if (MayDrawNow(d)) UpdateWindow(d->window);
+        return;
+    }
     RECT content;
     ContentAsRECT(d, &content);
     ScrollWindowEx(d->window, -dh, -dv, &content, &content, nullptr, nullptr, SW_INVALIDATE);
@@ -182,7 +188,7 @@ void LayoutWindowControls(DocumentRecord* d, bool force) {
                        std::max(width - (t - 3) - strip - 1, 0), t, FALSE);
         if (d->growBox) MoveWindow(d->growBox, p.right - (t - 2), p.bottom - (t - 2), t, t, FALSE);
     }
-    const int32_t h = d->drawing.scrollH, v = d->drawing.scrollV;
+    const int32_t h = d->drawing.scrollH, v = d->scrollBarV;
     ComputeContentRect(d);
     UpdateScrollBars(d, std::nullopt, std::nullopt);
     if (d->window) {
@@ -211,9 +217,10 @@ void UpdateScrollBars(DocumentRecord* d, std::optional<int32_t> h, std::optional
     d->scrollMaximumH = std::max(int32_t(int64_t(width) - (area.right - area.left)), 0);
     d->scrollMaximumV = std::max(int32_t(int64_t(height) - (area.bottom - area.top)), 0);
     d->drawing.scrollH = ClampScrollValue(h.value_or(d->drawing.scrollH), d->scrollMaximumH);
-    d->drawing.scrollV = ClampScrollValue(v.value_or(d->drawing.scrollV), d->scrollMaximumV);
+    d->scrollBarV = ClampScrollValue(v.value_or(d->scrollBarV), d->scrollMaximumV);
     ShowOnBar(d, kHorizontalScrollBar);
     ShowOnBar(d, kVerticalScrollBar);
+    SyncListScroll(d);
 }
 
 void ResetScrollBars(DocumentRecord* d) {
@@ -224,18 +231,22 @@ int32_t ScrollPageSize(DocumentRecord* d, uint8_t bar) {
     Rect area{};
     Point offset = 0;
     WindowAreas().PartArea(&d->drawing, &area, &offset, 4);
-    return bar == kVerticalScrollBar ? area.bottom - area.top : area.right - area.left;
+    if (bar != kVerticalScrollBar) return area.right - area.left;
+    int32_t page = area.bottom - area.top;
+    RoundScrollToRows(d, &page);
+    return page;
 }
 
 void ScrollDocumentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     if (dh == 0 && dv == 0) return;
     dh = ClampScrollDelta(d->drawing.scrollH, d->scrollMaximumH, dh);
-    dv = ClampScrollDelta(d->drawing.scrollV, d->scrollMaximumV, dv);
+    dv = ClampScrollDelta(d->scrollBarV, d->scrollMaximumV, dv);
     if (dh == 0 && dv == 0) return;
     d->drawing.scrollH += dh;
-    d->drawing.scrollV += dv;
+    d->scrollBarV += dv;
     ShowOnBar(d, kHorizontalScrollBar);
     ShowOnBar(d, kVerticalScrollBar);
+    SyncListScroll(d);
     ScrollContentBy(d, dh, dv);
 }
 
@@ -257,11 +268,11 @@ void ScrollDocumentWindow(DocumentRecord* d, uint8_t bar, int16_t code) {
             delta = ScrollPageSize(d, bar);
             break;
         case kScrollHome:
-            ScrollDocumentBy(d, -d->drawing.scrollH, -d->drawing.scrollV);
+            ScrollDocumentBy(d, -d->drawing.scrollH, -d->scrollBarV);
             return;
         case kScrollEnd:
             // The bottom, and back to the left edge.
-            ScrollDocumentBy(d, -d->drawing.scrollH, d->scrollMaximumV - d->drawing.scrollV);
+            ScrollDocumentBy(d, -d->drawing.scrollH, d->scrollMaximumV - d->scrollBarV);
             return;
         default:
             return;
@@ -297,7 +308,7 @@ void SetScrollThumb(DocumentRecord* d, uint8_t bar, int16_t position) {
 void ScrollRectIntoView(DocumentRecord* d, const Rect& rect, bool partly) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) return;
     // The view in content pixels.
-    const int32_t viewLeft = d->drawing.scrollH, viewTop = d->drawing.scrollV;
+    const int32_t viewLeft = d->drawing.scrollH, viewTop = d->scrollBarV;
     const int32_t viewRight = viewLeft + (d->contentRect.right - d->contentRect.left);
     const int32_t viewBottom = viewTop + (d->contentRect.bottom - d->contentRect.top);
     const bool meets = rect.left < viewRight && rect.right > viewLeft && rect.top < viewBottom &&
@@ -320,7 +331,7 @@ void EnableWindowControls(DocumentRecord* d, bool active) {
     auto enable = [&](HWND c, bool on) {
         if (c) EnableWindow(c, on);
     };
-    enable(d->verticalBar, active && (d->scrollMaximumV != 0 || d->drawing.scrollV != 0));
+    enable(d->verticalBar, active && (d->scrollMaximumV != 0 || d->scrollBarV != 0));
     enable(d->horizontalBar, active && (d->scrollMaximumH != 0 || d->drawing.scrollH != 0));
     enable(d->growBox, active && d->window && !IsZoomed(d->window));
 }

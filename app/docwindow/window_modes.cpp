@@ -7,6 +7,8 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_updates.h"
 #include "app/docwindow/find_mode.h"
+#include "app/docwindow/record_drawing.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/layout/layout_editing.h"
 #include "app/scripts/script_state.h"

@@ -54,7 +54,7 @@ int16_t LargestZoomHere() {
 void ApplyZoom(DocumentRecord* d, int16_t percent) {
     percent = std::clamp(percent, kZoomLevels.front(), LargestZoomHere());
     const int32_t old = std::max<int32_t>(d->drawing.zoom, 1);
-    int32_t h = d->drawing.scrollH, v = d->drawing.scrollV;
+    int32_t h = d->drawing.scrollH, v = d->scrollBarV;
     if (d->windowMode != kModeLayout) {
         // The same place stays at the top left: through layout units.
         h = int32_t(int64_t(h) * 100 / old * percent / 100);

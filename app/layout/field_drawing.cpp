@@ -213,7 +213,7 @@ void DrawContainerValue(const FlavorList& value, const Rect& frame, uint32_t) {
                 value.items[i].data != 0) {
                 HRGN saved = CreateRectRgn(0, 0, 0, 0);
                 GetClip(saved);
-                ClipRect(&frame);
+                ClipInside(saved, frame);
                 const bool drawn =
                     DrawFlavor(type, reinterpret_cast<Handle>(value.items[i].data), frame);
                 SetClip(saved);

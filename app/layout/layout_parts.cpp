@@ -81,6 +81,10 @@ int16_t InsertPosition(const DocumentRecord* d, uint8_t kind) {
 
 }  // namespace
 
+LayoutPartEntry PartEntryOf(const PartRecord& record) {
+    return EntryOfPart(record);
+}
+
 std::optional<PartRecord> ParsePartRecord(std::span<const uint8_t, kPartRecordBytes> b) {
     if (b[0] != kRecordLength || b[1] > kLastPartKind) return std::nullopt;
     PartRecord r;

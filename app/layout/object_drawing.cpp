@@ -252,12 +252,19 @@ void ApplyObjectTextStyle(DocumentRecord* d, const uint8_t* attributes, int32_t 
     TextFace(uint8_t(uint16_t(WordAt(attributes, 4)) >> 8));
 }
 
+void ClipInside(HRGN savedClip, const Rect& frame) {
+    HRGN inside = CreateRectRgn(frame.left, frame.top, frame.right, frame.bottom);
+    CombineRgn(inside, inside, savedClip, RGN_AND);
+    SetClip(inside);
+    DeleteObject(inside);
+}
+
 void DrawTextInFrame(const uint8_t* text, int32_t length, const Rect& frame, int16_t justify,
                      int16_t angle) {
     if (frame.right <= frame.left || frame.bottom <= frame.top) return;
     HRGN saved = CreateRectRgn(0, 0, 0, 0);
     GetClip(saved);
-    ClipRect(&frame);
+    ClipInside(saved, frame);
     const Rect laid = UnturnedFrame(frame, angle);
     const auto pen = [&](int32_t h, int32_t v) {
         const TurnedPoint p = TurnAboutCentre(frame, angle, h, v);

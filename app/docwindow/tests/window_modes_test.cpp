@@ -75,8 +75,10 @@ TEST_F(WindowModesTest, ASwitchRedrawsAndScrollsByTheModesAndTheView) {
         {"Find to Layout", false, kModeFind, kModeLayout, kWholeContent, false},
         {"Browse to Preview", false, kModeBrowse, kModePreview, kWholeContent, false},
         {"Preview to Browse", false, kModePreview, kModeBrowse, kWholeContent, false},
-        {"list: Browse to Find", true, kModeBrowse, kModeFind, kWholeContent, true},
-        {"list: Layout to Browse", true, kModeLayout, kModeBrowse, kWholeContent, true},
+        // A list brings the current record's row (the first, above the
+        // kept position) into view.
+        {"list: Browse to Find", true, kModeBrowse, kModeFind, kWholeContent, false},
+        {"list: Layout to Browse", true, kModeLayout, kModeBrowse, kWholeContent, false},
         {"list: Browse to Layout", true, kModeBrowse, kModeLayout, kWholeContent, false},
         {"list: Find to Preview", true, kModeFind, kModePreview, kWholeContent, false},
     };
@@ -85,7 +87,7 @@ TEST_F(WindowModesTest, ASwitchRedrawsAndScrollsByTheModesAndTheView) {
         SCOPED_TRACE(c.name);
         d_->viewOptions = c.list ? kViewOptionListView : 0;
         ASSERT_TRUE(SetWindowMode(d_, c.from));
-        d_->drawing.scrollV = 40;
+        d_->scrollBarV = d_->drawing.scrollV = 40;
         d_->wholeContentInvalid = 0;
         ClearRedrawLog();
         ASSERT_TRUE(SetWindowMode(d_, c.to));
@@ -93,7 +95,7 @@ TEST_F(WindowModesTest, ASwitchRedrawsAndScrollsByTheModesAndTheView) {
         EXPECT_EQ(d_->drawing.mode, c.to);
         EXPECT_EQ(Logged(d_, RedrawCall::kDrawRelationRecord), c.redraw == kRecordOnly);
         EXPECT_EQ(d_->wholeContentInvalid == 1, c.redraw == kWholeContent);
-        EXPECT_EQ(d_->drawing.scrollV == 40, c.scrollKept);
+        EXPECT_EQ(d_->scrollBarV == 40, c.scrollKept);
         EXPECT_EQ(d_->updateLock, lock) << "raised by the switch and lowered again";
     }
 }

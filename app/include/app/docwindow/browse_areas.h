@@ -1,6 +1,6 @@
-// The parts of a document window in Browse and Find mode, least form: every
-// part is the whole client area, its origin not offset, and the document is
-// the size of the client area.
+// The parts of a document window in Browse and Find mode and the size of
+// its scrollable document, from the record area's geometry
+// (record_geometry.h).
 //
 // Thread: the program's main thread only.
 #pragma once

@@ -60,6 +60,9 @@ struct ActiveFieldState {
     // Where keys go while set, over the window's mode (kKeyTarget*); 0
     // lets the mode decide.
     uint8_t keyTarget = 0;
+    // Pixels the field's rectangles moved down with its list row since it
+    // was entered (OffsetActiveField).
+    int32_t rowShift = 0;
 };
 // Key targets: Browse and Find, Layout, the status area, the Size
 // palette's value, layout text while a modeless dialog is current.
@@ -112,6 +115,10 @@ void SelectWholePortalRow(DocumentRecord* document, int16_t repetition, int16_t 
 int16_t SelectInActiveField(DocumentRecord* document, const std::string& text, int16_t undoKind);
 void SetUndoAction(DocumentRecord* document, int16_t kind);
 bool IsRecordRowValid(DocumentRecord* document, const LayoutObjectEntry& entry);
+// The list row of the field being edited in the document's window moved
+// by shift pixels: the field's rectangles follow (withPortal: a portal row
+// being edited too). Nothing for another window's field.
+void OffsetActiveField(DocumentRecord* document, int32_t shift, bool withPortal);
 
 // The tab order of a layout: (object, repetition) pairs kept in the order
 // of their keys under catalogue key 21 of the layout's level; a position

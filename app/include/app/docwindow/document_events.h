@@ -75,8 +75,8 @@ uint8_t FieldEntryKind();
 // field of the document is active or it has no object.
 bool ActiveFieldRect(DocumentRecord* document, Rect* rect);
 
-// The window's content in its least form, inside its own update bracket:
-// white, the file's name and record count.
+// The content of a window that shows no document, inside its own update
+// bracket: white.
 void DrawDocumentContent(WindowPtr window);
 // No movie plays in a container field yet.
 bool MoviePlaying();

@@ -41,12 +41,10 @@ void RefreshRelatedDisplay(RelationInstance* instance, const uint8_t* relation,
                            uint8_t force, uint8_t relatedIndex);
 void RedrawRelatedFields(DocumentRecord* document, const uint8_t* sourceKey,
                          const uint8_t* relation);
-void DrawRelationRecord(RelationInstance* instance, int16_t mode, int16_t part);
 void RedrawEditedRecord();
 void RedrawStatusArea(DocumentRecord* document, uint8_t which);
 void InvalidateStatusArea(DocumentRecord* document);
 void InvalidateContent(DocumentRecord* document);
-void ScrollRecordIntoView(RelationInstance* instance);
 void ResetWindowPageState(DocumentRecord* document);
 // A call recorded by the code that performs it (the scroll ranges).
 void NoteRedrawCall(const DocumentRecord* document, RedrawCall call);

@@ -299,6 +299,10 @@ struct DocumentRecord {
     // bars scrolls the same), and the wheel units short of a notch.
     int32_t scrollMaximumH = 0;
     int32_t scrollMaximumV = 0;
+    // The vertical bar's value (pixels from the document's top). The
+    // drawing's vertical scroll follows it (SyncListScroll): the same
+    // outside list view, in list view only the remainder inside the top row.
+    int32_t scrollBarV = 0;
     int32_t wheelRemainder = 0;
     HWND verticalBar = nullptr;
     HWND horizontalBar = nullptr;

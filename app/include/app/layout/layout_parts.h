@@ -51,6 +51,8 @@ std::array<uint8_t, kPartRecordBytes> PartRecordBytes(const PartRecord& record);
 
 // The part list entry's fill and options (kept in the entry's spare bytes).
 PartRecord PartOfEntry(const LayoutPartEntry& entry);
+// The part list entry of a part record.
+LayoutPartEntry PartEntryOf(const PartRecord& record);
 
 // Reads the stored parts of the current layout into the document's part
 // list (nothing when it has one); a layout without parts gets the default

@@ -13,11 +13,19 @@
 struct DocumentRecord;
 struct RelationInstance;
 
-// Pass flags (a 24-bit set): backgrounds are not filled while either of
-// kPassNoFill or kPassNoBackground is set; kPassObjectCache (bit 4 of the
-// third byte) asks the pass to keep the objects' records cached.
-constexpr uint32_t kPassNoFill = 0x000002, kPassNoBackground = 0x000010;
-constexpr uint32_t kPassObjectCache = 0x100000;
+// Pass flags (a 24-bit set, element n in bit n): backgrounds are not
+// filled while either of kPassNoFill (element 2, also the mark of a partial
+// redraw of the record display) or kPassNoBackground (16) is set;
+// kPassObjectCache (bit 4 of the third byte) asks the pass to keep the
+// objects' records cached. The record display adds kPassEditedRecord
+// (elements 0 and 1) while it draws the part of the record whose field is
+// being edited, kPassFindWindow (11) in a Find window, kPassShowObjects
+// (21) with the window's Show Objects option, and kPassRecordDisplay (23)
+// to every pass of its own.
+constexpr uint32_t kPassEditedRecord = 0x000003;
+constexpr uint32_t kPassNoFill = 1u << 2, kPassNoBackground = 1u << 16;
+constexpr uint32_t kPassFindWindow = 1u << 11, kPassObjectCache = 1u << 20;
+constexpr uint32_t kPassShowObjects = 1u << 21, kPassRecordDisplay = 1u << 23;
 constexpr uint32_t kPassFlagMask = 0xFFFFFF;
 
 // What the objects show: values of the pass instance's record, field names

@@ -38,6 +38,9 @@ void DrawFieldObject(const ObjectDrawing& drawing, int16_t index);
 void DrawContainerValue(const FlavorList& value, const Rect& frame, uint32_t passFlags);
 // The placeholder of a container whose picture cannot be shown.
 void DrawPicturePlaceholder(const Rect& frame);
+// Clips to the frame (pixels) inside the clip the port had (saved by the
+// caller), so that an object never draws outside the part being drawn.
+void ClipInside(HRGN savedClip, const Rect& frame);
 
 // Text in the frame (pixels) at the port's font: lines at returns, each
 // aligned (justification code: 0 left, 1 centred, -1 right), cut at the

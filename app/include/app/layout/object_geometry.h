@@ -21,6 +21,9 @@ struct DocumentRecord;
 
 constexpr int16_t kMaxRepetitions = 1000;
 constexpr int16_t kMaxPortalRows = 100;
+// The height of a horizontal ruler band (the width of a vertical one), in
+// pixels.
+constexpr int16_t kRulerBandSize = 20;
 
 // The pixel of the port where layout point (0, 0) falls, and the zoom in
 // percent.
