@@ -1,5 +1,6 @@
 #include "program/sample_database.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@ bool Exists(const char* path) {
     return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Length-prefixed, cut at 255 bytes (the sample's values are shorter).
 std::array<uint8_t, 256> Pascal(std::string_view text) {
     std::array<uint8_t, 256> out{};
     const size_t n = std::min<size_t>(text.size(), 255);
@@ -96,9 +98,10 @@ void SetHandleText(Handle h, std::string_view text) {
 // One field made as Define Fields' Create button makes it; false when a
 // calculation's formula does not compile.
 bool CreateSampleField(DocumentRecord* d, const SampleField& spec, FieldId* id) {
-    uint8_t next[kFieldIdRoom] = {};
-    PeekNextFieldId(d, next);
-    std::memcpy(id->data(), next, std::min<size_t>(size_t(next[0]) + 1, id->size()));
+    std::array<uint8_t, 256> next{};  // the room PeekNextFieldId fills
+    PeekNextFieldId(d, next.data());
+    if (size_t(next[0]) + 1 > id->size()) return false;
+    std::memcpy(id->data(), next.data(), size_t(next[0]) + 1);
     const auto name = Pascal(spec.name);
     FieldEditRecord r;
     LoadFieldEditRecord(d, id->data(), &r);
