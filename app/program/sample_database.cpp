@@ -25,8 +25,10 @@
 #include "app/records/record_creation.h"
 #include "app/records/record_edits.h"
 #include "app/records/value_accessors.h"
+#include "app/slots/slots.h"
 #include "app/support/call_log.h"
 #include "app/support/memory_calls.h"
+#include "engine/records.h"
 #include "plat/ui_input.h"
 #include "win/files.h"
 #include "win/modules.h"
@@ -206,6 +208,14 @@ bool AddSampleRecords(DocumentRecord* d, const std::array<FieldId, kSampleFields
     return true;
 }
 
+// The sample's blocks written and the file checked as it stands on the
+// disk: the record calls write into the engine's cache, so a block the disk
+// never took shows only here.
+bool SampleFileIsSound(DocumentRecord* d) {
+    FlushAllFiles();
+    return LocalVerify(SlotEntry(d->workingFile).handle) == kVerifySound;
+}
+
 // The half-made sample goes: its window closed, the file deleted, and the
 // folder when the maker made it (it is then empty).
 void Abandon(DocumentRecord* d, bool madeFolder) {
@@ -282,6 +292,8 @@ DocumentRecord* MakeSampleDatabase(const SampleSource& source) {
     bool made = !CallRefused("DefineSampleFields") && DefineSampleFields(d, &ids);
     LogCall("AddSampleRecords");
     made = made && !CallRefused("AddSampleRecords") && AddSampleRecords(d, ids, rows, source.photo);
+    LogCall("VerifySampleFile");
+    made = made && !CallRefused("VerifySampleFile") && SampleFileIsSound(d);
     if (!made) {
         Abandon(d, madeFolder);
         return nullptr;
@@ -291,7 +303,6 @@ DocumentRecord* MakeSampleDatabase(const SampleSource& source) {
     UpdateRecordDisplay(d, 1, 0);
     InvalidateContent(d);
     UpdateScrollBars(d, 0, 0);
-    FlushAllFiles();
     return d;
 }
 

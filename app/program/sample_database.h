@@ -40,7 +40,8 @@ std::vector<std::vector<std::string>> ReadCommaSeparated(std::string_view text);
 // Makes the sample at kSamplePath from the source and leaves it open in a
 // shown window, in Browse on its first record; none (and no file, nor a
 // folder it made) when it could not be made. Named steps of the call log
-// ("MakeSampleFile", "DefineSampleFields", "AddSampleRecords"), each of
+// ("MakeSampleFile", "DefineSampleFields", "AddSampleRecords",
+// "VerifySampleFile": the file as it stands on the disk checked), each of
 // which a test can refuse to fail there.
 DocumentRecord* MakeSampleDatabase(const SampleSource& source);
 

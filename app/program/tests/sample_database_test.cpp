@@ -126,8 +126,8 @@ TEST_P(SampleFailureTest, AFailurePartWayLeavesNoFileAndOffersTheOpenDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SampleFailureTest,
-                         testing::Values("MakeSampleFile", "DefineSampleFields",
-                                         "AddSampleRecords"));
+                         testing::Values("MakeSampleFile", "DefineSampleFields", "AddSampleRecords",
+                                         "VerifySampleFile"));
 
 TEST(SampleCommaSeparated, QuotesCommasAndLineEnds) {
     using Rows = std::vector<std::vector<std::string>>;
