@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,7 +237,8 @@ double StartToFirstIdle(const std::string& root) {
 void BM_StartToFirstIdle(benchmark::State& state) {
     const int runs = Quick() ? 2 : 20;
     // One machine for every run, as a user's starts share one; its first
-    // start, which writes every setting, is not counted.
+    // start, which writes every setting and makes the sample database, is
+    // not counted.
     const std::string root = TempRoot();
     fs::create_directories(root + "/c/WINDOWS/Orlesk");
     std::vector<double> times;
@@ -289,6 +291,9 @@ void BM_FrameMapped(benchmark::State& state) {
         for (int i = 0; i < runs; ++i) {
             const std::string root = TempRoot();
             fs::create_directories(root + "/c/WINDOWS/Orlesk");
+            // A later start's (the first run's sample stands there).
+            fs::create_directories(root + "/c/Samples");
+            std::ofstream(root + "/c/Samples/Contacts.QZ3").close();
             const double t = MillisUntilMapped(
                 {QX_PROGRAM}, "Quindoral Pro",
                 ChildEnvironment({"QX_C_ROOT=" + root + "/c", "QX_DISPLAY=sdl", "QX_SCREEN=800x600",

@@ -13,6 +13,7 @@
 #include "plat/control.h"
 #include "plat/display.h"
 #include "program/program_runner.h"
+#include "program/sample_database.h"
 
 int main(int argc, char** argv) {
     std::string script, log, capture;
@@ -57,5 +58,7 @@ int main(int argc, char** argv) {
         program::PlayDefaultUser();
     }
     if (!capture.empty()) program::KeepCapture(capture);
+    // A first run opens the sample database instead of the Open dialog.
+    SetStartWithoutFiles(program::OpenSampleOnFirstRun);
     return program::ExitCode(AppMain(GetModuleHandleA(nullptr), SW_SHOWDEFAULT));
 }

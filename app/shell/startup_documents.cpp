@@ -1,6 +1,7 @@
 // InitDocuments and OpenStartupDocuments: the open-file list and the
 // document state at start, then the files named on the command line, or
-// the Open dialog when none is.
+// the Open dialog when none is (unless the program's own start opened a
+// document).
 #include <string>
 
 #include "app/calc/calc_startup.h"
@@ -26,12 +27,18 @@ using shell_steps::Step;
 
 namespace {
 
+StartWithoutFiles& StartWithoutFilesHook() {
+    static StartWithoutFiles start = nullptr;
+    return start;
+}
+
 void OpenChosen(FileSpec* chosen) {
     (void)OpenFileFromSpec(chosen, nullptr, kOpenShown, nullptr, nullptr);
 }
 
 void OpenWithoutDocuments() {
     if (IsIconic(FrameWindow)) return;
+    if (StartWithoutFiles start = StartWithoutFilesHook(); start && start()) return;
     if (!PrefFlag(kPrefHideTemplates) && NewDatabaseDialog(true)) return;
     FileSpec chosen{};
     if (!ChooseFileToOpen(kDatabaseFileType, &chosen)) return;
@@ -42,6 +49,10 @@ void OpenWithoutDocuments() {
 }
 
 }  // namespace
+
+void SetStartWithoutFiles(StartWithoutFiles start) {
+    StartWithoutFilesHook() = start;
+}
 
 void InitDocuments() {
     (void)Step("InitTempFolder", InitTempFolder);

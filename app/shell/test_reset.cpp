@@ -26,6 +26,7 @@
 #include "app/records/record_notices.h"
 #include "app/records/relation_table.h"
 #include "app/scripts/script_state.h"
+#include "app/shell/application.h"
 #include "app/shell/layer_services.h"
 #include "app/shell/menu_state.h"
 #include "app/slots/host_call.h"
@@ -102,4 +103,5 @@ void ResetRecordsLayerForTest() {
     SetSoundCaps(0);
     FrameParentFlag = true;
     InFileDialog = false;
+    SetStartWithoutFiles(nullptr);
 }

@@ -92,6 +92,10 @@ def main():
     try:
         root = os.path.join(work, "c")
         os.makedirs(os.path.join(root, "WINDOWS", "Orlesk"))
+        # The sample database a first run makes stands there: each start
+        # offers the Open dialog.
+        os.makedirs(os.path.join(root, "Samples"))
+        open(os.path.join(root, "Samples", "Contacts.QZ3"), "wb").close()
         env = dict(os.environ, DISPLAY=display, QX_DISPLAY="sdl", QX_SCREEN="800x600",
                    QX_C_ROOT=root)
         env.pop("WAYLAND_DISPLAY", None)

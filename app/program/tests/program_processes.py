@@ -32,11 +32,15 @@ def check(ok, what):
         print("FAILED:", what, flush=True)
 
 
-def machine(root):
+def machine(root, sample=True):
     """The environment of a machine whose C: root is root, with the maker's
     folder an installation makes (so nothing is written beside the program,
-    which other tests share)."""
+    which other tests share) and, unless told, the sample database a first
+    run makes (then a start without files offers the Open dialog)."""
     (root / "WINDOWS" / "Orlesk").mkdir(parents=True, exist_ok=True)
+    if sample:
+        (root / "Samples").mkdir(exist_ok=True)
+        (root / "Samples" / "Contacts.QZ3").touch()
     env = dict(os.environ, QX_C_ROOT=str(root))
     env.pop("QX_DISPLAY", None)
     return env
@@ -48,8 +52,8 @@ def make_databases(root, paths):
     check(done.returncode == 0, f"databases made: {done.stderr!r}")
 
 
-def run(root, folder=None, arguments=()):
-    env = machine(root)
+def run(root, folder=None, arguments=(), sample=True):
+    env = machine(root, sample)
     program = (folder / PROGRAM.name) if folder else PROGRAM
     return subprocess.run([str(program), *arguments], env=env, capture_output=True, text=True,
                           timeout=120)
@@ -115,6 +119,24 @@ check(ended.stdout == "", f"no resource library: nothing shown: {ended.stdout!r}
 ended = run(SCRATCH / "no_speller", program_folder_without("LEXSPELL.DLL"))
 check(ended.returncode == 255, f"no spelling library: 255, not {ended.returncode}")
 check("Error" in ended.stdout, f"no spelling library: its message shown: {ended.stdout!r}")
+
+# A first run on a fresh machine makes the sample database and opens it in
+# Browse instead of offering the Open dialog; the second finds it, leaves
+# it as it is and offers the Open dialog.
+root = SCRATCH / "first_run"
+shutil.rmtree(root, ignore_errors=True)
+done = run(root, sample=False)
+sample = root / "Samples" / "Contacts.QZ3"
+check(done.returncode == 0, f"a first run ends with 0, not {done.returncode}: {done.stderr}")
+check(done.stdout.splitlines()[:1] == ["Contacts.QZ3: 25 records, Browse, form view"],
+      f"a first run opens the sample: {done.stdout!r}")
+check("Open" not in done.stdout, f"a first run offers no Open dialog: {done.stdout!r}")
+made = sample.read_bytes() if sample.exists() else b""
+check(len(made) > 0, "the sample database is made")
+done = run(root, sample=False)
+check(done.returncode == 0 and "Open" in done.stdout and "records" not in done.stdout,
+      f"a second run offers the Open dialog: {done.returncode} {done.stdout!r}")
+check(sample.exists() and sample.read_bytes() == made, "a second run leaves the sample as it is")
 
 PREFERENCES = "hkey_current_user\\software\\orlesk corp.\\quindoral pro\\4.0 preferences"
 

@@ -59,6 +59,10 @@ def start(bin_dir, work, name):
     env.pop("WAYLAND_DISPLAY", None)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     os.makedirs(os.path.join(work, "c", "WINDOWS", "Orlesk"), exist_ok=True)
+    # The sample database a first run makes stands there: the start offers
+    # the Open dialog.
+    os.makedirs(os.path.join(work, "c", "Samples"), exist_ok=True)
+    open(os.path.join(work, "c", "Samples", "Contacts.QZ3"), "ab").close()
     log = os.path.join(work, name + ".log")
     capture = os.path.join(work, name + ".png")
     program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",

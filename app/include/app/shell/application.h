@@ -165,6 +165,11 @@ void InitUserName();
 void SetShellUserName(const uint8_t* name);
 void InitDocuments();
 void OpenStartupDocuments();
+// What a start with no file named tries before the Open dialog (the
+// program's first-run sample): true when it opened a document, and the
+// dialog is then not offered. None by default; the test reset clears it.
+using StartWithoutFiles = bool (*)();
+void SetStartWithoutFiles(StartWithoutFiles start);
 void ShutdownApplication();
 
 // The single-instance hand-over: true when the first copy should be told.
