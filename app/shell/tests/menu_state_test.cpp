@@ -120,7 +120,9 @@ TEST_F(MenuStateTest, TheSituationDecidesTheClassAndTheDocumentMenus) {
         AdjustMenus(c.window ? &doc_ : nullptr, c.menu);
         EXPECT_EQ(MenuStateNow().stateClass, c.stateClass);
         if (c.menu == 0) {
-            if (c.enabled) EXPECT_EQ(EnabledDocumentMenus(), *c.enabled);
+            if (c.enabled) {
+                EXPECT_EQ(EnabledDocumentMenus(), *c.enabled);
+            }
         } else {
             EXPECT_TRUE(IsMenuEnabled(c.menu));
         }
