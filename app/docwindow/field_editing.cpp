@@ -14,6 +14,7 @@ namespace {
 
 const FieldEditingState* g_standIn = nullptr;
 uint32_t g_clipboardKinds = 0;
+const uint32_t* g_givenKinds = nullptr;
 uint8_t g_description[256] = {};
 DocumentRecord* g_previewWindow = nullptr;
 
@@ -78,6 +79,10 @@ uint32_t ClipboardKinds() {
 }
 
 void RefreshClipboardKinds() {
+    if (g_givenKinds) {
+        g_clipboardKinds = *g_givenKinds;
+        return;
+    }
     g_clipboardKinds = 0;
     if (!OpenClipboard(nullptr)) return;
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
@@ -91,8 +96,9 @@ void RefreshClipboardKinds() {
     if (g_clipboardKinds & kClipMovie) g_clipboardKinds &= ~kClipSound;
 }
 
-void SetClipboardKindsForTest(uint32_t kinds) {
-    g_clipboardKinds = kinds;
+void SetClipboardKindsForTest(const uint32_t* kinds) {
+    g_givenKinds = kinds;
+    g_clipboardKinds = kinds ? *kinds : 0;
 }
 
 void DescribeClipboard(DocumentRecord*) {

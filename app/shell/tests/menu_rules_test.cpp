@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +27,10 @@
 #include "app/shell/application.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/menu_state.h"
+#include "app/support/colours.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
+#include "app/support/window_calls.h"
 #include "app_fixture.h"
 #include "reference_script.h"
 #include "recent_files_support.h"
@@ -501,6 +505,156 @@ TEST_F(MenuRulesTest, TheRecentFileShiftAgreesWithTheModel) {
                           << model[n].at(0);
             break;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The menus and texts the transcription reports, in its order.
+constexpr int16_t kModelMenus[] = {2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 14,
+                                   15, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28};
+struct ModelText {
+    int16_t menu, item;
+};
+constexpr ModelText kModelTexts[] = {{2, 6}, {3, 1}, {3, 5},  {4, 6},  {4, 7},
+                                     {4, 8}, {4, 15}, {12, 2}, {13, 14}};
+
+std::string RenderMenus() {
+    std::string line;
+    for (int16_t m : kModelMenus) {
+        if (!line.empty()) line += '\t';
+        line += IsMenuEnabled(m) ? '1' : '0';
+        MenuHandle menu = MenuHandles(m);
+        const int16_t count = std::min<int16_t>(CountMItems(menu), 31);
+        for (int16_t i = 1; i <= count; ++i) {
+            line += IsMenuItemEnabled(m, i) ? '1' : '0';
+            if (ItemChecked(menu, i)) line += 'c';
+        }
+        for (const ModelText& t : kModelTexts) {
+            if (t.menu != m) continue;
+            line += '|';
+            for (char c : ItemText(m, t.item)) line += c == '\t' ? std::string("\\t") : std::string(1, c);
+        }
+    }
+    return line;
+}
+
+TEST_F(MenuRulesTest, RandomSituationsAgreeWithTheTranscription) {
+    constexpr size_t kSituations = 5000;
+    std::mt19937 engine(97);
+    auto random = [&]() { return uint32_t(engine()); };
+    auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+    auto pick = [&](std::initializer_list<uint32_t> bits) {
+        uint32_t v = 0;
+        for (uint32_t b : bits)
+            if (chance(50)) v |= b;
+        return v;
+    };
+    DocumentRecord related{};
+    RelationInstance portal{};
+    portal.document = &related;
+    SelectionSummary summary{};
+    uint32_t clip = 0;
+    SetSelectionSummaryForTest(&summary);
+    SetClipboardKindsForTest(&clip);
+    std::ostringstream input;
+    std::vector<std::string> ours;
+    for (size_t n = 0; n < kSituations; ++n) {
+        std::vector<uint32_t> v;
+        auto put = [&](uint32_t x) {
+            v.push_back(x);
+            return x;
+        };
+        const bool modeless = put(chance(5)), running = put(chance(10)), paused = put(chance(20));
+        const bool abortOff = put(chance(50));
+        uint32_t privileges = 0x01 | pick({0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x200, 0x400});
+        if (chance(5)) privileges |= 0x0800;
+        if (chance(5)) privileges |= 0x1000;
+        doc_.privileges = uint16_t(put(privileges));
+        doc_.windowMode = uint8_t(put(random() % 4));
+        doc_.readOnly = uint8_t(put(chance(15)));
+        doc_.workingFile = put(chance(20)) ? slots::Slot(3) : slots::kNoSlot;
+        doc_.password[0] = put(chance(20)) ? 0 : 1;
+        uint32_t view = pick({1u << 1, 1u << 2, 1u << 3, 1u << 4, 1u << 5, 1u << 6, 1u << 7,
+                              1u << 8, 1u << 9, 1u << 10, 1u << 11, 1u << 12, 1u << 13,
+                              1u << 23, 1u << 24, 1u << 26});
+        if (chance(10)) view |= 1u << 14;
+        if (chance(10)) view |= 1u << 19;
+        doc_.viewFlags = put(view);
+        doc_.undoKind = uint8_t(put(random() % 20));
+        doc_.undoIsRedo = uint8_t(put(chance(30)));
+        doc_.selectedObjectCount = int16_t(put(random() % 4));
+        doc_.foundCount = int32_t(put(random() % 4));
+        doc_.recordCount = int32_t(put(random() % 4));
+        doc_.requestCount = int32_t(put(random() % 4));
+        doc_.layoutCount = int32_t(put(1 + random() % 2));
+        doc_.hasFields = uint8_t(put(chance(90)));
+        doc_.foundSubset = uint8_t(put(chance(50)));
+        doc_.listView = uint8_t(put(chance(50)));
+        doc_.viewOptions = put(chance(50)) ? kViewOptionTextRuler : 0;
+        doc_.lastRecordKey = put(chance(50)) ? std::array<uint8_t, 8>{2, 1, 5} : kNoRecordRoom;
+        editing_.kind = uint8_t(put(random() % 7));
+        editing_.place = uint8_t(put(1 + random() % 2));
+        editing_.flags = uint16_t(put(pick({0x0001, 0x0010, 0x0020})));
+        editing_.summary.fieldClass = uint8_t(put(random() % 6));
+        editing_.summary.type = uint8_t(put(1 + random() % 6));
+        editing_.summary.indexFlags = uint8_t(put(random() % 4));
+        editing_.portalRow = int32_t(put(random() % 5));
+        editing_.portalOptions = uint16_t(put(chance(50) ? 4 : 0));
+        related.privileges = uint16_t(put(pick({0x20, 0x40})));
+        portal.relatedCount = int32_t(put(1 + random() % 3));
+        portal.relationFlags = uint16_t(put(random() % 4));
+        editing_.instance = editing_.kind == kEditKindPortalRow ? &portal : nullptr;
+        clip = put(pick({kClipText, kClipStyledText, kClipPicture, 1u << 4, kClipWave, kClipJpeg}));
+        const bool ready = put(chance(70)), dictionary = put(chance(50)), flagged = put(chance(30));
+        SetSpellingStateForTest(ready, dictionary, flagged);
+        summary.kinds = uint16_t(put(pick({1u << 0, 1u << 1, 1u << 2, 1u << 8, 1u << 11})));
+        summary.fieldTypes = uint16_t(put(pick({1u << 2, 1u << 3, 1u << 4, 1u << 5})));
+        summary.objectFlags = uint16_t(put(chance(30) ? 2 : 0));
+        summary.textFlags = uint16_t(put(chance(30) ? 8 : 0));
+        TextAttributes& a = CurrentTextAttributes();
+        a.style = uint16_t(put(pick({0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040,
+                                     0x0080, 0x0100, 0x0200, 0x0400, 0x2000, 0x4000})));
+        static constexpr int16_t kSizes[] = {6, 9, 12, 16, 72, 11};
+        a.size = int16_t(put(uint32_t(kSizes[random() % 6])));
+        a.paragraphFlags = uint16_t(put(random() & 0x1FF));
+        a.mixed[0] = uint8_t(put(pick({0x10, 0x20, 0x80})));
+        a.mixed[1] = uint8_t(put(pick({0x02, 0x04, 0x08, 0x10})));
+        // The palette's own mapping (not the rule's) names the item a colour shows as.
+        a.colour = PaletteItemColor(int16_t(1 + random() % 8));
+        put(uint32_t(MapColorToPalette(a.colour)));
+        doc_.alignmentSettings = {uint8_t(put(chance(50))), uint8_t(put(chance(50)))};
+        doc_.statusFlags = put(chance(20)) ? kPendingScriptChanges : 0;
+        put(FirstNonDialogWindow() != nullptr);
+        SetFieldEditingForTest(&editing_);
+        CurrentScript().running = running;
+        CurrentScript().paused = paused;
+        CurrentScript().allowAbort = abortOff ? 0 : 1;
+        Shell().modelessDialog = modeless ? doc_.window : nullptr;
+        for (size_t i = 0; i < v.size(); ++i) input << (i ? " " : "") << v[i];
+        input << '\n';
+        AdjustMenus(&doc_, 0);
+        ours.push_back(RenderMenus());
+    }
+    Shell().modelessDialog = nullptr;
+    SetClipboardKindsForTest(nullptr);
+    const auto model =
+        ReferenceLines(QX_TEST_SCRIPTS "/menu_rules_model.py", input.str(), kSituations);
+    for (size_t n = 0; n < model.size(); ++n) {
+        std::string line;
+        for (const std::string& field : model[n]) line += (line.empty() ? "" : "\t") + field;
+        if (line == ours[n]) continue;
+        std::istringstream a(ours[n]), b(line);
+        std::string x, y;
+        for (int16_t m : kModelMenus) {
+            std::getline(a, x, '\t');
+            std::getline(b, y, '\t');
+            if (x != y) ADD_FAILURE() << "situation " << n + 1 << ", menu " << m << ": ours " << x
+                                      << ", the transcription's " << y;
+        }
+        break;
+    }
 }
 
 }  // namespace

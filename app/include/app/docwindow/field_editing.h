@@ -94,8 +94,9 @@ uint32_t ClipboardKinds();
 // Rebuilds the set from the clipboard's formats ("snd " only without a
 // movie).
 void RefreshClipboardKinds();
-// Tests: the set as given, until the next refresh.
-void SetClipboardKindsForTest(uint32_t kinds);
+// Tests and benchmarks: the set as given, also by every refresh (none: the
+// clipboard's again).
+void SetClipboardKindsForTest(const uint32_t* kinds);
 // Puts the description of the clipboard's contents (at most 255
 // characters, Macintosh set) where ClipboardDescription finds it: the
 // name of the first kind in the set, empty for none.
