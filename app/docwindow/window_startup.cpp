@@ -15,6 +15,9 @@ void InitDocumentFrames() {
 void BeginMovies() {
     LogCall(__func__);
 }
+bool MoviesAvailable() {
+    return false;
+}
 void ResetPictureImport() {
     LogCall(__func__);
 }

@@ -11,6 +11,7 @@ constexpr uint8_t kFieldKind = 0, kTextKind = 1;
 constexpr int kFieldTypeByte = 3;
 
 SelectionSummary g_summary;
+const SelectionSummary* g_given = nullptr;
 
 uint16_t Bit(unsigned n) {
     return n < 16 ? uint16_t(1u << n) : uint16_t(0);
@@ -23,6 +24,10 @@ const SelectionSummary& CurrentSelectionSummary() {
 }
 
 void CollectSelectionAttributes(DocumentRecord* window, int16_t) {
+    if (g_given) {
+        g_summary = *g_given;
+        return;
+    }
     g_summary = SelectionSummary{};
     if (!window || window->currentLayout < 0) return;
     int16_t count = 0;
@@ -39,5 +44,15 @@ void CollectSelectionAttributes(DocumentRecord* window, int16_t) {
 }
 
 void ResetSelectionSummaryForTest() {
+    g_given = nullptr;
     g_summary = SelectionSummary{};
+}
+
+void SetSelectionSummaryForTest(const SelectionSummary* summary) {
+    g_given = summary;
+    g_summary = summary ? *summary : SelectionSummary{};
+}
+
+bool GetSelectedOleObject(DocumentRecord*, uint8_t*) {
+    return false;
 }

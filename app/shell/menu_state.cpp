@@ -19,7 +19,8 @@
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
 #include "app/support/window_events.h"
-#include "shell/menu_rules.h"
+#include "shell/menu_rule_inputs.h"
+#include "app/shell/menu_rules.h"
 #include "win/mdi.h"
 #include "win/menus.h"
 #include "win/windows.h"
@@ -151,6 +152,7 @@ void AdjustMenus(DocumentRecord* window, int16_t menu) {
     if (g_state.updating) return;
     g_state.updating = true;
     bool redraw = ClassifyMenuState(&window, menu);
+    menu_rules::RefreshEditing();
     switch (menu) {
         case 0:
             AllMenusState(window, &redraw);
@@ -334,11 +336,16 @@ bool IsMenuCommandEnabled(DocumentRecord* window, int16_t menu, int16_t item) {
     AdjustMenus(window, menu);
     g_state.commandCheck = false;
     script.paused = paused;
-    return IsMenuItemEnabled(menu, item);
+    // File items from Exit on sit below the listed recent files.
+    return IsMenuItemEnabled(menu, menu == kFileMenu ? FileMenuPosition(item) : item);
 }
 
 const MenuStateRecord& MenuStateNow() {
     return g_state;
+}
+
+void SetModeMenuMode(uint8_t mode) {
+    g_state.modeMenuMode = mode;
 }
 
 void ResetMenuBarState() {

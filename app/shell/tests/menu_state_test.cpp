@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -77,7 +78,6 @@ class MenuStateTest : public apptest::AppTest {
     DocumentRecord doc_{};
 };
 
-const std::vector<int16_t> kAllDocumentMenus(std::begin(kDocumentMenus), std::end(kDocumentMenus));
 // What the classes that forbid the document menus leave: the Access
 // Privileges submenu (the File menu's rule decides it).
 const std::vector<int16_t> kNoDocumentMenus = {22};
@@ -91,21 +91,24 @@ TEST_F(MenuStateTest, TheSituationDecidesTheClassAndTheDocumentMenus) {
         uint16_t privileges;
         int16_t menu;
         uint8_t stateClass;
-        std::vector<int16_t> enabled;
+        // The document menus left enabled; none where the rules of the
+        // window's menus decide them (their own tests check those).
+        std::optional<std::vector<int16_t>> enabled;
     };
     const std::vector<Case> cases = {
-        {"a document window", true, false, 0, 0, 0x07FF, 0, kMenuClassDocument, kAllDocumentMenus},
+        {"a document window", true, false, 0, 0, 0x07FF, 0, kMenuClassDocument, std::nullopt},
         {"no window", false, false, 0, 0, 0x07FF, 0, kMenuClassNoWindows, kNoDocumentMenus},
         {"a modeless dialog", true, true, 0, 0, 0x07FF, 0, kMenuClassModeless, kNoDocumentMenus},
         {"a script runs", true, false, 1, 0, 0x07FF, 0, kMenuClassScript, kNoDocumentMenus},
-        {"a script is paused", true, false, 0, 1, 0x07FF, 0, kMenuClassPaused, kAllDocumentMenus},
+        {"a script is paused", true, false, 0, 1, 0x07FF, 0, kMenuClassPaused, std::nullopt},
+        // "None" keeps the Script menu and the navigation keys.
         {"menu commands None", true, false, 0, 0, 0x17FF, 0, kMenuClassNoCommands,
-         kNoDocumentMenus},
+         std::vector<int16_t>{7, 9, 22}},
         {"menu commands Editing Only", true, false, 0, 0, 0x0FFF, 0, kMenuClassEditingOnly,
-         kAllDocumentMenus},
+         std::nullopt},
         // One menu's update: scripts and privileges are full updates' classes.
         {"the Mode menu while a script runs", true, false, 1, 0, 0x17FF, 4, kMenuClassDocument,
-         kAllDocumentMenus},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,7 +120,9 @@ TEST_F(MenuStateTest, TheSituationDecidesTheClassAndTheDocumentMenus) {
         AdjustMenus(c.window ? &doc_ : nullptr, c.menu);
         EXPECT_EQ(MenuStateNow().stateClass, c.stateClass);
         if (c.menu == 0) {
-            EXPECT_EQ(EnabledDocumentMenus(), c.enabled);
+            if (c.enabled) {
+                EXPECT_EQ(EnabledDocumentMenus(), *c.enabled);
+            }
         } else {
             EXPECT_TRUE(IsMenuEnabled(c.menu));
         }
@@ -217,6 +222,7 @@ TEST_F(MenuStateTest, AFieldThatRestrictsTheMenusKeepsThemWhileItIsEdited) {
 TEST_F(MenuStateTest, AHiddenWindowIsAWindowForTheCommandCheck) {
     constexpr int16_t kDeleteAll = 9;
     doc_.privileges = 0x07FF;
+    doc_.foundCount = 3;  // Delete All needs records to delete
     ShowWindow(doc_.window, SW_HIDE);
     EXPECT_TRUE(IsMenuCommandEnabled(&doc_, 4, kDeleteAll));
     EXPECT_EQ(MenuStateNow().stateClass, kMenuClassDocument);
@@ -234,6 +240,7 @@ TEST_F(MenuStateTest, AScriptsCommandCheckKeepsThePasswordsMenuRestriction) {
         uint8_t running, paused;
         bool enabled;
     };
+    doc_.foundCount = 3;  // Delete All needs records to delete
     const Case cases[] = {
         {"full access, script running", 0x07FF, 1, 0, true},
         {"full access, script paused", 0x07FF, 0, 1, true},
@@ -308,7 +315,12 @@ TEST_F(MenuStateTest, RandomSituationsAgreeWithTheModel) {
         Shell().modelessDialog = modeless ? doc_.window : nullptr;
         AdjustMenus(window ? &doc_ : nullptr, menu);
         std::string bits, bar;
-        for (int16_t number : kDocumentMenus) bits += IsMenuEnabled(number) ? '1' : '0';
+        const uint8_t c = MenuStateNow().stateClass;
+        if (c == kMenuClassNoWindows || c == kMenuClassOtherWindow || c == kMenuClassModeless ||
+            c == kMenuClassScript)
+            for (int16_t number : kDocumentMenus) bits += IsMenuEnabled(number) ? '1' : '0';
+        else
+            bits = "-";
         for (const std::string& title : BarTitles()) bar += (bar.empty() ? "" : "|") + title;
         ours.push_back({std::to_string(MenuStateNow().stateClass), bits, bar,
                         Shell().currentAccelerators == Shell().layoutAccelerators ? "L" : "B"});

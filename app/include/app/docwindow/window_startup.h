@@ -15,6 +15,8 @@ void InitClipboardCommands();
 // DisposeDocumentFrames).
 void InitDocumentFrames();
 void BeginMovies();
+// Whether the movie toolbox started (Import QuickTime): there is none, false.
+bool MoviesAvailable();
 void ResetPictureImport();
 void InitFieldEditor();
 void ResetFieldEntry();

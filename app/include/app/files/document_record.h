@@ -342,6 +342,8 @@ struct DocumentRecord {
     int16_t columnCount = 0;
     // Fixed page margins: left, top, right, bottom (layout units).
     std::array<int16_t, 4> fixedMargins{};
+    // The settings of Set Alignment: horizontal and vertical (0: none).
+    std::array<uint8_t, 2> alignmentSettings{};
     // The Layout-mode tool (1 the pointer).
     uint8_t currentTool = 1;
     // Stored with the window state: the T-square position (layout units),

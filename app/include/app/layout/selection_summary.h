@@ -25,3 +25,11 @@ const SelectionSummary& CurrentSelectionSummary();
 void CollectSelectionAttributes(DocumentRecord* window, int16_t primaryIndex);
 // Tests: an empty summary.
 void ResetSelectionSummaryForTest();
+// Tests and benchmarks: the summary as given is kept by every collection
+// (none: collected from the layout again).
+void SetSelectionSummaryForTest(const SelectionSummary* summary);
+
+// The 48-byte object record of the single selected layout object when it
+// is an OLE object: kind byte at 16 (2), flags at 18 (0x02 locked).
+// Least form: no layout object carries an OLE object yet, false.
+bool GetSelectedOleObject(DocumentRecord* window, uint8_t* objectRecord);

@@ -76,6 +76,8 @@ struct MenuStateRecord {
     uint8_t titleCache[27] = {};
 };
 const MenuStateRecord& MenuStateNow();
+// The mode the Mode menu's checks and texts now stand for (4: none).
+void SetModeMenuMode(uint8_t mode);
 // The bar as LoadMenuBar leaves it: Browse's menus, nothing drawn yet.
 void ResetMenuBarState();
 // Installs the menu state's answers for the layers below.
