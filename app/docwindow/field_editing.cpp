@@ -19,8 +19,8 @@ uint8_t g_description[256] = {};
 DocumentRecord* g_previewWindow = nullptr;
 
 constexpr OSType Code(const char (&c)[5]) {
-    return OSType(uint8_t(c[0])) << 24 | OSType(uint8_t(c[1])) << 16 |
-           OSType(uint8_t(c[2])) << 8 | OSType(uint8_t(c[3]));
+    return OSType(uint8_t(c[0])) << 24 | OSType(uint8_t(c[1])) << 16 | OSType(uint8_t(c[2])) << 8 |
+           OSType(uint8_t(c[3]));
 }
 
 // The data kinds by bit, with the words that describe them.
@@ -30,13 +30,16 @@ struct ClipKind {
     const char* description;
 };
 constexpr ClipKind kClipKinds[] = {
-    {Code("TEXT"), 0, "Text"},     {Code("WTXT"), 1, "Text"},     {Code("PICT"), 2, "Picture"},
-    {Code("snd "), 3, "Sound"},    {Code("QXP3"), 4, "Layout Objects"},
-    {Code("EPS "), 5, "EPS"},      {Code("moov"), 6, "Movie"},    {Code("META"), 7, "Picture"},
-    {Code("BIT "), 8, "Bitmap"},   {Code("WAVE"), 11, "Sound"},   {Code("PATH"), 12, "Path"},
-    {Code("PTFR"), 13, "Pointer"}, {Code("EMBO"), 14, "Object"},  {Code("EMBS"), 15, "Object"},
-    {Code("OFN "), 16, "File"},    {Code("LNKS"), 17, "Link"},    {Code("NAME"), 18, "Name"},
-    {Code("GIFf"), 19, "GIF"},     {Code("JPEG"), 20, "JPEG"},
+    {Code("TEXT"), 0, "Text"},           {Code("WTXT"), 1, "Text"},
+    {Code("PICT"), 2, "Picture"},        {Code("snd "), 3, "Sound"},
+    {Code("QXP3"), 4, "Layout Objects"}, {Code("EPS "), 5, "EPS"},
+    {Code("moov"), 6, "Movie"},          {Code("META"), 7, "Picture"},
+    {Code("BIT "), 8, "Bitmap"},         {Code("WAVE"), 11, "Sound"},
+    {Code("PATH"), 12, "Path"},          {Code("PTFR"), 13, "Pointer"},
+    {Code("EMBO"), 14, "Object"},        {Code("EMBS"), 15, "Object"},
+    {Code("OFN "), 16, "File"},          {Code("LNKS"), 17, "Link"},
+    {Code("NAME"), 18, "Name"},          {Code("GIFf"), 19, "GIF"},
+    {Code("JPEG"), 20, "JPEG"},
 };
 
 }  // namespace
@@ -58,8 +61,8 @@ FieldEditingState CurrentFieldEditing() {
     s.summary = a.field.summary;
     s.summary.fieldClass = a.fieldClass;
     s.summary.type = a.fieldType;
-    const bool related = a.editInstance && a.editInstance->document &&
-                         a.editInstance->document != a.document;
+    const bool related =
+        a.editInstance && a.editInstance->document && a.editInstance->document != a.document;
     s.instance = related ? a.editInstance : nullptr;
     s.fieldDocument = related ? a.editInstance->document : a.document;
     s.portalRow = a.portalRow;

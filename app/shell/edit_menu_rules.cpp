@@ -4,18 +4,17 @@
 
 #include "app/exchange/spelling_state.h"
 #include "app/shell/application.h"
+#include "app/shell/menu_rules.h"
 #include "app/support/menu_calls.h"
 #include "app/support/resource_access.h"
 #include "shell/menu_rule_inputs.h"
-#include "app/shell/menu_rules.h"
 #include "toolbox/text_editor.h"
 
 using namespace menu_rules;
 
 namespace {
 
-constexpr int16_t kEdit = 3, kPasteSpecial = 10, kSpelling = 12, kObjects = 21,
-                  kPreferences = 29;
+constexpr int16_t kEdit = 3, kPasteSpecial = 10, kSpelling = 12, kObjects = 21, kPreferences = 29;
 constexpr int16_t kUndoList = 20, kPasteList = 57, kWordList = 32767;
 constexpr int16_t kUndoText = 1, kRedoText = 2, kCannotUndoText = 3;
 constexpr int16_t kCheckRecordText = 16, kCheckLayoutText = 17;
@@ -101,7 +100,8 @@ void FieldItems(DocumentRecord* w) {
     switch (kind) {
         case kEditKindContainer: {
             const bool data = Editing().containerHasData || Running();
-            EnableItems(kEdit, Items({5, 6, 19}), (ClipboardKinds() & kClipContainerKinds) && writable);
+            EnableItems(kEdit, Items({5, 6, 19}),
+                        (ClipboardKinds() & kClipContainerKinds) && writable);
             EnableItems(kEdit, Items({3, 7}), data && writable);
             EnableMenuItem(kEdit, 4, data);
             break;
@@ -111,9 +111,8 @@ void FieldItems(DocumentRecord* w) {
         case kEditKindPopup: {
             EnableItems(kEdit, Items({10, 17}), kind == kEditKindText);
             EnableItems(kEdit, Items({5, 6, 19}), (ClipboardKinds() & kClipTextKinds) && writable);
-            const bool selection =
-                Running() || kind != kEditKindText ||
-                (Editing().editor && QTEIsSelected(Editing().editor));
+            const bool selection = Running() || kind != kEditKindText ||
+                                   (Editing().editor && QTEIsSelected(Editing().editor));
             EnableItems(kEdit, Items({3, 7}), selection && writable);
             EnableMenuItem(kEdit, 4, selection);
             break;
@@ -165,9 +164,9 @@ void EditMenusState(DocumentRecord* w) {
 void EditMenuState(DocumentRecord* w) {
     const uint8_t kind = EditKind(w);
     const FieldEditingState& f = Editing();
-    const bool fieldText = (kind == kEditKindText || kind == kEditKindList ||
-                            kind == kEditKindPopup) &&
-                           (f.place == kEditPlaceRecord || f.place == kEditPlaceLayoutText);
+    const bool fieldText =
+        (kind == kEditKindText || kind == kEditKindList || kind == kEditKindPopup) &&
+        (f.place == kEditPlaceRecord || f.place == kEditPlaceLayoutText);
     const bool layoutText = LayoutEditable(w) && !(f.window == w && f.editor) &&
                             w->windowMode == kModeLayout && Has(w, kPrivilegeDesignLayouts);
     const bool textContext = fieldText || layoutText;
@@ -188,9 +187,9 @@ void EditMenuState(DocumentRecord* w) {
 
 void SpellingMenuState(DocumentRecord* w) {
     const uint8_t mode = w->windowMode;
-    const bool allowed = (mode == kModeBrowse && !NoAccess(w)) ||
-                         (mode == kModeLayout && Has(w, kPrivilegeDesignLayouts) &&
-                          LayoutEditable(w));
+    const bool allowed =
+        (mode == kModeBrowse && !NoAccess(w)) ||
+        (mode == kModeLayout && Has(w, kPrivilegeDesignLayouts) && LayoutEditable(w));
     EnableMenuItem(kEdit, 14, allowed);
     EnableMenu(kSpelling, allowed);
     EnableMenuItem(kSpelling, 7, allowed);
@@ -220,7 +219,8 @@ void PreferencesMenuState(DocumentRecord* w) {
 void UndoPasteItemTexts(DocumentRecord* w) {
     Str255 text{}, part{};
     if (!w) {
-        GetIndexedString(text, kUndoList, IsMenuItemEnabled(kEdit, 1) ? kUndoText : kCannotUndoText);
+        GetIndexedString(text, kUndoList,
+                         IsMenuItemEnabled(kEdit, 1) ? kUndoText : kCannotUndoText);
     } else if (w->undoKind == 0 || w->undoKind > kLastUndoKind) {
         GetIndexedString(text, kUndoList, kCannotUndoText);
     } else {

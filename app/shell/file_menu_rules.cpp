@@ -6,12 +6,12 @@
 #include "app/files/host_locks.h"
 #include "app/files/recent_files.h"
 #include "app/shell/application.h"
+#include "app/shell/menu_rules.h"
 #include "app/support/context_menus.h"
 #include "app/support/menu_calls.h"
 #include "app/support/resource_access.h"
 #include "app/support/window_calls.h"
 #include "shell/menu_rule_inputs.h"
-#include "app/shell/menu_rules.h"
 
 using namespace menu_rules;
 

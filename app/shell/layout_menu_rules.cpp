@@ -1,8 +1,8 @@
 // The rules of Layout mode's four menus: Mode, Show, Arrange and Format.
 #include "app/layout/selection_summary.h"
+#include "app/shell/menu_rules.h"
 #include "app/support/menu_calls.h"
 #include "shell/menu_rule_inputs.h"
-#include "app/shell/menu_rules.h"
 
 using namespace menu_rules;
 
@@ -22,8 +22,8 @@ struct ShowCheck {
     int16_t item;
     uint8_t flag;
 };
-constexpr ShowCheck kShowChecks[] = {{1, 5},  {2, 8},  {3, 23}, {4, 4},   {5, 2},   {6, 3},
-                                     {8, 11}, {9, 6},  {10, 10}, {11, 9}, {12, 12}, {13, 13}};
+constexpr ShowCheck kShowChecks[] = {{1, 5},  {2, 8}, {3, 23},  {4, 4},  {5, 2},   {6, 3},
+                                     {8, 11}, {9, 6}, {10, 10}, {11, 9}, {12, 12}, {13, 13}};
 
 void FormatItemsBySelection(DocumentRecord* w) {
     const SelectionSummary& s = CurrentSelectionSummary();
@@ -80,8 +80,7 @@ void ShowMenuState(DocumentRecord* w, bool canFormat) {
     EnableMenu(kShow, canFormat);
     MenuHandle show = MenuHandles(kShow);
     if (!show) return;
-    for (const ShowCheck& c : kShowChecks)
-        CheckItem(show, c.item, (w->viewFlags >> c.flag) & 1u);
+    for (const ShowCheck& c : kShowChecks) CheckItem(show, c.item, (w->viewFlags >> c.flag) & 1u);
 }
 
 void ArrangeMenuState(DocumentRecord* w, bool canFormat) {

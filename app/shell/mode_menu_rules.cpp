@@ -3,11 +3,11 @@
 
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
+#include "app/shell/menu_rules.h"
 #include "app/shell/menu_state.h"
 #include "app/support/menu_calls.h"
 #include "app/support/resource_access.h"
 #include "shell/menu_rule_inputs.h"
-#include "app/shell/menu_rules.h"
 
 using namespace menu_rules;
 
@@ -31,8 +31,7 @@ void RevertItem(DocumentRecord* w) {
     if (EditKind(w) != kEditKindNone && f.instance) {
         const uint16_t flags = f.instance->relationFlags;
         allowed = !(flags & relations::kDeleteRelated) &&
-                  ((flags & relations::kAllowCreation) ||
-                   (f.changed && f.summary.fieldClass != 5));
+                  ((flags & relations::kAllowCreation) || (f.changed && f.summary.fieldClass != 5));
     } else if (w->mainInstance) {
         const uint16_t flags = w->mainInstance->relationFlags;
         allowed = (flags & relations::kAllowCreation) && !(flags & relations::kDeleteRelated);
@@ -66,11 +65,12 @@ void PortalRowItems(DocumentRecord* w, int32_t n) {
     if (related) rows = portal->relatedCount ? portal->relatedCount : CountRelatedRecords(portal);
     const bool valid = related && f.portalRow > 0 && f.portalRow <= rows;
     const uint16_t relation = portal ? portal->relationFlags : 0;
-    EnableMenuItem(kMode, 7,
-                   valid && Has(related, kPrivilegeCreate) && (relation & relations::kAllowCreation));
-    EnableMenuItems(kMode, Items({8, 16}),
-                    valid && Has(related, kPrivilegeDelete) &&
-                        (f.portalOptions & kPortalAllowsDeletion));
+    EnableMenuItem(
+        kMode, 7,
+        valid && Has(related, kPrivilegeCreate) && (relation & relations::kAllowCreation));
+    EnableMenuItems(
+        kMode, Items({8, 16}),
+        valid && Has(related, kPrivilegeDelete) && (f.portalOptions & kPortalAllowsDeletion));
     EnableMenuItems(kMode, Items({12, 13, 15}), false);
     // Not offered in the menus; a script's step may still ask for them,
     // with the privileges and records they need.
@@ -104,10 +104,8 @@ void ModeMenusState(DocumentRecord* w) {
 }
 
 bool CanFormatText(DocumentRecord* w) {
-    if (!w || !InClass({kMenuClassDocument, kMenuClassPaused, kMenuClassEditingOnly}))
-        return false;
-    if (w->windowMode == kModeLayout)
-        return LayoutEditable(w) && Has(w, kPrivilegeDesignLayouts);
+    if (!w || !InClass({kMenuClassDocument, kMenuClassPaused, kMenuClassEditingOnly})) return false;
+    if (w->windowMode == kModeLayout) return LayoutEditable(w) && Has(w, kPrivilegeDesignLayouts);
     constexpr uint16_t kNoFormat = kEditFieldReadOnly | kEditFieldNoFormat1 | kEditFieldNoFormat2;
     return LayoutEditable(w) && w->windowMode == kModeBrowse && EditKind(w) == kEditKindText &&
            !(Editing().flags & kNoFormat);

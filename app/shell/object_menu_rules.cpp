@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "app/layout/selection_summary.h"
+#include "app/shell/menu_rules.h"
 #include "app/support/menu_calls.h"
 #include "app/support/pending_ole_object.h"
 #include "app/support/resource_access.h"
 #include "ole/qxole.h"
 #include "shell/menu_rule_inputs.h"
-#include "app/shell/menu_rules.h"
 #include "toolbox/intl_text.h"
 #include "win/memory.h"
 
@@ -41,7 +41,8 @@ void ForgetPendingObject(DocumentRecord* w) {
 QxOleObject* ListedObject(DocumentRecord* w) {
     const FieldEditingState& f = Editing();
     if (w->windowMode == kModeLayout) {
-        const bool inPlace = EditKind(w) == kEditKindLayoutOle && (f.flags & kOleInPlace) == kOleInPlace;
+        const bool inPlace =
+            EditKind(w) == kEditKindLayoutOle && (f.flags & kOleInPlace) == kOleInPlace;
         return inPlace ? nullptr : SelectedLayoutOleObject(w);
     }
     const bool held = EditKind(w) == kEditKindContainer && (f.flags & kEditFieldHoldsOle) &&
@@ -74,9 +75,9 @@ void ObjectsMenuState(DocumentRecord* w) {
     CheckItem(menu, kShowItem, (w->viewFlags & kViewShowObjects) != 0);
     while (CountMItems(menu) > kFixedItems + 1) DelMenuItem(menu, kFixedItems + 1);
     const bool layout = w->windowMode == kModeLayout;
-    EnableMenuItem(kObjects, kInsertItem,
-                   layout ? LayoutEditable(w)
-                          : EditKind(w) == kEditKindContainer && FieldWritable());
+    EnableMenuItem(
+        kObjects, kInsertItem,
+        layout ? LayoutEditable(w) : EditKind(w) == kEditKindContainer && FieldWritable());
     const bool mayChange = ObjectMayChange(w);
     QxOleObject* object = ListedObject(w);
     if (!object) {

@@ -6,12 +6,12 @@
 #include "app/files/file_fonts.h"
 #include "app/layout/text_attributes.h"
 #include "app/scripts/script_steps.h"
+#include "app/shell/menu_rules.h"
 #include "app/support/colours.h"
 #include "app/support/font_sizes.h"
 #include "app/support/menu_calls.h"
 #include "app/support/resource_access.h"
 #include "shell/menu_rule_inputs.h"
-#include "app/shell/menu_rules.h"
 #include "toolbox/font_table.h"
 
 using namespace menu_rules;
@@ -30,10 +30,10 @@ struct StyleCheck {
     uint16_t bit;
 };
 constexpr StyleCheck kStyleChecks[] = {
-    {2, kStyleBold},           {3, kStyleItalic},     {4, kStyleUnderline},
-    {5, kStyleWordUnderline},  {6, kStyleDoubleUnderline}, {7, kStyleCondense},
-    {8, kStyleExtend},         {9, kStyleStrikeout},  {10, kStyleSmallCaps},
-    {16, kStyleSuperscript},   {17, kStyleSubscript},
+    {2, kStyleBold},          {3, kStyleItalic},          {4, kStyleUnderline},
+    {5, kStyleWordUnderline}, {6, kStyleDoubleUnderline}, {7, kStyleCondense},
+    {8, kStyleExtend},        {9, kStyleStrikeout},       {10, kStyleSmallCaps},
+    {16, kStyleSuperscript},  {17, kStyleSubscript},
 };
 
 void Check(int16_t menu, int16_t item, bool on) {

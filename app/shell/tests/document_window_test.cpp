@@ -16,6 +16,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_lifecycle.h"
+#include "app/docwindow/field_editing.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
 #include "app/scripts/script_state.h"
@@ -519,19 +520,26 @@ TEST_F(DocumentWindowTest, ARightClicksContextMenuRunsTheBarsCommand) {
     ASSERT_TRUE(CreateFileSlot(file, &a_->spec, &a_->openInfo));
     a_->workingFile = a_->databaseFile = a_->perUserFile = a_->writableFile = file;
     SetActiveWindow(FrameWindow);
+    // A text field being edited: the text submenus can format it.
+    FieldEditingState editing;
+    editing.window = a_;
+    editing.kind = kEditKindText;
+    editing.place = kEditPlaceRecord;
+    SetFieldEditingForTest(&editing);
     bool pressed = false;
     // From the bottom (Cut, Copy and Paste may be disabled and passed
     // over): Text Color, Style, Size; into the submenu: 6, 8, 9, 10, 12.
     plat::SetIdleHook([&](const plat::IdleState&) {
         if (pressed) return false;
         pressed = true;
-        for (int key : {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN,
-                        VK_RETURN})
+        for (int key :
+             {VK_UP, VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN})
             plat::PressKey(key);
         return true;
     });
     SendMessageA(a_->window, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
     plat::SetIdleHook({});
+    SetFieldEditingForTest(nullptr);
     a_->workingFile = slots::kNoSlot;
     CloseFileSlot(file);
     const std::vector<Seen> seen = Events();

@@ -4,10 +4,12 @@
 // menu (and the verb block read inside its size), the Undo texts, the Mode
 // menu's texts and portal rows, Layout mode's menus, the text checks, the
 // navigation menu and the Script menu's settling of changed scripts.
+#include "app/shell/menu_rules.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,17 +34,15 @@
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
 #include "app_fixture.h"
-#include "reference_script.h"
 #include "recent_files_support.h"
-#include "app/shell/menu_rules.h"
+#include "reference_script.h"
 #include "win/memory.h"
 #include "win/windows.h"
 
 namespace {
 
-constexpr int16_t kFile = 2, kEdit = 3, kMode = 4, kPasteSpecial = 10, kObjects = 21,
-                  kAccess = 22, kLayoutMode = 23, kArrange = 25, kNavigation = 9, kSize = 13,
-                  kStyle = 14;
+constexpr int16_t kFile = 2, kEdit = 3, kMode = 4, kPasteSpecial = 10, kObjects = 21, kAccess = 22,
+                  kLayoutMode = 23, kArrange = 25, kNavigation = 9, kSize = 13, kStyle = 14;
 constexpr uint16_t kAllPrivileges = 0x07FF;
 
 std::string ItemText(int16_t menu, int16_t item) {
@@ -487,7 +487,8 @@ TEST_F(MenuRulesTest, TheRecentFileShiftAgreesWithTheModel) {
         ASSERT_EQ(RecentFilesListed(), listed);
         for (uint32_t choice = 0; choice < 32; ++choice)
             for (uint32_t others : kOthers) {
-                const uint32_t mask = (others & 0xFFFEu) | ((choice & 1u) << 2) | (choice >> 1) << 16;
+                const uint32_t mask =
+                    (others & 0xFFFEu) | ((choice & 1u) << 2) | (choice >> 1) << 16;
                 input << listed << ' ' << mask << '\n';
                 EnableMenuItems(kFile, 0xFFFFFFFEu, false);
                 SetFileMenuItems(kFile, mask, true);
@@ -497,8 +498,8 @@ TEST_F(MenuRulesTest, TheRecentFileShiftAgreesWithTheModel) {
                 ours.push_back(set);
             }
     }
-    const auto model = ReferenceLines(QX_TEST_SCRIPTS "/recent_shift_model.py", input.str(),
-                                      ours.size());
+    const auto model =
+        ReferenceLines(QX_TEST_SCRIPTS "/recent_shift_model.py", input.str(), ours.size());
     for (size_t n = 0; n < model.size(); ++n)
         if (model[n].at(0) != std::to_string(ours[n])) {
             ADD_FAILURE() << "line " << n + 1 << ": ours " << ours[n] << ", the model's "
@@ -517,7 +518,7 @@ constexpr int16_t kModelMenus[] = {2,  3,  4,  5,  6,  7,  9,  10, 11, 12, 13, 1
 struct ModelText {
     int16_t menu, item;
 };
-constexpr ModelText kModelTexts[] = {{2, 6}, {3, 1}, {3, 5},  {4, 6},  {4, 7},
+constexpr ModelText kModelTexts[] = {{2, 6}, {3, 1},  {3, 5},  {4, 6},  {4, 7},
                                      {4, 8}, {4, 15}, {12, 2}, {13, 14}};
 
 std::string RenderMenus() {
@@ -534,7 +535,8 @@ std::string RenderMenus() {
         for (const ModelText& t : kModelTexts) {
             if (t.menu != m) continue;
             line += '|';
-            for (char c : ItemText(m, t.item)) line += c == '\t' ? std::string("\\t") : std::string(1, c);
+            for (char c : ItemText(m, t.item))
+                line += c == '\t' ? std::string("\\t") : std::string(1, c);
         }
     }
     return line;
@@ -576,9 +578,9 @@ TEST_F(MenuRulesTest, RandomSituationsAgreeWithTheTranscription) {
         doc_.readOnly = uint8_t(put(chance(15)));
         doc_.workingFile = put(chance(20)) ? slots::Slot(3) : slots::kNoSlot;
         doc_.password[0] = put(chance(20)) ? 0 : 1;
-        uint32_t view = pick({1u << 1, 1u << 2, 1u << 3, 1u << 4, 1u << 5, 1u << 6, 1u << 7,
-                              1u << 8, 1u << 9, 1u << 10, 1u << 11, 1u << 12, 1u << 13,
-                              1u << 23, 1u << 24, 1u << 26});
+        uint32_t view =
+            pick({1u << 1, 1u << 2, 1u << 3, 1u << 4, 1u << 5, 1u << 6, 1u << 7, 1u << 8, 1u << 9,
+                  1u << 10, 1u << 11, 1u << 12, 1u << 13, 1u << 23, 1u << 24, 1u << 26});
         if (chance(10)) view |= 1u << 14;
         if (chance(10)) view |= 1u << 19;
         doc_.viewFlags = put(view);
@@ -614,8 +616,8 @@ TEST_F(MenuRulesTest, RandomSituationsAgreeWithTheTranscription) {
         summary.objectFlags = uint16_t(put(chance(30) ? 2 : 0));
         summary.textFlags = uint16_t(put(chance(30) ? 8 : 0));
         TextAttributes& a = CurrentTextAttributes();
-        a.style = uint16_t(put(pick({0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040,
-                                     0x0080, 0x0100, 0x0200, 0x0400, 0x2000, 0x4000})));
+        a.style = uint16_t(put(pick({0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040, 0x0080,
+                                     0x0100, 0x0200, 0x0400, 0x2000, 0x4000})));
         static constexpr int16_t kSizes[] = {6, 9, 12, 16, 72, 11};
         a.size = int16_t(put(uint32_t(kSizes[random() % 6])));
         a.paragraphFlags = uint16_t(put(random() & 0x1FF));
@@ -650,8 +652,9 @@ TEST_F(MenuRulesTest, RandomSituationsAgreeWithTheTranscription) {
         for (int16_t m : kModelMenus) {
             std::getline(a, x, '\t');
             std::getline(b, y, '\t');
-            if (x != y) ADD_FAILURE() << "situation " << n + 1 << ", menu " << m << ": ours " << x
-                                      << ", the transcription's " << y;
+            if (x != y)
+                ADD_FAILURE() << "situation " << n + 1 << ", menu " << m << ": ours " << x
+                              << ", the transcription's " << y;
         }
         break;
     }

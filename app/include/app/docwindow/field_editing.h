@@ -85,10 +85,9 @@ enum : uint32_t {
     kClipJpeg = 1u << 20,
 };
 constexpr uint32_t kClipTextKinds = kClipText | kClipStyledText;
-constexpr uint32_t kClipContainerKinds = kClipPicture | kClipSound | kClipMetafile | kClipBitmap |
-                                         kClipWave | kClipPath | kClipEmbedObject |
-                                         kClipEmbedSource | kClipFileName | kClipLinkSource |
-                                         kClipGif | kClipJpeg;
+constexpr uint32_t kClipContainerKinds =
+    kClipPicture | kClipSound | kClipMetafile | kClipBitmap | kClipWave | kClipPath |
+    kClipEmbedObject | kClipEmbedSource | kClipFileName | kClipLinkSource | kClipGif | kClipJpeg;
 // The kinds found at the last refresh.
 uint32_t ClipboardKinds();
 // Rebuilds the set from the clipboard's formats ("snd " only without a
