@@ -14,7 +14,10 @@ before) and whose table the remaining keys meet again. Ctrl+W comes next to last
 (File > Close, routed as SC_CLOSE) and Ctrl+Q last (File > Exit ends the
 program with 0). Ctrl+Tab routes nothing. A key whose command names an
 item its menu does not have (Alt+B: item 17 of the Navigation menu's 16)
-routes nothing, as a disabled item routes nothing.
+routes nothing, as a disabled item routes nothing: with no field being
+entered, the commands that act on a field's text (Cut, Paste, Select All,
+the Paste Special and Spelling items) may be disabled, and their keys must
+route either their command or nothing.
 
 usage: program_keys_xvfb.py BIN_DIR MAKE_DATABASES
 
@@ -43,6 +46,14 @@ DIALOGS = (FILE_OPEN, 0x0211, 0x1C01, 0x0408, 0x040B, 0x0507)
 MODE_LAYOUT = 0x0403
 # In Layout mode: Ctrl+D and Ctrl+B as the Layout table routes them.
 LAYOUT_KEYS = [("ctrl+d", 0x0309), ("ctrl+b", 0x1701)]
+# Edit's Cut, Paste, Paste Special, Select All and its neighbours, and the
+# Paste Special and Spelling menus: disabled while no field is entered.
+FIELD_MENUS = (0x0A, 0x0C)
+FIELD_EDIT_ITEMS = (0x0303, 0x0305, 0x0306, 0x0307, 0x030A, 0x0311, 0x0313)
+
+
+def needs_field(command):
+    return command >> 8 in FIELD_MENUS or command in FIELD_EDIT_ITEMS
 
 # The mode menus before the Script menu, as the log shows the bar's titles.
 BROWSE_BAR, LAYOUT_BAR = "&Mode|&Select|Forma&t|S&cript", "&Mode|&Show|&Arrange|Forma&t|S&cript"
@@ -190,6 +201,7 @@ def main():
         window = focused_window()
         x("xdotool", "key", "ctrl+Tab")
         library = os.path.join(bin_dir, "QXRSRC.DLL")
+        disabled = 0
         for flags, key, command in keys:
             before, shown = len(commands(log)), 0.0
             if command in DIALOGS:
@@ -204,9 +216,14 @@ def main():
             count = item_count(library, command >> 8)
             routed = count is None or (command & 0xFF) <= count
             if routed:
-                wait_for(lambda: len(commands(log)) > before, 10)
+                # A command that may be disabled gets a short wait: most
+                # route nothing here.
+                wait_for(lambda: len(commands(log)) > before, 2 if needs_field(command) else 10)
             got = commands(log)[before:]
             want = ["command 0x%04X%s" % (command, " SC_CLOSE" if command == FILE_CLOSE else "")]
+            if routed and needs_field(command) and not got:
+                routed = False
+                disabled += 1
             check(got == (want if routed else []),
                   f"{xdotool_key(flags, key)}: {got} (the table: {want[0]})")
             if command in DIALOGS:
@@ -235,9 +252,9 @@ def main():
         unrouted = sum(1 for _, _, c in keys
                        if (item_count(library, c >> 8) or 0xFF) < (c & 0xFF))
         check(program.wait(timeout=60) == 0, "Ctrl+Q ends the program with 0")
-        check(len(commands(log)) == len(keys) - unrouted + len(LAYOUT_KEYS),
+        check(len(commands(log)) == len(keys) - unrouted - disabled + len(LAYOUT_KEYS),
               f"{len(commands(log))} commands routed for {len(keys)} keys, {unrouted} naming no "
-              "item (Ctrl+Tab routes none)")
+              f"item, {disabled} disabled (Ctrl+Tab routes none)")
     finally:
         code = finish(server, work, program)
     return code
