@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """A right click as real X input (xdotool) on qxpro40 under Xvfb, with a
-database file open in Browse mode: the context menu opens; "12" chosen in
-its Size submenu by the keyboard runs the Size menu's item 5 (the program
-logs DoMenuCommand 0x0D05); afterwards the bar's Format menu opens its
-Size submenu again (the same choice made through the bar is logged as
-command 0x0D05).
+database file open in Browse mode and no field entered: the context menu
+opens with Cut disabled and Copy enabled (the bar's Edit items as the menu
+rules leave them); Down passes over Cut and Return runs Copy (the program
+logs DoMenuCommand 0x0304). The text submenus are disabled while no field
+is entered; their choice from the context menu and their return to the
+bar are checked by the document window's unit tests with a field entered.
 
 usage: context_menu_xvfb.py BIN_DIR MAKE_DATABASES
 
@@ -21,10 +22,9 @@ from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, x  # noqa: 
 
 TOOLS = ["Xvfb", "xdotool", "xwininfo"]
 TITLE = "Quindoral Pro"
-SIZE_12 = "0x0D05"
-# From the bottom (Cut, Copy and Paste may be disabled and passed over):
-# Text Color, Style, Size; into the submenu, then 6, 8, 9, 10, 12.
-TO_SIZE_12 = ["Up"] * 3 + ["Right"] + ["Down"] * 4 + ["Return"]
+COPY = 0x0304
+# From the top: Cut is disabled and passed over.
+TO_COPY = ["Down", "Return"]
 
 
 def lines(log):
@@ -58,19 +58,11 @@ def main():
         x("xdotool", "click", "--window", window, "3")
         check(bool(wait_for(lambda: seen(log, "event BrowseContextMenu"), 10)),
               "a right click opens the context menu")
-        for key in TO_SIZE_12:
+        for key in TO_COPY:
             x("xdotool", "key", key)
         chosen = wait_for(lambda: [l for l in seen(log, "event DoMenuCommand")
-                                   if int(l.split()[2], 16) == int(SIZE_12, 16)], 10)
-        check(bool(chosen), f"12 in the context menu's Size submenu: {seen(log, 'event')[-3:]}")
-        before = len(seen(log, "command " + SIZE_12))
-        # The bar's Format menu: Alt+T opens it on Font; Size, then into
-        # the submenu as before.
-        x("xdotool", "key", "alt+t")
-        for key in ["Down"] + TO_SIZE_12[3:]:
-            x("xdotool", "key", key)
-        again = wait_for(lambda: len(seen(log, "command " + SIZE_12)) > before, 10)
-        check(bool(again), "the bar's Format menu opens its Size submenu again")
+                                   if int(l.split()[2], 16) == COPY], 10)
+        check(bool(chosen), f"Copy from the context menu: {seen(log, 'event')[-3:]}")
     finally:
         code = finish(server, work, program)
     return code
