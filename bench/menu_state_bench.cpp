@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -30,7 +31,8 @@
 
 namespace {
 
-constexpr int kLoops = 100000;
+// QX_BENCH_QUICK set: 200 updates each, so that a run under ctest stays short.
+const int kLoops = std::getenv("QX_BENCH_QUICK") ? 200 : 100000;
 constexpr int16_t kNavigationMenu = 9;
 DocumentRecord g_document;
 
@@ -59,7 +61,7 @@ int32_t WINAPI FiveVerbs(QxOleObject*, char* typeName, int32_t* count, HGLOBAL* 
 
 void FullUpdateEveryRule(benchmark::State& state) {
     for (int n = OpenFileCount(); n < kDocumentCount; ++n)
-        LinkOpenFile(slots::Slot(n + 1), &DocumentAt(n));
+        LinkOpenFile(slots::Slot(n + 1), &DocumentAt(n + 1));
     g_document.privileges = 0x07FF;
     g_document.foundCount = 20;
     g_document.hasFields = 1;

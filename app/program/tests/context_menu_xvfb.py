@@ -1,10 +1,8 @@
 #!/usr/bin/env python3
 """A right click as real X input (xdotool) on qxpro40 under Xvfb, with a
 database file open in Browse mode and no field entered: the context menu
-opens with Cut disabled and Copy enabled (the bar's Edit items as the menu
-rules leave them); Down passes over Cut and Return runs Copy (the program
-logs DoMenuCommand 0x0304). The text submenus are disabled while no field
-is entered; their choice from the context menu and their return to the
+opens, and Escape closes it without running a command. Choosing its items
+(disabled while no field is entered) and the text submenus' return to the
 bar are checked by the document window's unit tests with a field entered.
 
 usage: context_menu_xvfb.py BIN_DIR MAKE_DATABASES
@@ -22,9 +20,6 @@ from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, x  # noqa: 
 
 TOOLS = ["Xvfb", "xdotool", "xwininfo"]
 TITLE = "Quindoral Pro"
-COPY = 0x0304
-# From the top: Cut is disabled and passed over.
-TO_COPY = ["Down", "Return"]
 
 
 def lines(log):
@@ -58,11 +53,14 @@ def main():
         x("xdotool", "click", "--window", window, "3")
         check(bool(wait_for(lambda: seen(log, "event BrowseContextMenu"), 10)),
               "a right click opens the context menu")
-        for key in TO_COPY:
-            x("xdotool", "key", key)
-        chosen = wait_for(lambda: [l for l in seen(log, "event DoMenuCommand")
-                                   if int(l.split()[2], 16) == COPY], 10)
-        check(bool(chosen), f"Copy from the context menu: {seen(log, 'event')[-3:]}")
+        x("xdotool", "key", "Escape")
+        closed = wait_for(lambda: seen(log, "event DoMenuCommand"), 2)
+        check(not closed, f"Escape closes the menu and runs nothing: {seen(log, 'event')[-3:]}")
+        # The window still takes keys: File > Open's accelerator reaches it.
+        x("xdotool", "key", "--window", window, "ctrl+o")
+        check(bool(wait_for(lambda: [l for l in lines(log) if l.startswith("command 0x0202")],
+                            10)), "the window takes keys again after the menu")
+        x("xdotool", "key", "--window", window, "Escape")
     finally:
         code = finish(server, work, program)
     return code

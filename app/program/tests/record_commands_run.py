@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A scripted run of the program on a database file named on the command
 line: 20 records made by New Record (Ctrl+N), then New Record, Duplicate
-Record (Ctrl+D), Find All (Ctrl+J) and Delete Record without a question
-(Shift+Ctrl+E), then File > Exit. The run's log must hold each command
+Record (Ctrl+D), Find All (Ctrl+J: disabled while every record is found,
+so it routes nothing) and Delete Record without a question (Shift+Ctrl+E),
+then File > Exit. The run's log must hold each command
 followed by the record count the document window shows after it, and no
 dialog or alert may have waited. A second run opens a file made with
 records (--records 3) the same way: it opens with its 3 records.
@@ -24,7 +25,7 @@ KEYS = [("4E", [CTRL])] * 20 + [("4E", [CTRL]), ("44", [CTRL]), ("4A", [CTRL]),
 EXPECTED = [line for n in range(1, 21) for line in ("command 0x0406", "records: %d" % n)]
 EXPECTED += ["command 0x0406", "records: 21",  # Ctrl+N
             "command 0x0407", "records: 22",  # Ctrl+D
-            "command 0x0501", "records: 22",  # Ctrl+J
+            # Ctrl+J: Find All is disabled with every record found.
             "command 0x0410", "records: 21",  # Shift+Ctrl+E
             "command 0x0210"]                 # Ctrl+Q
 

@@ -302,41 +302,40 @@ TEST_F(FrameTest, FrameMessagesAsAUserMeetsThem) {
 TEST_F(FrameTest, AcceleratorsOfTheCurrentTableReachTheDispatcher) {
     constexpr WPARAM kFromAccelerator = 1 << 16;
     std::vector<std::function<void()>> steps = {
-        // With no file open the menu state disables the Mode menu: Ctrl+D
-        // (Duplicate, 0x0407) and Ctrl+B (Browse) are ignored.
+        // With no file open the menu state disables the Mode menu and the
+        // Edit menu's record items: Ctrl+D (Duplicate, 0x0407), Ctrl+B
+        // (Browse) and Ctrl+C (Copy) are ignored.
         [] {
             Chord({VK_CONTROL}, 'D');
             Chord({VK_CONTROL}, 'B');
-        },
-        [] {
-            EXPECT_TRUE(ProgramLines().empty());
             Chord({VK_CONTROL}, 'C');
         },
         [] {
-            EXPECT_EQ(ProgramLines(), std::vector<std::string>{"command 0x0304"});
-            Shell().currentAccelerators = Shell().layoutAccelerators;
-            Chord({VK_CONTROL}, 'D');
+            EXPECT_TRUE(ProgramLines().empty());
+            // File > Open stays enabled; the test's user cancels its dialog.
+            Chord({VK_CONTROL}, 'O');
         },
         [] {
-            EXPECT_EQ(ProgramLines().back(), "command 0x0309");
+            EXPECT_EQ(ProgramLines(), std::vector<std::string>{"command 0x0202"});
+            Shell().currentAccelerators = Shell().layoutAccelerators;
+            Chord({VK_CONTROL}, 'O');
+        },
+        [] {
+            ASSERT_EQ(ProgramLines().size(), 2u);
+            EXPECT_EQ(ProgramLines().back(), "command 0x0202");
             // Without a document window the menu state put the Browse table back.
             EXPECT_EQ(Shell().currentAccelerators, Shell().browseAccelerators);
-            // A disabled command is ignored: the item stays disabled through
-            // the update, which sets nothing of the Edit menu's items yet.
+            // A disabled command is ignored.
             DisableItem(BarMenu(kEditMenu), 4);
             Send(WM_COMMAND, kFromAccelerator | 0x0304);
             EXPECT_EQ(ProgramLines().size(), 2u);
             EnableItem(BarMenu(kEditMenu), 4);
             // Five recent files and their separator stand before Exit: Ctrl+Q
-            // is tested at position 22 and dispatched as item 16.
+            // finds it at position 22 and is dispatched as item 16 (the menu
+            // rules' tests check the enabled bits follow the shift).
             apptest::ListRecentFiles(5);
             EXPECT_EQ(FileMenuPosition(kFileExitItem), 22);
             EXPECT_EQ(FileMenuPosition(kFileOpenItem), kFileOpenItem);
-            DisableItem(BarMenu(kFileMenu), 22);
-            Send(WM_COMMAND, kFromAccelerator | 0x0210);
-            EXPECT_EQ(ProgramLines().size(), 2u);
-            EnableItem(BarMenu(kFileMenu), 22);
-            DisableItem(BarMenu(kFileMenu), kFileExitItem);  // a recent file's place now
             Send(WM_COMMAND, kFromAccelerator | 0x0210);
         },
     };
@@ -654,11 +653,12 @@ TEST_F(FrameTest, HelpAsAUserAsksForIt) {
         },
         [] {
             EXPECT_EQ(Shell().helpMode, 1);
-            Chord({VK_CONTROL}, 'P');
+            // Open, enabled with no file open (Print is not).
+            Chord({VK_CONTROL}, 'O');
         },
         [&] {
-            // Print's topic instead of printing; help mode is over.
-            lastAsked(HELP_CONTEXT, 0x020A);
+            // Open's topic instead of its dialog; help mode is over.
+            lastAsked(HELP_CONTEXT, 0x0202);
             EXPECT_TRUE(ProgramLines().empty());
             EXPECT_EQ(Shell().helpMode, 0);
             DoMenuCommand(nullptr, kHelpMenu, kHelpTopicsItem, true);
