@@ -56,6 +56,12 @@ LAYOUT_KEYS = [("ctrl+d", LAYOUT_DUPLICATE), ("ctrl+b", 0x1701)]
 ALWAYS_ROUTED = (FILE_OPEN, 0x0401, 0x0402, MODE_LAYOUT, FILE_CLOSE, FILE_EXIT)
 
 
+# The key sent after one whose item may be disabled (Window > Tile, which
+# routes in every state the check reaches and changes nothing it looks at).
+SENTINEL, SENTINEL_KEY = 0x0801, "shift+F4"
+SENTINEL_LINE = "command 0x%04X" % SENTINEL
+
+
 def may_be_disabled(command):
     return command not in ALWAYS_ROUTED
 
@@ -208,7 +214,7 @@ def main():
         window = focused_window()
         x("xdotool", "key", "ctrl+Tab")
         library = os.path.join(bin_dir, "QXRSRC.DLL")
-        disabled = layout_disabled = 0
+        disabled = layout_disabled = sentinels = 0
         for flags, key, command in keys:
             before, shown = len(commands(log)), 0.0
             if command in DIALOGS:
@@ -222,11 +228,21 @@ def main():
                 program.wait(timeout=60)
             count = item_count(library, command >> 8)
             routed = count is None or (command & 0xFF) <= count
-            if routed:
-                # A command that may be disabled gets a short wait.
-                wait_for(lambda: len(commands(log)) > before,
-                         2 if may_be_disabled(command) else 10)
+            fenced = routed and may_be_disabled(command) and command not in DIALOGS
+            if fenced:
+                # Whether a disabled item routed nothing is seen, not waited
+                # out: Window > Tile always routes, and keys are handled in
+                # order, so once its line is logged the key before it has
+                # routed all it will.
+                x("xdotool", "key", "--window", window, SENTINEL_KEY)
+                sentinels += 1
+                wait_for(lambda: commands(log)[before:].count(SENTINEL_LINE) >
+                         (1 if command == SENTINEL else 0))
+            elif routed:
+                wait_for(lambda: len(commands(log)) > before)
             got = commands(log)[before:]
+            if fenced and got and got[-1] == SENTINEL_LINE:
+                got = got[:-1]
             want = ["command 0x%04X%s" % (command, " SC_CLOSE" if command == FILE_CLOSE else "")]
             if routed and may_be_disabled(command) and not got:
                 routed = False
@@ -250,8 +266,13 @@ def main():
                     x("xdotool", "key", "--window", window, name)
                     # Duplicate is disabled with no object selected.
                     optional = layout_command == LAYOUT_DUPLICATE
-                    wait_for(lambda: len(commands(log)) > before, 2 if optional else 10)
-                    got = commands(log)[before:]
+                    if optional:
+                        x("xdotool", "key", "--window", window, SENTINEL_KEY)
+                        sentinels += 1
+                        wait_for(lambda: SENTINEL_LINE in commands(log)[before:])
+                    else:
+                        wait_for(lambda: len(commands(log)) > before)
+                    got = [c for c in commands(log)[before:] if c != SENTINEL_LINE]
                     if optional and not got:
                         layout_disabled += 1
                         continue
@@ -265,9 +286,9 @@ def main():
                        if (item_count(library, c >> 8) or 0xFF) < (c & 0xFF))
         check(program.wait(timeout=60) == 0, "Ctrl+Q ends the program with 0")
         check(len(commands(log)) ==
-              len(keys) - unrouted - disabled + len(LAYOUT_KEYS) - layout_disabled,
-              f"{len(commands(log))} commands routed for {len(keys)} keys, {unrouted} naming no "
-              f"item, {disabled} disabled (Ctrl+Tab routes none)")
+              len(keys) - unrouted - disabled + len(LAYOUT_KEYS) - layout_disabled + sentinels,
+              f"{len(commands(log))} commands routed for {len(keys)} keys and {sentinels} "
+              f"fences, {unrouted} naming no item, {disabled} disabled (Ctrl+Tab routes none)")
     finally:
         code = finish(server, work, program)
     return code
