@@ -140,6 +140,30 @@ TEST_F(Input, AltMakesSystemKeys) {
                        "W WM_SYSKEYDOWN(47)", "W WM_SYSCHAR(g)", "W WM_SYSKEYUP(47)"}));
 }
 
+// Keys typed ahead of a dialog's end (read while its item had the focus,
+// taken after it is gone) reach the window that has the focus when they are
+// taken, as typing ahead does; with no window left to take them they go.
+TEST_F(Input, KeysTypedAheadOfAWindowsEndGoToTheFocusOfTheirTaking) {
+    HWND frame = Make("W", kFrame, {0, 0, 100, 100});
+    HWND dialog = Make("D", kFrame, {10, 10, 60, 60});
+    SetFocus(dialog);
+    plat::PressKey('Q');
+    DestroyWindow(dialog);
+    SetFocus(frame);
+    Take();
+    Pump();
+    EXPECT_EQ(Only(Take(), {"WM_KEY", "WM_CHAR"}),
+              (Strings{"W WM_KEYDOWN(51)", "W WM_CHAR(q)", "W WM_KEYUP(51)"}));
+    HWND last = Make("L", kFrame, {0, 0, 50, 50});
+    SetFocus(last);
+    plat::PressKey('R');
+    DestroyWindow(last);
+    DestroyWindow(frame);
+    Take();
+    Pump();
+    EXPECT_EQ(Only(Take(), {"WM_KEY", "WM_CHAR"}), Strings{});
+}
+
 TEST_F(Input, KeyMessageBits) {
     Make("W", kFrame, {0, 0, 100, 100});
     std::vector<LPARAM> bits;

@@ -39,6 +39,9 @@ struct ThreadQueue {
     bool quit = false;
     int quitCode = 0;
     UINT arrived = 0;  // QS_ kinds added since the last look
+    // Set (under mu) when keys typed ahead lost the window they were read
+    // for: they go to the focus of the moment they are taken.
+    std::atomic<bool> mayHoldOrphanKeys{false};
     LONG lastTime = 0;
     DWORD lastPos = 0;
 };
@@ -90,6 +93,54 @@ bool Passes(const MSG& m, HWND filter, UINT first, UINT last) {
         return false;
     }
     return InRange(m.message, first, last);
+}
+
+// A key read for a window destroyed before the key was taken (typed ahead
+// of a dialog's end, say) waits under this mark for the focus of the moment
+// it is taken, as keys typed ahead do; a window's own posts die with it.
+const HWND kOrphanKey = reinterpret_cast<HWND>(~uintptr_t(1));
+
+// The window taken keys go to now: the focus, else the active window (which
+// gets them as system keys).
+struct KeyTarget {
+    HWND window = nullptr;
+    bool system = false;
+};
+
+KeyTarget CurrentKeyTarget() {
+    Lock lock(TheTable().mu);
+    const Activation& a = Current();
+    if (a.focus && !a.focus->dead) return {a.focus->handle, false};
+    if (a.active && !a.active->dead) return {a.active->handle, true};
+    return {};
+}
+
+UINT AsSystemKey(UINT message) {
+    switch (message) {
+        case WM_KEYDOWN:
+            return WM_SYSKEYDOWN;
+        case WM_KEYUP:
+            return WM_SYSKEYUP;
+        case WM_CHAR:
+            return WM_SYSCHAR;
+        default:
+            return message;
+    }
+}
+
+// Gives orphaned keys their window; with none to take them they go.
+void AdoptOrphanKeys(ThreadQueue& q) {
+    if (!q.mayHoldOrphanKeys.load(std::memory_order_acquire)) return;
+    const KeyTarget target = CurrentKeyTarget();
+    std::lock_guard lock(q.mu);
+    q.mayHoldOrphanKeys.store(false, std::memory_order_release);
+    std::erase_if(q.input, [&](MSG& m) {
+        if (m.hwnd != kOrphanKey) return false;
+        if (!target.window) return true;
+        m.hwnd = target.window;
+        if (target.system) m.message = AsSystemKey(m.message);
+        return false;
+    });
 }
 
 void Push(unsigned thread, const MSG& m, bool input) {
@@ -145,6 +196,7 @@ bool PeekOnce(LPMSG out, HWND filter, UINT first, UINT last, UINT flags) {
     winmm::DeliverDueWaveEvents();
     ThreadQueue& q = Mine();
     RunSent(q);
+    AdoptOrphanKeys(q);
     const bool remove = (flags & PM_REMOVE) != 0;
     MSG m{};
     bool found;
@@ -280,7 +332,13 @@ void DropQueuedFor(HWND hwnd) {
     ThreadQueue& q = Mine();
     std::lock_guard lock(q.mu);
     std::erase_if(q.posted, [&](const MSG& m) { return m.hwnd == hwnd; });
-    std::erase_if(q.input, [&](const MSG& m) { return m.hwnd == hwnd; });
+    std::erase_if(q.input, [&](MSG& m) {
+        if (m.hwnd != hwnd) return false;
+        if (KindOf(m.message) != QS_KEY) return true;
+        m.hwnd = kOrphanKey;
+        q.mayHoldOrphanKeys.store(true, std::memory_order_release);
+        return false;
+    });
 }
 
 void DropPosted(HWND hwnd, UINT message, WPARAM wParam) {

@@ -20,7 +20,7 @@ from pathlib import Path
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 from regedit4 import read_registry  # noqa: E402
-from xvfb_test import check, failures, start_xvfb, wait_for, x  # noqa: E402
+from xvfb_test import PATIENCE, check, failures, start_xvfb, wait_for, x  # noqa: E402
 
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool"]
@@ -36,6 +36,21 @@ def settled(path, quiet=1.0):
 
 def logged(log, line):
     return wait_for(lambda: os.path.exists(log) and line in open(log, errors="replace").read())
+
+
+def cancel_open_dialog(window, log):
+    """Escape for the start-up's Open dialog, again until the program's
+    outermost loop ticks: on a loaded machine the dialog may not be up yet
+    when the first Escape arrives, and keys meant for the menus would then
+    go to it. An Escape with no dialog left changes nothing."""
+    end = time.monotonic() + PATIENCE
+    while time.monotonic() < end:
+        x("xdotool", "key", "--window", window, "Escape")
+        for _ in range(40):
+            if os.path.exists(log) and "first idle tick" in open(log, errors="replace").read():
+                return True
+            time.sleep(0.1)
+    return check(False, "the start-up's Open dialog is cancelled")
 
 
 def stored_name(root):
@@ -57,8 +72,7 @@ def run(bin_dir, work, env, keys):
         window = x("xdotool", "search", "--sync", "--onlyvisible", "--pid", str(program.pid),
                    "--name", TITLE, timeout=60).decode().split()[0]
         x("xdotool", "windowfocus", "--sync", window)
-        settled(capture)
-        x("xdotool", "key", "--window", window, "Escape")  # the Open dialog
+        cancel_open_dialog(window, log)
         settled(capture)
         for key in ("alt", "e", "f", "a"):
             x("xdotool", "key", "--window", window, key)
