@@ -1,8 +1,8 @@
 // Positioning a list's data link on a row: the key walk steps its slot
 // from the nearest of the row read last, the start of the level and, for
-// a jump to the last page, its end; record sets
-// and value-list readers step likewise, from their end when the row lies
-// in the last third of the rows still ahead.
+// a jump to the last page, its end (steps back weighed as dearer); record
+// sets and value-list readers step likewise, from their end when the row
+// lies in the last third of the rows still ahead.
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -11,6 +11,7 @@
 #include "app/records/value_lists.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
+#include "app/slots/long_value_slots.h"
 #include "records/list_links.h"
 #include "records/nearest_places.h"
 
@@ -30,7 +31,13 @@ bool HasStoredKeys(const ListRecord& list) {
 
 // ---- Key walk ----
 
+// A run of steps goes in one walk of the level.
 bool StepForward(slots::Slot walk, int32_t count, uint8_t* key) {
+    if (count > 1) {
+        const int32_t made = SlotSkipKeys(walk, count, key);
+        g_steps += made;
+        return made == count;
+    }
     for (int32_t i = 0; i < count; ++i) {
         CountStep();
         if (!SlotNextKey(walk, key)) return false;
@@ -57,7 +64,9 @@ bool WalkToRow(const ListRecord& list, ListDataLink& l, int32_t r, uint8_t* key)
     }
     const int32_t visible = std::max<int32_t>(list.visibleRows, 1);
     const bool lastPage = r > 0 && r == list.rowCount - visible;
-    const Approach way = NearestPlace(r, c, lastPage ? list.rowCount : -1, 1);
+    // The last page is read from the level's end, a few steps back.
+    const Approach way =
+        lastPage ? NearestPlace(r, c, list.rowCount, 1) : NearestPlace(r, c, -1, kBackStepCost);
     switch (way.from) {
         case StartPlace::kLast:
             WalkPastLast(walk);

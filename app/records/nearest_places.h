@@ -7,6 +7,11 @@
 
 #include <cstdint>
 
+// A step back in a level reads the level's block from its start up to the
+// key: it costs about as much as this many steps forwards (which go on from
+// where the last one stopped, or run in one walk).
+constexpr int32_t kBackStepCost = 64;
+
 enum class StartPlace : uint8_t { kFirst, kCurrent, kLast };
 
 struct Approach {

@@ -65,16 +65,12 @@ struct BusyCursor {
 // Keys stepped over one by one, for the tests.
 int32_t g_keySteps = 0;
 
-// A step back in a level reads its block from the start up to the key: it
-// costs about this many steps forwards.
-constexpr int32_t kBackStepCost = 64;
-
 // The stamp of the files a walk over the set reads (its level's and its
 // sorted order's); 0 when one has none (a guest's file).
 uint64_t SetStamp(const RelationInstance* r) {
     uint64_t level = 0, order = 0;
     if (!SlotChangeStamp(r->levelSlot, &level) || !SlotChangeStamp(OrderFile(r), &order)) return 0;
-    return (level + order) | 1;
+    return level + order + 1;  // never 0, which marks no place
 }
 
 bool PlaceHolds(const RelationInstance* r, bool sorted, uint64_t stamp) {
