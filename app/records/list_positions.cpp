@@ -1,8 +1,8 @@
 // Positioning a list's data link on a row: the key walk steps its slot
-// from the row read last, a jump to the last page starts from the end of
-// the level, a jump back from the start when that is nearer; record sets
-// and value-list readers step likewise, from their end when the row lies
-// in the last third of the rows still ahead.
+// from the nearest of the row read last, the start of the level and, for
+// a jump to the last page, its end (steps back weighed as dearer); record
+// sets and value-list readers step likewise, from their end when the row
+// lies in the last third of the rows still ahead.
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -11,7 +11,9 @@
 #include "app/records/value_lists.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
+#include "app/slots/long_value_slots.h"
 #include "records/list_links.h"
+#include "records/nearest_places.h"
 
 namespace listlink {
 
@@ -29,7 +31,13 @@ bool HasStoredKeys(const ListRecord& list) {
 
 // ---- Key walk ----
 
+// A run of steps goes in one walk of the level.
 bool StepForward(slots::Slot walk, int32_t count, uint8_t* key) {
+    if (count > 1) {
+        const int32_t made = SlotSkipKeys(walk, count, key);
+        g_steps += made;
+        return made == count;
+    }
     for (int32_t i = 0; i < count; ++i) {
         CountStep();
         if (!SlotNextKey(walk, key)) return false;
@@ -45,8 +53,8 @@ bool StepBack(slots::Slot walk, int32_t count, uint8_t* key) {
     return true;
 }
 
-// The walk on the row's key: from the cached row, from the end for the
-// last page, or from the start when that is nearer.
+// The walk on the row's key: from the cached row, from the start, or from
+// the end for the last page (the one row count trusted to end the level).
 bool WalkToRow(const ListRecord& list, ListDataLink& l, int32_t r, uint8_t* key) {
     const int32_t c = l.cachedRow;
     const slots::Slot walk = l.walkSlot;
@@ -56,16 +64,20 @@ bool WalkToRow(const ListRecord& list, ListDataLink& l, int32_t r, uint8_t* key)
     }
     const int32_t visible = std::max<int32_t>(list.visibleRows, 1);
     const bool lastPage = r > 0 && r == list.rowCount - visible;
-    // From the end: visible + 1 steps back and one forward.
-    if (lastPage && (c < 0 || r - c > visible + 2)) {
-        WalkPastLast(walk);
-        return StepBack(walk, visible + 1, key) && StepForward(walk, 1, key);
+    // The last page is read from the level's end, a few steps back.
+    const Approach way =
+        lastPage ? NearestPlace(r, c, list.rowCount, 1) : NearestPlace(r, c, -1, kBackStepCost);
+    switch (way.from) {
+        case StartPlace::kLast:
+            WalkPastLast(walk);
+            return StepBack(walk, 1 - way.steps, key);
+        case StartPlace::kFirst:
+            WalkBeforeFirst(walk);
+            return StepForward(walk, r + 1, key);
+        case StartPlace::kCurrent:
+            break;
     }
-    if (c < 0 || (r < c && c - r >= r)) {
-        WalkBeforeFirst(walk);
-        return StepForward(walk, r + 1, key);
-    }
-    return r > c ? StepForward(walk, r - c, key) : StepBack(walk, c - r, key);
+    return way.steps > 0 ? StepForward(walk, way.steps, key) : StepBack(walk, -way.steps, key);
 }
 
 // ---- Record sets: one row per word ----

@@ -10,8 +10,11 @@
 #include "app/records/window_services.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
+#include "app/slots/long_value_slots.h"
 #include "app/slots/scan_slots.h"
 #include "app/support/cursors.h"
+#include "records/list_links.h"
+#include "records/nearest_places.h"
 
 using namespace catalog;
 
@@ -59,13 +62,79 @@ struct BusyCursor {
     ~BusyCursor() { PopCursor(); }
 };
 
+// Keys stepped over one by one, for the tests.
+int32_t g_keySteps = 0;
+
+// The stamp of the files a walk over the set reads (its level's and its
+// sorted order's); 0 when one has none (a guest's file).
+uint64_t SetStamp(const RelationInstance* r) {
+    uint64_t level = 0, order = 0;
+    if (!SlotChangeStamp(r->levelSlot, &level) || !SlotChangeStamp(OrderFile(r), &order)) return 0;
+    return level + order + 1;  // never 0, which marks no place
+}
+
+bool PlaceHolds(const RelationInstance* r, bool sorted, uint64_t stamp) {
+    const KnownPlace& p = r->place;
+    return stamp != 0 && p.stamp == stamp && r->position > 0 && p.position == r->position &&
+           p.sorted == uint8_t(sorted) && p.key == r->recordKey;
+}
+
+void KeepPlace(RelationInstance* r, bool sorted, uint64_t stamp) {
+    r->place = {stamp, r->position, uint8_t(sorted), r->recordKey};
+}
+
+// The level's slot placed on the record the walk starts from: the first,
+// the current (found by its key) or the last.
+bool PlaceLevel(const RelationInstance* r, StartPlace from, Slot level, uint8_t* key) {
+    switch (from) {
+        case StartPlace::kCurrent:
+            std::memcpy(key, r->recordKey.data(), r->recordKey[0] + 1u);
+            return SlotKeyExists(level, key);
+        case StartPlace::kLast:
+            listlink::WalkPastLast(level);
+            ++g_keySteps;
+            return SlotPrevKey(level, key);
+        case StartPlace::kFirst:
+            break;
+    }
+    ++g_keySteps;
+    return SlotNextKey(level, key);
+}
+
+// The same for a scan over the sorted order; the current record is found
+// again from the instance's saved scan state.
+bool PlaceScan(const RelationInstance* r, StartPlace from, int16_t scan, const uint8_t* order,
+               uint8_t* key) {
+    const Slot file = OrderFile(r);
+    switch (from) {
+        case StartPlace::kCurrent: {
+            ScanState state;
+            std::memcpy(&state, r->savedScan, sizeof state);
+            SetScanSlotState(scan, state, file, order, r->recordKey.data());
+            std::memcpy(key, r->recordKey.data(), r->recordKey[0] + 1u);
+            return true;
+        }
+        case StartPlace::kLast:
+            return OpenScanLast(file, order, scan, key);
+        case StartPlace::kFirst:
+            break;
+    }
+    return OpenScanFirst(file, order, scan, key);
+}
+
 }  // namespace
 
 bool StepKeys(Slot slot, int16_t scan, uint8_t* key, int32_t* count, uint16_t* step) {
     const int32_t want = *count < 0 ? -*count : *count;
     const bool forward = *count > 0;
+    if (forward && want > 1 && slot != kNoSlot) {
+        *count = SlotSkipKeys(slot, want, key);
+        g_keySteps += *count;
+        return *count == want;
+    }
     for (int32_t i = 0; i < want; ++i) {
         bool moved = false;
+        ++g_keySteps;
         if (slot != kNoSlot) {
             moved = forward ? SlotNextKey(slot, key) : SlotPrevKey(slot, key);
         } else {
@@ -83,31 +152,42 @@ bool StepKeys(Slot slot, int16_t scan, uint8_t* key, int32_t* count, uint16_t* s
 
 bool GotoRelatedRecord(RelationInstance* r, int32_t n) {
     int32_t known = 0;
-    if (n < 1 || (DocumentSetCount(r->document, r->levelPath.data(), &known) && n > known)) {
+    const bool counted = DocumentSetCount(r->document, r->levelPath.data(), &known);
+    if (n < 1 || (counted && n > known)) {
         ClearCurrent(r);
         return false;
     }
+    uint8_t order[64];
+    const bool sorted = SortedOrderKey(r->document, r, r->levelPath.data(), order);
+    const bool here = PlaceHolds(r, sorted, SetStamp(r)) && (!sorted || r->savedScan);
     ReleaseRecordNodeSlots(r, 0);
     const BusyCursor busy;
-    uint8_t order[64];
     uint8_t key[kReturnedKeyRoom + 1] = {};
-    const bool sorted = SortedOrderKey(r->document, r, r->levelPath.data(), order);
     Slot level = kNoSlot;
     int16_t scan = kNoScan;
-    bool placed = false;
-    if (sorted) {
+    if (sorted)
         AllocScanSlot(&scan);
-        placed = scan != kNoScan && OpenScanFirst(OrderFile(r), order, scan, key);
-    } else {
-        if (!OpenRelatedLevel(r, &level)) return true;
-        placed = SlotNextKey(level, key);
+    else if (!OpenRelatedLevel(r, &level))
+        return true;
+    const Approach way =
+        NearestPlace(n - 1, here ? r->position - 1 : -1, counted ? known : -1, kBackStepCost);
+    int32_t more = way.steps;
+    // A sorted walk arrives with a step forwards, so that the scan's depth
+    // tells what changed from the record before, as a walk from the first
+    // record leaves it.
+    if (sorted && n > 1 && more <= 0) --more;
+    const bool placed = sorted ? scan != kNoScan && PlaceScan(r, way.from, scan, order, key)
+                               : PlaceLevel(r, way.from, level, key);
+    bool reached = placed && StepKeys(level, scan, key, &more, &r->scanCursor);
+    if (reached && sorted && n > 1 && way.steps <= 0) {
+        int32_t last = 1;
+        reached = StepKeys(level, scan, key, &last, &r->scanCursor);
     }
-    int32_t more = n - 1;
-    const bool reached = placed && StepKeys(level, scan, key, &more, &r->scanCursor);
     if (reached) {
         if (sorted) SaveScan(r, scan);
         r->position = n;
         CopyKey(r->recordKey, key);
+        KeepPlace(r, sorted, SetStamp(r));
     }
     if (scan != kNoScan) FreeScanSlot(scan);
     CloseRelatedLevel(r, &level);
@@ -151,6 +231,8 @@ bool StepRelationWalkEx(RelationInstance* r, int32_t n, uint8_t fallback) {
     // An unsorted walk whose record is gone stands before the key after it,
     // so its steps count as they are.
     if (w->sorted && !w->valid) n = std::max(n - 1, 0);
+    const uint64_t stamp = SetStamp(r);
+    const bool exact = w->valid && PlaceHolds(r, w->sorted, stamp);
     int32_t count = n;
     w->valid = StepKeys(w->slot, w->scan, key, &count, &r->scanCursor);
     if (!w->valid && fallback && n > 0) {
@@ -162,6 +244,11 @@ bool StepRelationWalkEx(RelationInstance* r, int32_t n, uint8_t fallback) {
         if (r->position != 0) r->position += n;
         CopyKey(r->recordKey, key);
         if (w->sorted) SaveScan(r, w->scan);
+        // A position counted on from an exact one is exact too.
+        if (exact && r->position > 0)
+            KeepPlace(r, w->sorted, stamp);
+        else
+            r->place.stamp = 0;
     }
     return w->valid;
 }
@@ -307,4 +394,10 @@ int32_t SortedPositionOf(RelationInstance* r, const uint8_t* order) {
     PositionSortedScan(r, scan, kNoSlot, order, 0);
     FreeScanSlot(scan);
     return r->position;
+}
+
+int32_t TakeSetWalkStepsForTest() {
+    const int32_t steps = g_keySteps;
+    g_keySteps = 0;
+    return steps;
 }

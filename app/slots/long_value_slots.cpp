@@ -2,6 +2,7 @@
 #include "app/slots/long_value_slots.h"
 
 #include <array>
+#include <cstring>
 
 #include "app/slots/key_paths.h"
 #include "engine/level_copy.h"
@@ -62,6 +63,33 @@ void SlotVisitNext(Slot slot, SlotVisitor visit, void* context) {
         }
     } relay{visit, context};
     LocalVisitNext(s.handle, Relay::Step, &relay);
+}
+
+int32_t SlotSkipKeys(Slot slot, int32_t count, uint8_t* key) {
+    const slots::FileSlot& s = Entry(slot);
+    if (!IsLocal(s)) {
+        int32_t made = 0;
+        while (made < count && SlotNextKey(slot, key)) ++made;
+        return made;
+    }
+    // Only the last key reached is handed out: the others are counted where
+    // they lie.
+    struct Skip {
+        int32_t left;
+        uint8_t length = 0;
+        std::array<uint8_t, kKeyMaxBytes> last{};
+        static uint8_t Step(void* self, const LevelEntry* e) {
+            auto* k = static_cast<Skip*>(self);
+            k->length = e->keyLength;
+            std::memcpy(k->last.data(), e->key, e->keyLength);
+            return --k->left > 0 ? 1 : 0;
+        }
+    } skip{count};
+    if (count > 0) LocalVisitNext(s.handle, Skip::Step, &skip);
+    const int32_t made = count - skip.left;
+    if (made > 0)
+        CopyKey({key, kReturnedKeyRoom}, EntryPath({skip.last.data(), skip.length}).data());
+    return made;
 }
 
 void SlotBigPutRecord(Slot slot, BigValueParams* params) {

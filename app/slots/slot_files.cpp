@@ -174,3 +174,10 @@ uint32_t SlotOpenNumber(Slot slot) {
     const FileRecord* f = LocalFile(slot);
     return f ? f->fileNumber : 0;
 }
+
+bool SlotChangeStamp(Slot slot, uint64_t* stamp) {
+    const FileRecord* f = LocalFile(slot);
+    if (!f) return false;
+    *stamp = uint64_t(f->fileNumber) << 32 | f->treeChanges;
+    return true;
+}

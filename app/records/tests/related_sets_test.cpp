@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -521,3 +522,136 @@ TEST_F(RelatedSetTest, AnOrderByAFieldThatMayNotBeReadLeavesTheSetInKeyOrder) {
 }
 
 }  // namespace
+
+// Going to records from wherever the instance stands: the list of all
+// records in key order or in a sorted order, records 2 to 601, one removed
+// and record 1 added first behind the instance's back.
+class GotoNearestTest : public RelatedSetTest, public testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        RelatedSetTest::SetUp();
+        std::vector<uint32_t> order;
+        for (uint32_t r = 2; r <= 601; ++r) {
+            AddRecord(d_, r, {});
+            order.push_back(r);
+        }
+        ASSERT_TRUE(OpenRelationInstance(d_, nullptr, FieldKey(13).data(), 0, &all_));
+        if (Sorted()) {
+            std::shuffle(order.begin(), order.end(), std::mt19937(3));
+            PutSortedOrder(d_, order);
+            d_->sorted = 1;
+            d_->sortedInstance = all_;
+        }
+    }
+    void TearDown() override {
+        d_->sortedInstance = nullptr;
+        CloseRelationInstance(&all_);
+        RelatedSetTest::TearDown();
+    }
+    bool Sorted() const { return GetParam(); }
+    // The set walked afresh from its first record: keys and, in a sorted
+    // order, the depth each step forwards reports.
+    std::vector<Key> Fresh(std::vector<int16_t>* depths) {
+        std::vector<Key> keys;
+        uint8_t key[kReturnedKeyRoom + 1] = {};
+        if (Sorted()) {
+            int16_t scan = kNoScan, depth = 0;
+            AllocScanSlot(&scan);
+            for (bool more = OpenScanFirst(d_->writableFile, FieldKey(8).data(), scan, key); more;
+                 more = ScanNextKey(scan, 0, &depth, key)) {
+                keys.emplace_back(key, key + 1 + key[0]);
+                depths->push_back(depth);
+            }
+            FreeScanSlot(scan);
+            return keys;
+        }
+        slots::Slot level = slots::kNoSlot;
+        NewSlot(&level);
+        if (SlotFindLevel(d_->writableFile, FieldKey(13).data(), level)) {
+            while (SlotNextKey(level, key)) keys.emplace_back(key, key + 1 + key[0]);
+        }
+        SlotFreeId(level);
+        return keys;
+    }
+    void Remove(const Key& key) {
+        SlotDelete(d_->writableFile, Join({FieldKey(13), key}).data());
+        --d_->recordCount;
+        if (Sorted()) ScanFindAndDelete(d_->writableFile, FieldKey(8).data(), key.data());
+    }
+    void AddFirst(uint32_t r) {
+        AddRecord(d_, r, {});
+        if (!Sorted()) return;
+        slots::Slot node = slots::kNoSlot, leaf = slots::kNoSlot;
+        NewSlot(&node);
+        NewSlot(&leaf);
+        ASSERT_TRUE(SlotFindLevel(d_->writableFile, OrderNode().data(), node));
+        SlotCreateLevel(node, TextKey("f").data(), leaf);  // before every "g" group
+        SlotPutKey(leaf, RecordKey(r).data());
+        SlotFreeId(node);
+        SlotFreeId(leaf);
+    }
+    RelationInstance* all_ = nullptr;
+};
+INSTANTIATE_TEST_SUITE_P(KeyAndSortOrder, GotoNearestTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Sorted" : "Unsorted";
+                         });
+
+TEST_P(GotoNearestTest, KeyPositionAndDepthMatchAWalkFromTheStart) {
+    enum Change { kGo, kRemoveAt, kAddFirst };
+    const struct {
+        Change change;
+        int32_t n;
+    } steps[] = {
+        {kGo, 1},   {kGo, 2},   {kGo, 3},   {kGo, 2},       {kGo, 450},      {kGo, 449},
+        {kGo, 600}, {kGo, 601}, {kGo, 598}, {kGo, 120},     {kRemoveAt, 50}, {kGo, 121},
+        {kGo, 120}, {kGo, 599}, {kGo, 600}, {kAddFirst, 1}, {kGo, 122},      {kGo, 600},
+        {kGo, 599}, {kGo, 3},   {kGo, 0},   {kGo, 300},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(testing::Message() << int(s.change) << " " << s.n);
+        std::vector<int16_t> depths;
+        std::vector<Key> fresh = Fresh(&depths);
+        if (s.change == kRemoveAt) {
+            Remove(fresh[size_t(s.n - 1)]);
+            continue;
+        }
+        if (s.change == kAddFirst) {
+            AddFirst(uint32_t(s.n));
+            continue;
+        }
+        const bool exists = s.n >= 1 && s.n <= int32_t(fresh.size());
+        ASSERT_EQ(GotoRelatedRecord(all_, s.n), exists);
+        if (!exists) {
+            EXPECT_FALSE(HasCurrentRecord(all_));
+            EXPECT_EQ(all_->position, 0);
+            continue;
+        }
+        EXPECT_EQ(Current(all_), fresh[size_t(s.n - 1)]);
+        EXPECT_EQ(all_->position, s.n);
+        if (Sorted() && s.n > 1) {
+            EXPECT_EQ(all_->scanCursor, depths[size_t(s.n - 1)]);
+        }
+    }
+}
+
+// The next record is one key step away, whatever the position; the last
+// one is reached from the end of the set.
+TEST_P(GotoNearestTest, TheNextRecordCostsOneStep) {
+    ASSERT_TRUE(GotoRelatedRecord(all_, 500));
+    TakeSetWalkStepsForTest();
+    for (int32_t n = 501; n <= 505; ++n) {
+        ASSERT_TRUE(GotoRelatedRecord(all_, n));
+        EXPECT_EQ(TakeSetWalkStepsForTest(), 1) << n;
+    }
+    WalkPosition w;
+    ASSERT_TRUE(BeginRelationWalk(all_, 0, &w));
+    ASSERT_TRUE(StepRelationWalk(all_, 1));
+    EndRelationWalk(all_);
+    TakeSetWalkStepsForTest();
+    ASSERT_TRUE(GotoRelatedRecord(all_, 507));
+    EXPECT_EQ(TakeSetWalkStepsForTest(), 1) << "a walk keeps the place exact";
+    ASSERT_TRUE(SetRelationMatch(all_, RecordKey(2).data(), nullptr));
+    ASSERT_TRUE(GotoRelatedRecord(all_, 600));
+    EXPECT_LE(TakeSetWalkStepsForTest(), 2);
+}

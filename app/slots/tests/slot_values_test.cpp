@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/slots/long_value_slots.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
 #include "slot_test_support.h"
@@ -141,6 +142,40 @@ TEST_P(SlotValuesTest, KeysWalkDeleteAndExist) {
     ASSERT_TRUE(SlotPrev(slot_, key.data(), value.data()));
     EXPECT_EQ(key.text(), "a");
     EXPECT_EQ(value[0], 0);
+}
+
+// A run of steps at once leaves the key and the walk where as many single
+// steps would: a sub-level counts as one key, the level's end stops it.
+TEST_P(SlotValuesTest, SkippingKeysStopsWhereSingleStepsWould) {
+    for (const char* k : {"a", "b", "d", "e"}) SlotPutKey(slot_, KeyPath{k}.data());
+    const Slot inner = New();
+    SlotCreateLevel(slot_, kC.data(), inner);
+    SlotPutKey(inner, kA.data());
+    const struct {
+        int32_t count, made;
+        const char* reached;
+        const char* next;  // SlotNextKey after the run ("" none)
+    } runs[] = {
+        {1, 1, "a", "b"},
+        {3, 3, "c", "d"},
+        {5, 5, "e", ""},
+        {9, 5, "e", ""},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.count);
+        SlotCheckRootKey(slot_);
+        ReturnedKey key;
+        EXPECT_EQ(SlotSkipKeys(slot_, run.count, key.data()), run.made);
+        EXPECT_EQ(key.text(), run.reached);
+        ReturnedKey next;
+        EXPECT_EQ(SlotNextKey(slot_, next.data()), *run.next != 0);
+        if (*run.next) {
+            EXPECT_EQ(next.text(), run.next);
+        }
+    }
+    ReturnedKey key;
+    ASSERT_TRUE(SlotPrevKey(slot_, key.data()));  // the last run stopped on e
+    EXPECT_EQ(key.text(), "d");
 }
 
 TEST_P(SlotValuesTest, LevelsFoundCreatedAndMissing) {

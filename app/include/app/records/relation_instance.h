@@ -13,6 +13,17 @@
 struct DocumentRecord;
 struct WalkPosition;
 
+// Where a walk last left the instance with its position known exactly: the
+// position still holds while the instance stands on that key at that
+// position and the files its walks read are unchanged (their change
+// stamps), so that going to another record can step from there.
+struct KnownPlace {
+    uint64_t stamp = 0;  // 0: no place known
+    int32_t position = 0;
+    uint8_t sorted = 0;  // walked in the set's sorted order
+    std::array<uint8_t, 8> key{};
+};
+
 struct RelationInstance {
     DocumentRecord* document = nullptr;  // none: the entry is free
     RelationInstance* source = nullptr;  // whose current record a related set starts from
@@ -43,4 +54,5 @@ struct RelationInstance {
     RelationInstance* editOwner = nullptr;
     WalkPosition* walkStack = nullptr;
     RelationInstance* next = nullptr;
+    KnownPlace place;
 };

@@ -44,6 +44,8 @@ void SetCurrentRecordKey(RelationInstance* instance, const uint8_t* recordKey);
 void SetRelationLevelPath(RelationInstance* instance, const uint8_t* path);
 bool PositionSortedScan(RelationInstance* instance, int16_t scan, slots::Slot slot,
                         const uint8_t* orderKey, uint8_t adopt);
+// Tests: the keys stepped over by walks since the last call.
+int32_t TakeSetWalkStepsForTest();
 // The position of the current record in the sorted order (0: not in it),
 // its scan state kept.
 int32_t SortedPositionOf(RelationInstance* instance, const uint8_t* orderKey);

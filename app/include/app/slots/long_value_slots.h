@@ -28,6 +28,11 @@ void SlotBigPutRecord(slots::Slot slot, BigValueParams* params);
 // guest slot step by step.
 using SlotVisitor = bool (*)(void* context, const uint8_t* key, std::span<const uint8_t> value);
 void SlotVisitNext(slots::Slot slot, SlotVisitor visit, void* context);
+// count SlotNextKey steps at once (on a local slot in one walk that hands
+// out no key but the last): the slot stands where they leave it, *key (256
+// bytes) holds the last key reached. The steps made, fewer at the level's
+// end.
+int32_t SlotSkipKeys(slots::Slot slot, int32_t count, uint8_t* key);
 // Stores the handle's first length bytes in the long form.
 void SlotBigPut(slots::Slot slot, const uint8_t* key, Handle handle, int32_t length);
 

@@ -194,6 +194,10 @@ bool SlotVerify(slots::Slot slot);
 FileSpec* SlotFileSpec(slots::Slot slot);
 void SlotOSFile(slots::Slot slot, HANDLE* file);
 uint32_t SlotOpenNumber(slots::Slot slot);
+// A stamp of the slot's file that changes whenever a key is added to it or
+// removed from it anywhere (its open number, then the engine's count of
+// edits that moved entries). False for a guest's file or none: no stamp.
+bool SlotChangeStamp(slots::Slot slot, uint64_t* stamp);
 // Nothing when ok; else the damaged-file alert naming the slot's file (none
 // for kNoSlot).
 void ReportFileAlert(bool ok, slots::Slot slot);
