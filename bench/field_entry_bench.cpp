@@ -81,13 +81,12 @@ struct Ours : EditorWindow {
 
     explicit Ours(const Corpus& c) : EditorWindow(kFieldWidth, kFieldHeight) {
         editor = QTENew(&field, &field, nullptr);
-        text = MemNewHandle(uint32_t(c.mac.size()));
+        text = text::NewHandleOf(int32_t(c.mac.size()));
         std::memcpy(*text, c.mac.data(), c.mac.size());
         value.value = text;
         value.length = int32_t(c.mac.size());
-        value.styleRuns = ArialStyleScrap(c.kinds.size(), [&c](size_t j) {
-            return FourKinds(c.macStarts[j], c.kinds[j]);
-        });
+        value.styleRuns = ArialStyleScrap(
+            c.kinds.size(), [&c](size_t j) { return FourKinds(c.macStarts[j], c.kinds[j]); });
         value.styleWord = 15;  // the runs fix every character attribute
     }
     ~Ours() {
@@ -129,9 +128,10 @@ struct PangoCairo {
         for (size_t j = 0; j < corpus.kinds.size(); ++j) {
             const int kind = corpus.kinds[j];
             PangoAttribute* attr =
-                kind == 1   ? pango_attr_weight_new(PANGO_WEIGHT_BOLD)
-                : kind == 2 ? pango_attr_style_new(PANGO_STYLE_ITALIC)
-                            : pango_attr_size_new_absolute((kind == 3 ? 19 : kPixels) * PANGO_SCALE);
+                kind == 1 ? pango_attr_weight_new(PANGO_WEIGHT_BOLD)
+                : kind == 2
+                    ? pango_attr_style_new(PANGO_STYLE_ITALIC)
+                    : pango_attr_size_new_absolute((kind == 3 ? 19 : kPixels) * PANGO_SCALE);
             attr->start_index = guint(corpus.utf8Starts[j]);
             attr->end_index = j + 1 < corpus.kinds.size() ? guint(corpus.utf8Starts[j + 1])
                                                           : guint(corpus.utf8.size());

@@ -16,9 +16,9 @@
 #include "app/support/colours.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/font_sizes.h"
+#include "app/support/memory_calls.h"
 #include "app/support/toolbox_context.h"
 #include "toolbox/fixed.h"
-#include "app/support/memory_calls.h"
 #include "toolbox/memory.h"
 #include "toolbox/para_styles.h"
 
@@ -363,7 +363,7 @@ void ApplyTextAttribute(DocumentRecord* d, QTERecord* e, int16_t kind) {
         default:
             return;
     }
-    if (d) MarkRulerForUpdate(d);
+    MarkEditRuler(d);
 }
 
 void GetSelectionTextStyle(DocumentRecord* d, QTERecord* e, TextAttributes* a, bool withCharacter) {

@@ -20,9 +20,9 @@
 #include "app/records/field_values.h"
 #include "app/records/record_edits.h"
 #include "app/support/errors.h"
+#include "app/support/memory_calls.h"
 #include "engine/field_defs.h"
 #include "toolbox/datetime.h"
-#include "app/support/memory_calls.h"
 #include "toolbox/memory.h"
 #include "toolbox/port_coords.h"
 
@@ -150,8 +150,7 @@ void UnrotateField(DocumentRecord* d, FieldEntryEvent* event) {
         event->where = MakePoint(Clamp16(h), Clamp16(v));
     }
     s.textRect = Rect{int16_t(s.frame.left + inset.left), int16_t(s.frame.top + inset.top),
-                      int16_t(s.frame.right - inset.right),
-                      int16_t(s.frame.bottom - inset.bottom)};
+                      int16_t(s.frame.right - inset.right), int16_t(s.frame.bottom - inset.bottom)};
 }
 
 }  // namespace
@@ -315,11 +314,11 @@ void LoadActiveFieldValue() {
         s.displayKind == kDisplayText && !(s.flags & kEditOwnScrollBar) ? kGrowDownMode : 0;
     s.editorError = 0;
     s.holdErrorReports = true;
-    LoadFieldIntoEditor(e, d, &value, zoomed, s.object.index >= 0 ? &s.object : nullptr,
-                        s.textRect, mode);
+    LoadFieldIntoEditor(e, d, &value, zoomed, s.object.index >= 0 ? &s.object : nullptr, s.textRect,
+                        mode);
     s.holdErrorReports = false;
-    const bool failed = error != 0 || tooLong || s.editorError == kQTENoMemory ||
-                        s.editorError == kQTETooLong;
+    const bool failed =
+        error != 0 || tooLong || s.editorError == kQTENoMemory || s.editorError == kQTETooLong;
     if (failed) {
         s.flags |= kEditReadOnly;
         ReportError(kEditorFailed);
@@ -343,8 +342,7 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
     s.portalRecord = a.portalObject >= 0 ? record : 0;
     Rect whole{};
     s.frontWindow = GetFieldRects(d, ref, record, true, &s.textRect, &s.frame, &whole);
-    if (s.rotation % kFullTurn != 0 && s.displayKind != kDisplayPortalRow)
-        UnrotateField(d, event);
+    if (s.rotation % kFullTurn != 0 && s.displayKind != kDisplayPortalRow) UnrotateField(d, event);
     s.margins = Rect{int16_t(s.textRect.left - s.frame.left), int16_t(s.textRect.top - s.frame.top),
                      int16_t(s.frame.right - s.textRect.right),
                      int16_t(s.frame.bottom - s.textRect.bottom)};
@@ -356,7 +354,7 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
             SetFieldEditorBackground(nullptr, false, draw);
             QTESetEditDraw(draw, s.editor);
             QTEActivate(s.editor);
-            if (d) MarkRulerForUpdate(d);
+            MarkEditRuler(d);
             break;
         case kDisplayControls:
             if (!clicked) s.focusedItem = 1;
@@ -385,8 +383,7 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
             QTESetEditDraw(drew, s.editor);
         }
     }
-    const bool listOnEntry =
-        s.displayStyle == kStylePopUpList ||
-        (s.displayStyle == kStylePopUpMenu && event->what == kEntryNoClick);
+    const bool listOnEntry = s.displayStyle == kStylePopUpList ||
+                             (s.displayStyle == kStylePopUpMenu && event->what == kEntryNoClick);
     if (listOnEntry) s.flags |= kEditShowValueList;
 }

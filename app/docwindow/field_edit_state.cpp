@@ -6,6 +6,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/drag_scrolling.h"
 #include "app/docwindow/edit_commands.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_menu_calls.h"
 #include "app/layout/layout_parts.h"
@@ -14,7 +15,6 @@
 #include "app/support/errors.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
-#include "app/docwindow/record_geometry.h"
 #include "toolbox/memory.h"
 #include "toolbox/mouse_keys.h"
 #include "toolbox/port_coords.h"
@@ -27,6 +27,8 @@ FieldEditState g_state;
 QTEHandle g_shared = nullptr;
 QTEHandle g_scratch = nullptr;
 bool g_started = false;
+// An editor port scope started the styled text editor for its time.
+bool g_startedByScope = false;
 
 // Both editors live off-screen between edits.
 constexpr Rect kParked{-10000, -10000, -9000, -9000};
@@ -48,7 +50,10 @@ constexpr int16_t kEditorFailed = 2011;
 // The measuring port of a run without a window.
 constexpr Rect kMeasuringPort{0, 0, 1024, 768};
 
+// An editor keeps the port reference the styled text editor was started
+// with: it is made inside a scope that has started it.
 QTEHandle MakeParkedEditor() {
+    EditorPortScope port;
     return QTENew(&kParked, &kParked, nullptr);
 }
 
@@ -150,11 +155,11 @@ void SetEditState(DocumentRecord* window, QTEHandle editor, uint8_t editKind, ui
     g_state.editor = editor;
     ActiveField().editor = editor;
     g_state.updateNesting = 0;
-    if (EditsText(editKind) && window) MarkRulerForUpdate(window);
+    if (EditsText(editKind)) MarkEditRuler(window);
 }
 
 void EndEditState() {
-    if (EditsText(g_state.editKind) && g_state.editWindow) MarkRulerForUpdate(g_state.editWindow);
+    if (EditsText(g_state.editKind)) MarkEditRuler(g_state.editWindow);
     ClearEditState(true);
 }
 
@@ -225,7 +230,12 @@ Boolean FieldBottomLimitProc(int16_t* bottom, uint8_t* permission) {
 }
 
 void FieldRulerProc() {
-    if (g_state.editWindow) MarkRulerForUpdate(g_state.editWindow);
+    MarkEditRuler(g_state.editWindow);
+}
+
+void MarkEditRuler(DocumentRecord* window) {
+    if (window && (window->windowMode == kModeLayout || TextRulerShown(window)))
+        MarkRulerForUpdate(window);
 }
 
 void FieldScrollProc(const Rect* target) {
@@ -255,23 +265,28 @@ void ScratchEditorErrorProc(int32_t code) {
 }
 
 EditorPortScope::EditorPortScope() {
-    if (CurrentPort) return;
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (!dc) return;
-    dc_ = dc;
-    port_.dc = dc;
-    port_.portRect = kMeasuringPort;
-    CurrentPort = ML_OpenPort(&port_);
-    own_ = true;
-    if (!g_started) {
+    if (!CurrentPort) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        if (dc) {
+            dc_ = dc;
+            port_.dc = dc;
+            port_.portRect = kMeasuringPort;
+            CurrentPort = ML_OpenPort(&port_);
+            own_ = true;
+        }
+    }
+    if (!g_started && !g_startedByScope) {
         (void)InitStyledText(kEditorColourFlag, kEditorPatternList);
-        started_ = true;
+        started_ = g_startedByScope = true;
     }
 }
 
 EditorPortScope::~EditorPortScope() {
+    if (started_) {
+        QTEShutdown();
+        g_startedByScope = false;
+    }
     if (!own_) return;
-    if (started_) QTEShutdown();
     ClosePort(&port_);
     CurrentPort = nullptr;
     DeleteDC(static_cast<HDC>(dc_));

@@ -70,8 +70,7 @@ void LoadFieldIntoEditor(QTEHandle e, DocumentRecord* d, FieldValueAccessor* a,
     // The size comes zoomed for the call.
     const TextStyle style = EditorStyleOf(d, attributes, 100);
     const FieldEditState& s = EditState();
-    const bool live =
-        e == s.editor && (s.editKind == kEditField || s.editKind == kEditLayoutText);
+    const bool live = e == s.editor && (s.editKind == kEditField || s.editKind == kEditLayoutText);
 
     // The text: the short buffer, or the handle's bytes (copied when the
     // handle is the editor's own, which the editor empties as it starts).
@@ -93,9 +92,8 @@ void LoadFieldIntoEditor(QTEHandle e, DocumentRecord* d, FieldValueAccessor* a,
             text = *a->value;
         }
     }
-    const int32_t n =
-        a->text ? std::min<int32_t>(length, a->text[0])
-                : (a->value ? std::min<int32_t>(length, GetHandleSize(a->value)) : 0);
+    const int32_t n = a->text ? std::min<int32_t>(length, a->text[0])
+                              : (a->value ? std::min<int32_t>(length, GetHandleSize(a->value)) : 0);
     const int32_t zoom = d && d->drawing.zoom > 0 ? d->drawing.zoom : 100;
     QTESetRecord(&rect, &rect, FieldMaximumWidth(zoom), text, text ? n : 0, &style, just, spacing,
                  objectFlag, rotation, live ? 1 : 0, 0, 0, a->styleRuns, a->paragraphs, vertical,

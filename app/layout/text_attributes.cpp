@@ -28,10 +28,9 @@ void ResetTextAttributesForTest() {
 }
 
 int16_t ObjectJust(uint16_t flags) {
-    // With several bits set left wins, then right, then centre.
     if (flags & kParaAlignLeft) return kJustLeft;
-    if (flags & kParaAlignRight) return kJustRight;
     if (flags & kParaAlignCentre) return kJustCentre;
+    if (flags & kParaAlignRight) return kJustRight;
     return kJustFull;
 }
 

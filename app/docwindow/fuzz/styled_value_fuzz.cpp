@@ -15,11 +15,11 @@
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editors.h"
 #include "app/files/documents.h"
+#include "app/support/memory_calls.h"
 #include "app/support/toolbox_context.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
 #include "toolbox/font_table.h"
-#include "app/support/memory_calls.h"
 #include "toolbox/memory.h"
 #include "toolbox/ports.h"
 #include "toolbox/settings.h"
@@ -145,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t length = value.length;
 
     ApplyObjectTextStyle(d.get(), &value, true);
-    (void)SetEditorStyleFromObject(d.get(), value.styleRuns, value.paragraphs, &attributes,
-                                   nullptr, false);
+    (void)SetEditorStyleFromObject(d.get(), value.styleRuns, value.paragraphs, &attributes, nullptr,
+                                   false);
     LayoutObjectRecord object;
     object.index = 0;
     object.entry.rotation = rotation;
@@ -154,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     QTEHandle e = SharedFieldEditor();
     Check(e != nullptr, "no editor");
+    // The editor's codes are kept, not told (no reporter here).
+    EditState().holdErrorReports = true;
     const Rect r{20, 20, int16_t(40 + (styleWord & 0xFF)), int16_t(60 + (styleWord >> 8))};
     LoadFieldIntoEditor(e, d.get(), &value, attributes, (styleWord & 1) ? &object : nullptr, r,
                         (styleWord & 2) ? kGrowDownMode : 0);

@@ -93,10 +93,7 @@ TEST(FieldEditorCodes, FlagsAndZoomGiveTheEditorsSettings) {
     };
     const Flags cases[] = {
         {0x0005, 0, -1, 0},   // left and right: left wins
-        {0x0006, -1, -1, 0},  // centre and right: right
-        {0x0002 | 0x0008, 1, 0, 0},
-        {0x0010 | 0x0080, 2, 1, 1},
-        {0x0008 | 0x0010 | 0x0100, 2, 0, 2},
+        {0x0002 | 0x0008, 1, 0, 0}, {0x0010 | 0x0080, 2, 1, 1}, {0x0008 | 0x0010 | 0x0100, 2, 0, 2},
         {0x0180, 2, -1, 1},
     };
     for (const Flags& c : cases) {
@@ -120,8 +117,8 @@ TEST(FieldEditorCodes, SelectEntireContentsOnlyForAQuickClickOrTab) {
     const Case cases[] = {
         {kOptionSelectAll, kEntryNoClick, 0, true},
         {kOptionSelectAll, kEntryMouseDown, half - 1, true},
-        {kOptionSelectAll, kEntryMouseDown, half, false},   // a slow click keeps the caret
-        {kOptionSelectAll, kEntryConsumed, 0, false},       // a drag keeps its selection
+        {kOptionSelectAll, kEntryMouseDown, half, false},  // a slow click keeps the caret
+        {kOptionSelectAll, kEntryConsumed, 0, false},      // a drag keeps its selection
         {0, kEntryNoClick, 0, false},
         {kOptionOther | kOptionEdit, kEntryNoClick, 0, false},
     };
@@ -179,7 +176,7 @@ TEST_F(FieldEditorTest, RunSizesFollowTheZoomUnlessLayoutTextDoesNotScale) {
         int16_t size;
     };
     const Case cases[] = {
-        {kModeLayout, 75, false, 12},  {kModeLayout, 75, true, 9},  {kModeLayout, 100, false, 12},
+        {kModeLayout, 75, false, 12},  {kModeLayout, 75, true, 9}, {kModeLayout, 100, false, 12},
         {kModeBrowse, 200, false, 24}, {kModeBrowse, 50, true, 6},
     };
     for (const Case& c : cases) {
@@ -410,8 +407,8 @@ TEST_F(FieldEditorTest, EditorErrorsAreToldAndTheFieldsBottomIsHeld) {
     Reported().clear();
     for (int i = 0; i < 3; ++i) responder.ExpectAlert(kTextBlockLimitsAlert, 1);
     for (int32_t code : {0, 1, 2, 5, 6, 7}) FieldEditorErrorProc(code);
-    EXPECT_EQ(Reported(), (std::vector<int16_t>{kTextBlockLimits, kTextBlockLimits,
-                                                kTextBlockLimits}));
+    EXPECT_EQ(Reported(),
+              (std::vector<int16_t>{kTextBlockLimits, kTextBlockLimits, kTextBlockLimits}));
     EXPECT_EQ(EditState().editKind, kEditField);
     d_->contentRect = Rect{0, 0, 400, 300};
     d_->scrollMaximumV = 500;

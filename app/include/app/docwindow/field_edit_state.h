@@ -36,11 +36,11 @@ enum FieldDisplayKind : uint8_t {
 // What the shared editor is bound to.
 enum EditKind : uint8_t {
     kEditNone = 0,
-    kEditField = 1,         // a field in Browse or Find
-    kEditLayoutText = 2,    // a layout text object
-    kEditRecordBox = 3,     // the status area's record-number box
-    kEditSizeCell = 4,      // a Size palette cell
-    kEditTabOrderBox = 5,   // a Set Tab Order number box
+    kEditField = 1,        // a field in Browse or Find
+    kEditLayoutText = 2,   // a layout text object
+    kEditRecordBox = 3,    // the status area's record-number box
+    kEditSizeCell = 4,     // a Size palette cell
+    kEditTabOrderBox = 5,  // a Set Tab Order number box
 };
 // Edit flags.
 enum : uint16_t {
@@ -156,6 +156,10 @@ void ClearEditState(bool all);
 inline void ResetFieldEditing() {
     ClearEditState(true);
 }
+
+// The window's text ruler drawn again for the text being edited: in Layout
+// mode, or when the window shows its text ruler.
+void MarkEditRuler(DocumentRecord* window);
 
 // The shared editor's procedures (installed by InitFieldEditors; exposed for
 // tests, which call them as the editor would).
