@@ -15,10 +15,13 @@
 #include "app/files/documents.h"
 #include "app/layout/layout_menu_calls.h"
 #include "app/layout/layout_objects.h"
+#include "app/layout/layout_parts.h"
 #include "app/layout/object_geometry.h"
 #include "app/layout/object_records.h"
 #include "app/records/field_values.h"
 #include "app/records/record_edits.h"
+#include "app/records/related_sets.h"
+#include "app/records/value_lists.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "engine/field_defs.h"
@@ -153,6 +156,38 @@ void UnrotateField(DocumentRecord* d, FieldEntryEvent* event) {
                       int16_t(s.frame.right - inset.right), int16_t(s.frame.bottom - inset.bottom)};
 }
 
+// The value list of a check-box or radio-button field, read on entry; a
+// list that cannot be opened leaves the reader empty.
+void OpenFieldValueList(DocumentRecord* d, const FieldRefRecord* ref) {
+    FieldEditState& s = EditState();
+    if (!d || s.object.index < 0) return;
+    const uint16_t options = s.options;
+    (void)OpenValueList(d, ref->resolved ? ref->resolved : d,
+                        s.object.attributes + kObjectValueListAt, &s.valueList, &s.field,
+                        uint8_t((options & kOptionOther) != 0),
+                        uint8_t((options & kOptionEdit) != 0));
+}
+
+// A field without a fill of its own (pattern kind 1) takes the fill of the
+// layout part beneath its top, when that part has one.
+void TakePartFill(DocumentRecord* d, const LayoutObjectEntry& e) {
+    FieldEditState& s = EditState();
+    s.fillKind = 1;
+    s.fillColour = 0xFFFFFF;
+    if (!d || !d->layoutParts || !*d->layoutParts || s.object.index < 0) return;
+    const auto* parts = reinterpret_cast<const LayoutPartEntry*>(*d->layoutParts);
+    const int16_t top = SaneRect(e.bounds).top;
+    for (int16_t i = 0; i < d->layoutPartCount; ++i) {
+        if (top < parts[i].top || top >= parts[i].top + parts[i].height) continue;
+        const PartRecord part = PartOfEntry(parts[i]);
+        if (part.fillPattern > 1) {
+            s.fillKind = part.fillPattern;
+            s.fillColour = part.fillColor;
+        }
+        return;
+    }
+}
+
 }  // namespace
 
 void SetPendingFieldEntry(const FieldEntryEvent& event) {
@@ -204,6 +239,7 @@ void PrepareActiveField(const FieldRefRecord* ref) {
     s.object = ref->layoutObject ? *ref->layoutObject : LayoutObjectRecord{};
     const LayoutObjectEntry& e = s.object.entry;
     const bool placed = s.object.index >= 0;
+    if (s.valueList) CloseValueList(s.valueList);
     s.valueList = nullptr;
     s.popUpMenu = nullptr;
     s.focusedItem = 0;
@@ -232,9 +268,8 @@ void PrepareActiveField(const FieldRefRecord* ref) {
                 break;
             case kStyleCheckBoxes:
             case kStyleRadioButtons:
-                // The value list opens with the controls (value-list
-                // controls of fields).
                 s.displayKind = kDisplayControls;
+                OpenFieldValueList(d, ref);
                 break;
             case kStylePopUpMenu:
                 s.displayKind = kDisplayPopUpMenu;
@@ -249,8 +284,7 @@ void PrepareActiveField(const FieldRefRecord* ref) {
     const bool container = s.fieldType == kFieldContainer;
     if (ref->summary.access != 1 || (s.relation && !RelationIsEditable(s.relation, container)))
         s.flags |= kEditReadOnly;
-    s.fillKind = 1;
-    s.fillColour = 0xFFFFFF;
+    TakePartFill(d, s.object.entry);
     s.text = AttributesOf(s.object);
     TextAttributes zoomed = s.text;
     zoomed.size = int16_t(std::clamp<int64_t>(int64_t(s.text.size) * ZoomOf(d) / 100, 1, 1020));

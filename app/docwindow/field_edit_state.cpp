@@ -11,6 +11,7 @@
 #include "app/layout/layout_menu_calls.h"
 #include "app/layout/layout_parts.h"
 #include "app/records/related_sets.h"
+#include "app/records/value_lists.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/errors.h"
 #include "app/support/resource_access.h"
@@ -164,6 +165,8 @@ void EndEditState() {
 }
 
 void ClearEditState(bool all) {
+    if (g_state.valueList) CloseValueList(g_state.valueList);
+    g_state.valueList = nullptr;
     g_state.editor = nullptr;
     ActiveField().editor = nullptr;
     g_state.displayKind = kDisplayNothing;
@@ -293,6 +296,7 @@ EditorPortScope::~EditorPortScope() {
 }
 
 void ResetFieldEditStateForTest() {
+    if (g_state.valueList) CloseValueList(g_state.valueList);
     QTEDispose(g_shared);
     QTEDispose(g_scratch);
     g_shared = g_scratch = nullptr;

@@ -92,7 +92,7 @@ TEST(FieldEditorCodes, FlagsAndZoomGiveTheEditorsSettings) {
         int16_t just, spacing, vertical;
     };
     const Flags cases[] = {
-        {0x0005, 0, -1, 0},   // left and right: left wins
+        {0x0005, 0, -1, 0},  // left and right: left wins
         {0x0002 | 0x0008, 1, 0, 0}, {0x0010 | 0x0080, 2, 1, 1}, {0x0008 | 0x0010 | 0x0100, 2, 0, 2},
         {0x0180, 2, -1, 1},
     };
@@ -229,6 +229,7 @@ TEST_F(FieldEditorTest, FlagsAndDisplayKindsByFieldTypeStyleAndMode) {
     const int16_t popUpMenu = PlaceAt(kName, {10, 70, 100, 90}, kStylePopUpMenu);
     const int16_t bar = PlaceAt(kName, {10, 100, 100, 160}, kStyleScrollBar);
     const int16_t picture = PlaceAt(kPicture, {110, 10, 200, 100});
+    const int16_t boxes = PlaceAt(kName, {110, 110, 200, 160}, kStyleCheckBoxes);
     OpenWindow();
     struct Case {
         int16_t object;
@@ -244,6 +245,7 @@ TEST_F(FieldEditorTest, FlagsAndDisplayKindsByFieldTypeStyleAndMode) {
         {popUpMenu, true, kDisplayPopUpMenu, 0},
         {bar, false, kDisplayText, kEditOwnScrollBar},
         {picture, false, kDisplayContainer, 0},
+        {boxes, false, kDisplayControls, 0},
     };
     for (const Case& c : cases) {
         FieldEntryEvent click;
@@ -252,6 +254,8 @@ TEST_F(FieldEditorTest, FlagsAndDisplayKindsByFieldTypeStyleAndMode) {
         EXPECT_EQ(EditState().displayKind, c.display) << c.object;
         EXPECT_EQ(EditState().flags & ~kEditReadOnly, c.flags) << c.object << " " << c.click;
         EXPECT_EQ(EditState().editor == nullptr, c.display == kDisplayContainer) << c.object;
+        // Check boxes entered without a click focus their first item.
+        EXPECT_EQ(EditState().focusedItem, c.display == kDisplayControls ? 1 : 0) << c.object;
         ASSERT_TRUE(ExitCurrentField(0));
     }
 }
