@@ -8,6 +8,13 @@
 // selection's highlight painted first, into an image surface of the
 // field's size. Target: at most 2x Pango and cairo.
 //
+// Line breaks: beside the timing, a table of texts (ASCII words, accented
+// letters, a word longer than the field, tabs) entered into a field 300
+// pixels wide and laid out by Pango at the same width and font (Liberation
+// Sans at 12 pixels, as the layout benchmark has it); the counters say how
+// many of the texts break into the same lines (the same line count and
+// each line's start).
+//
 // QX_BENCH_QUICK set: a value of 8,000 characters in 25 runs, 3 times.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
@@ -165,8 +172,91 @@ void BM_EnterLongStyledField(benchmark::State& state) {
     state.counters["lines"] = double(QTENumLines(ours.editor));
 }
 
+// A text in both sets: Macintosh bytes and UTF-8, with the UTF-8 offset of
+// each Macintosh offset.
+struct TwoSets {
+    std::string mac, utf8;
+    std::vector<int32_t> utf8Of;
+    void Add(const std::string& ascii) {
+        for (char ch : ascii) Put(ch, std::string(1, ch));
+    }
+    void Put(char mac1, const std::string& utf) {
+        utf8Of.push_back(int32_t(utf8.size()));
+        mac += mac1;
+        utf8 += utf;
+    }
+};
+
+std::vector<TwoSets> LineBreakTexts() {
+    std::vector<TwoSets> texts(4);
+    for (int i = 0; i < 6; ++i) texts[0].Add("The quick brown fox jumps over the lazy dog. ");
+    for (int i = 0; i < 40; ++i) {
+        texts[1].Add(i % 3 ? "caf" : "gr");
+        const Accented& a = kAccented[size_t(i) % std::size(kAccented)];
+        texts[1].Put(char(a.mac), a.utf8);
+        texts[1].Add(" ");
+    }
+    texts[2].Add("short ");
+    texts[2].Add(std::string(90, 'w'));
+    texts[2].Add(" and after it a few words more");
+    for (int i = 0; i < 8; ++i) texts[3].Add("cell\tvalue\tmore words here ");
+    for (TwoSets& t : texts) t.utf8Of.push_back(int32_t(t.utf8.size()));
+    return texts;
+}
+
+void BM_LineBreaksAgainstPango(benchmark::State& state) {
+    constexpr int kNarrow = 300;
+    const std::vector<TwoSets> texts = LineBreakTexts();
+    EditorWindow window(kNarrow, 400);
+    DocumentRecord document;
+    const Rect field{0, 0, kNarrow, 400};
+    window.editor = QTENew(&field, &field, nullptr);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kNarrow, 400);
+    cairo_t* cr = cairo_create(surface);
+    PangoFontDescription* font = pango_font_description_from_string("Liberation Sans");
+    // As the layout benchmark sets it: the points as pixels.
+    pango_font_description_set_absolute_size(font, 12 * PANGO_SCALE);
+    int agreeing = 0;
+    for (auto _ : state) {
+        agreeing = 0;
+        for (const TwoSets& t : texts) {
+            Handle bytes = text::NewHandleOf(int32_t(t.mac.size()));
+            std::memcpy(*bytes, t.mac.data(), t.mac.size());
+            FieldValueAccessor value{};
+            value.value = bytes;
+            value.length = int32_t(t.mac.size());
+            value.styleRuns = ArialStyleScrap(1, [](size_t) { return FourKinds(0, 0); });
+            value.styleWord = 15;
+            LoadFieldIntoEditor(window.editor, &document, &value, TextAttributes{}, nullptr, field,
+                                0);
+            PangoLayout* layout = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(layout, font);
+            pango_layout_set_width(layout, kNarrow * PANGO_SCALE);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_text(layout, t.utf8.data(), int(t.utf8.size()));
+            const int lines = pango_layout_get_line_count(layout);
+            bool same = lines == QTENumLines(window.editor);
+            for (int i = 0; same && i < lines; ++i) {
+                const int32_t macStart = QTELineOffset(i, window.editor);
+                same = t.utf8Of[size_t(macStart)] ==
+                       pango_layout_get_line_readonly(layout, i)->start_index;
+            }
+            agreeing += same ? 1 : 0;
+            g_object_unref(layout);
+            MemDisposeHandle(value.styleRuns);
+            MemDisposeHandle(bytes);
+        }
+    }
+    state.counters["texts"] = double(texts.size());
+    state.counters["same_lines"] = agreeing;
+    pango_font_description_free(font);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LineBreaksAgainstPango)->Iterations(1);
 BENCHMARK(BM_EnterLongStyledField)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(std::getenv("QX_BENCH_QUICK") ? 3 : 100);
