@@ -405,8 +405,14 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
     if (d) SetUndoAction(d, 0);
     s.entryTicks = TickCount();
     const bool multiRotated = s.rotation % kFullTurn != 0 && std::abs(s.repetitionsShown) >= 2;
-    if (clicked && s.displayKind == kDisplayText && !multiRotated)
+    if (clicked && s.displayKind == kDisplayText && !multiRotated) {
+        // The editor tracks a click only while it draws; what it draws
+        // before the coming update is drawn again by it.
+        const bool drew = QTEGetEditDraw(s.editor) & 0xFF;
+        QTESetEditDraw(1, s.editor);
         QTEClick(event->where, (event->modifiers & kShiftKey) != 0, s.editor);
+        QTESetEditDraw(drew, s.editor);
+    }
     if (s.displayKind == kDisplayText) {
         if (event->what == kEntryMouseDown && (QTEIsSelected(s.editor) & 0xFF))
             event->what = kEntryConsumed;

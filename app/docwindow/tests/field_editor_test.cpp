@@ -21,6 +21,7 @@
 #include "app/records/record_edits.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
+#include "plat/control.h"
 #include "toolbox/memory.h"
 #include "toolbox/port_coords.h"
 #include "window_support.h"
@@ -214,6 +215,22 @@ TEST_F(FieldEditorTest, TabIntoAFieldLoadsItsValueAndSelectsAsTheOptionSays) {
         EXPECT_EQ(start, object == all ? 0 : 5) << object;
         EXPECT_EQ(end, 5) << object;
         EXPECT_TRUE(Editor()->options & kQTEActive);
+    }
+    // A click (quick: the test clock stands) selects all of the select-entire
+    // field; in the other the caret lands where clicked, at the text's start.
+    for (const int16_t object : {all, caret}) {
+        ASSERT_EQ(Enter(object), 0);
+        const Rect r = EditState().textRect;
+        ASSERT_EQ(Enter(object == all ? caret : all), 0);
+        plat::AdvanceClock(1000);  // not a second click of the one before
+        FieldEntryEvent click;
+        click.what = kEntryMouseDown;
+        click.where = MakePoint(int16_t(r.left + 1), int16_t(r.top + 4));
+        ASSERT_EQ(Enter(object, &click), 0);
+        int32_t start = -1, end = -1;
+        QTEGetSelRange(&start, &end, Editor());
+        EXPECT_EQ(start, 0) << object;
+        EXPECT_EQ(end, object == all ? 5 : 0) << object;
     }
     // Typing replaces the text and a commit stores it.
     ASSERT_TRUE(TypeIntoActiveField("Beta"));

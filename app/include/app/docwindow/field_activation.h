@@ -27,7 +27,9 @@ struct FieldEntryEvent {
 
 // The click that the next field entry of the record layer comes from: the
 // record area's click code sets it before it calls the field entering
-// commands (record_selection.h), whose activation takes it (once).
+// commands (record_selection.h), whose activation takes it (once). A
+// command that enters no field leaves it: the click code then drops it
+// with TakePendingFieldEntry, so that no later entry takes it for a click.
 void SetPendingFieldEntry(const FieldEntryEvent& event);
 // The pending click (what kEntryNoClick when none), cleared.
 FieldEntryEvent TakePendingFieldEntry();
