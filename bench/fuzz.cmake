@@ -12,7 +12,8 @@
 # app/files/fuzz: guests' requests to the host executor, a host's notices
 # as a guest takes them (over the loopback module), a database server's
 # replies to its remote administration, the stored sharing settings record;
-# app/docwindow/fuzz: the stored window state record; app/records/fuzz:
+# app/docwindow/fuzz: the stored window state record, stored styled values
+# loaded into the shared field editor and drawn; app/records/fuzz:
 # the repair steps of Recover over stored records; app/files/tcpip/fuzz: a
 # TCP/IP peer's frames).
 #

@@ -133,7 +133,7 @@ void ApplyTextAttributeCommand(DocumentRecord* window, int16_t kind) {
     if (TextBeingEdited()) {
         DocumentRecord* edited = a.document;
         SetUndoAction(edited, kUndoFormatting);
-        ApplyTextAttribute(edited, a.editor.get(), kind);
+        ApplyTextAttribute(edited, a.editor, kind);
         MenuState().AdjustMenus(edited, kLayoutFormatMenu);
     } else if (window && window->windowMode == kModeLayout) {
         ArrangeLayoutObjects(window, kind, true);

@@ -99,7 +99,7 @@ void ViewIndexCommand() {
     ActiveFieldState& a = ActiveField();
     if (a.objectKind == kObjectNone || !a.field.resolved) return;
     const bool asText = EditingAsText();
-    if (asText) QTEDeactivate(0, a.editor.get());
+    if (asText) QTEDeactivate(0, a.editor);
     ViewIndexState s;
     s.field = a.field;
     s.fieldType = a.fieldType;
@@ -119,7 +119,7 @@ void ViewIndexCommand() {
         DisposeRecordSet(&s.set);
         DisposeDialog(&s.dialog);
     }
-    if (asText) QTEActivate(a.editor.get());
+    if (asText) QTEActivate(a.editor);
 }
 
 bool SetUpIndexList(ViewIndexState* s) {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/docwindow/current_document.h"
+#include "app/docwindow/field_activation.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
@@ -19,6 +21,7 @@
 #include "app/records/set_walks.h"
 #include "app/slots/catalog_ids.h"
 #include "app/support/errors.h"
+#include "app/support/memory_calls.h"
 #include "app/support/menu_state_services.h"
 #include "engine/key_path.h"
 
@@ -60,6 +63,7 @@ bool OpenDocWindow(DocumentRecord* d) {
 }
 
 void CloseDocWindow(DocumentRecord* d) {
+    if (EditState().editWindow == d) ClearEditState(true);
     if (g_active.document == d) g_active = ActiveFieldState{};
     ForgetCurrentDocument(d);
     CloseRelationInstance(&d->rowInstance);
@@ -69,11 +73,38 @@ void CloseDocWindow(DocumentRecord* d) {
     d->currentInstance = nullptr;
 }
 
-bool TypeIntoActiveField(const std::string& text) {
-    if (g_active.objectKind != kObjectText) return false;
+namespace {
+
+// The editor's whole text replaced, without drawing.
+bool ReplaceEditorText(const std::string& text) {
+    QTEHandle e = EditState().editor;
+    if (!e) return false;
+    EditorPortScope port;
+    const bool drew = QTEGetEditDraw(e) & 0xFF;
+    QTESetEditDraw(0, e);
+    EditState().editorError = 0;
+    QTEInsert(text.data(), int32_t(text.size()), nullptr, 1, e);
+    QTESetEditDraw(drew, e);
+    if (EditState().editorError != 0) return false;
     g_active.typed = true;
-    g_active.text = text;
+    EditState().valueChanged = true;
     return true;
+}
+
+}  // namespace
+
+bool TypeIntoActiveField(const std::string& text) {
+    if (g_active.objectKind != kObjectText || (EditState().flags & kEditReadOnly)) return false;
+    return ReplaceEditorText(text);
+}
+
+std::string ActiveFieldText() {
+    QTEHandle e = EditState().editor;
+    if (!e || g_active.objectKind != kObjectText) return {};
+    Handle h = QTEGetTextHandle(e);
+    const int32_t n = QTEGetTextLen(e);
+    if (!h || !*h || n <= 0) return {};
+    return std::string(reinterpret_cast<const char*>(*h), size_t(n));
 }
 
 bool ExitCurrentField(uint8_t commit) {
@@ -92,16 +123,18 @@ int16_t StoreActiveField(uint8_t, uint8_t validate, uint8_t same) {
         ref.relationKey.fill(0);
         ref.context = ref.resolved;
     }
-    uint8_t buffer[256];
-    const size_t n = std::min<size_t>(g_active.text.size(), 255);
-    buffer[0] = uint8_t(n);
-    std::memcpy(buffer + 1, g_active.text.data(), n);
+    // The editor's text whole, as long as it is.
+    const std::string text = ActiveFieldText();
+    Handle bytes = NewHandle(int32_t(text.size()));
+    if (!bytes) return memFullErr;
+    if (!text.empty()) std::memcpy(*bytes, text.data(), text.size());
     FieldValueAccessor value{};
-    InitValueAccessor(buffer, nullptr, int32_t(n), &value);
+    InitValueAccessor(nullptr, bytes, int32_t(text.size()), &value);
     value.document = g_active.document;
     int16_t error = StoreFieldValue(g_active.editInstance, &ref, &value, validate,
                                     same ? nullptr : HandleValidationFailure);
     DisposeValueAccessor(&value);
+    DisposeHandle(bytes);
     if (error == 0) g_active.typed = false;
     return error;
 }
@@ -112,7 +145,8 @@ void CloseFieldEditor() {
     g_active.editorKind = kEditorNone;
     g_active.objectKind = kObjectNone;
     g_active.typed = false;
-    g_active.text.clear();
+    if (EditState().editor) QTEDeactivate(0, EditState().editor);
+    if (EditState().editKind == kEditField) ClearEditState(false);
 }
 
 void EndFieldEdit() {
@@ -125,6 +159,7 @@ void EndFieldEdit() {
     g_active.fieldActive = 0;
     g_active.object = -1;
     g_active.repetition = 1;
+    if (EditState().editKind == kEditField) ClearEditState(true);
 }
 
 void BeginFieldEdit(DocumentRecord* d) {
@@ -157,6 +192,7 @@ void TakePortal(DocumentRecord* d, int16_t object) {
 }  // namespace
 
 void ActivateFieldEditor(const FieldRefRecord* ref, int16_t*, int32_t row) {
+    FieldEntryEvent event = TakePendingFieldEntry();
     DocumentRecord* d = g_active.document;
     g_active.field = *ref;
     g_active.field.layoutObject = nullptr;
@@ -168,15 +204,11 @@ void ActivateFieldEditor(const FieldRefRecord* ref, int16_t*, int32_t row) {
     g_active.objectKind = ref->summary.type == kFieldContainer ? kObjectWhole : kObjectText;
     g_active.fieldActive = 1;
     g_active.typed = false;
-    g_active.text.clear();
-    g_active.editorState = ref->summary.access == 1 ? 0 : 1;
-    if (!g_active.editor) {
-        const Rect none{0, 0, 0, 0};
-        g_active.editor.reset(QTENew(&none, &none, nullptr));
-    }
-    QTEActivate(g_active.editor.get());
     if (d) TakePortal(d, g_active.object);
     g_active.portalRow = g_active.portalObject >= 0 ? row : 0;
+    BindEditWindow(d);
+    if (g_active.editInstance) EditState().relation = g_active.editInstance;
+    ActivateField(ref, &event, std::max<int32_t>(row, 1));
 }
 
 void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) {
@@ -187,7 +219,8 @@ void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) 
     g_active.object = object;
     g_active.repetition = 1;
     g_active.typed = false;
-    g_active.text.clear();
+    ClearEditState(false);
+    EditState().displayKind = kDisplayPortalRow;
     const int32_t row = g_active.portalRow;
     TakePortal(d, object);
     g_active.portalRow = row;
@@ -196,8 +229,7 @@ void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) 
 int16_t SelectInActiveField(DocumentRecord* d, const std::string& text, int16_t undoKind) {
     if (g_active.document != d || g_active.objectKind == kObjectNone) return kNoPermission;
     if (g_active.objectKind != kObjectText || (g_active.editorState & 1)) return kNotModifiable;
-    g_active.typed = true;
-    g_active.text = text;
+    if (!ReplaceEditorText(text)) return kNotModifiable;
     SetUndoAction(d, undoKind);
     return 0;
 }
@@ -219,5 +251,6 @@ void OffsetActiveField(DocumentRecord* d, int32_t shift, bool) {
 
 void ResetActiveFieldForTest() {
     g_active = ActiveFieldState{};
+    ResetFieldEditStateForTest();
     SetCurrentDocument(nullptr);
 }

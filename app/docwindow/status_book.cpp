@@ -6,6 +6,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_area_commands.h"
@@ -27,35 +28,46 @@ StatusFindAction g_findAction = nullptr;
 constexpr uint8_t kEscapeCode = 0x35, kReturn = 0x0D, kEnter = 3, kBackspace = 8, kDelete = 0x7F;
 constexpr int32_t kVirtualF2 = 0x71, kVirtualF3 = 0x72;
 
+// The box is the shared field editor bound to the record-number box.
+QTEHandle BoxEditor() {
+    const FieldEditState& s = EditState();
+    return s.editKind == kEditRecordBox ? s.editor : nullptr;
+}
+
 void EndEntry() {
     if (g_entry.document && ActiveField().keyTarget == kKeyTargetStatusArea)
         ActiveField().keyTarget = 0;
     if (g_entry.document) InvalidateStatusArea(g_entry.document);
+    if (BoxEditor()) EndEditState();
     g_entry = NumberEntry{};
 }
 
-// An editing key given to the box's text: digits replace the selection,
+// What the box's editor holds, for the box's drawing and its checks.
+void ReadBoxEditor() {
+    QTEHandle e = BoxEditor();
+    if (!e) return;
+    const Handle h = QTEGetTextHandle(e);
+    const int32_t n = QTEGetTextLen(e);
+    g_entry.text = h && *h && n > 0 ? std::string(reinterpret_cast<const char*>(*h), size_t(n))
+                                    : std::string();
+    int32_t start = 0, end = 0;
+    QTEGetSelRange(&start, &end, e);
+    g_entry.selectionStart = size_t(start);
+    g_entry.selectionEnd = size_t(end);
+}
+
+// An editing key given to the box's editor: digits replace the selection,
 // Backspace and Delete remove it (or the character before or after the
 // caret), the arrows move the caret.
 void EditKey(uint8_t c) {
-    std::string& t = g_entry.text;
-    size_t& a = g_entry.selectionStart;
-    size_t& b = g_entry.selectionEnd;
-    a = std::min(a, t.size());
-    b = std::clamp(b, a, t.size());
-    if (c >= '0' && c <= '9') {
-        t.replace(a, b - a, 1, char(c));
-        a = b = a + 1;
-    } else if (c == kBackspace || c == kDelete) {
-        if (a == b && c == kBackspace && a > 0) --a;
-        if (a == b && c == kDelete && b < t.size()) ++b;
-        t.erase(a, b - a);
-        b = a;
-    } else if (c == 0x1C) {  // left
-        a = b = a > 0 ? a - 1 : 0;
-    } else if (c == 0x1D) {  // right
-        a = b = std::min(b + 1, t.size());
-    }
+    QTEHandle e = BoxEditor();
+    if (!e) return;
+    EditorPortScope port;
+    const bool drew = QTEGetEditDraw(e) & 0xFF;
+    QTESetEditDraw(0, e);
+    QTEKey(int16_t(c), 0, 0, e);
+    QTESetEditDraw(drew, e);
+    ReadBoxEditor();
 }
 
 }  // namespace
@@ -122,9 +134,18 @@ bool BeginNumberEntry(DocumentRecord* d) {
     if (!CommitEditedField(d)) return false;
     if (g_entry.document) EndEntry();
     g_entry.document = d;
-    g_entry.text = std::to_string(GetBookPosition(d).position);
-    g_entry.selectionStart = 0;
-    g_entry.selectionEnd = g_entry.text.size();
+    const std::string position = std::to_string(GetBookPosition(d).position);
+    QTEHandle e = SharedFieldEditor();
+    SetEditState(d, e, kEditRecordBox, kSmallBoxFlags);
+    if (e) {
+        EditorPortScope port;
+        const bool drew = QTEGetEditDraw(e) & 0xFF;
+        QTESetEditDraw(0, e);
+        QTEInsert(position.data(), int32_t(position.size()), nullptr, 1, e);
+        QTESetSelect(0, kQTEMaxText, e);
+        QTESetEditDraw(drew, e);
+    }
+    ReadBoxEditor();
     ActiveField().keyTarget = kKeyTargetStatusArea;
     InvalidateStatusArea(d);
     return true;
@@ -215,5 +236,6 @@ void SetStatusFindAction(StatusFindAction action) {
 }
 
 void ResetNumberEntryForTest() {
+    if (BoxEditor()) ClearEditState(true);
     g_entry = NumberEntry{};
 }

@@ -226,7 +226,7 @@ int16_t InsertFindSymbol(DocumentRecord* d, int16_t item) {
     }
     // The field's text takes the symbol at its end (the editor keeps no
     // selection of its own yet).
-    if (!TypeIntoActiveField(ActiveField().text + symbol)) {
+    if (!TypeIntoActiveField(ActiveFieldText() + symbol)) {
         ReportError(kInsertionRefused);
         return kInsertionRefused;
     }

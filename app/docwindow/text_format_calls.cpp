@@ -1,17 +1,10 @@
-// The document window's formatting and ruler calls, least forms.
+// The document window's ruler and tab-order dialog calls, least forms
+// (the attribute calls are built with the field editor's styles).
 #include "app/docwindow/text_format_calls.h"
 
 #include <string>
 
 #include "app/support/call_log.h"
-
-void ApplyTextAttribute(DocumentRecord*, QTERecord*, int16_t kind) {
-    LogCall("ApplyTextAttribute " + std::to_string(kind));
-}
-
-void GetSelectionTextStyle(DocumentRecord*, QTERecord*, TextAttributes*, bool) {
-    LogCall("GetSelectionTextStyle");
-}
 
 void ShowTSquares(bool show) {
     LogCall("ShowTSquares " + std::to_string(int(show)));

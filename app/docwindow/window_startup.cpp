@@ -1,6 +1,7 @@
 #include "app/docwindow/window_startup.h"
 
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/tool_icons.h"
 #include "app/docwindow/window_modes.h"
 #include "app/support/call_log.h"
@@ -23,6 +24,9 @@ void ResetPictureImport() {
 }
 void InitFieldEditor() {
     LogCall(__func__);
+    // Without the styled text editor's tables the editors are still made
+    // on first use; start-up goes on.
+    (void)InitFieldEditors();
 }
 void ResetFieldEntry() {
     LogCall(__func__);
@@ -48,6 +52,7 @@ void DisposeDocumentFrames() {
 }
 void DisposeFieldEditor() {
     LogCall(__func__);
+    DisposeFieldEditors();
 }
 void EndOleContainer() {
     LogCall(__func__);

@@ -142,17 +142,17 @@ TEST_F(MenuHandlerTest, PasteSpecialInsertsSymbolsAndTheDateInTheWindowsFormat) 
     for (int16_t item = kPasteDateSymbolItem; item <= kPasteRecordSymbolItem; ++item) {
         const std::string symbol = symbols[item - kPasteDateSymbolItem];
         EXPECT_EQ(Run(kPasteSpecialMenu, item), Calls{"InsertCommandText " + symbol});
-        EXPECT_EQ(ActiveField().text, symbol);
+        EXPECT_EQ(ActiveFieldText(), symbol);
         EXPECT_EQ(ActiveField().undoKind, kUndoPaste);
     }
     // The file's own formats, with a date separator the system's lack.
     d_->format.dateSeparator = '~';
     d_->useOwnFormats = 1;
     Run(kPasteSpecialMenu, kPasteDateItem);
-    EXPECT_NE(ActiveField().text.find('~'), std::string::npos) << ActiveField().text;
+    EXPECT_NE(ActiveFieldText().find('~'), std::string::npos) << ActiveFieldText();
     d_->useOwnFormats = 0;
     Run(kPasteSpecialMenu, kPasteDateItem);
-    EXPECT_EQ(ActiveField().text.find('~'), std::string::npos) << ActiveField().text;
+    EXPECT_EQ(ActiveFieldText().find('~'), std::string::npos) << ActiveFieldText();
 }
 
 TEST_F(MenuHandlerTest, ObjectsMenuConvertsAtItsLastItemAndAsksOnlyForListedVerbs) {

@@ -132,7 +132,7 @@ TEST_F(RecordCommandTest, InsertFromLastRecordReadsThePreviousRecord) {
     EXPECT_FALSE(ActiveField().typed);
     ASSERT_TRUE(GotoRecordInDoc(d_, 2, 0));
     InsertFromLastRecord(0);
-    EXPECT_EQ(ActiveField().text, "ash");
+    EXPECT_EQ(ActiveFieldText(), "ash");
 }
 
 class PortalCommandTest : public RecordCommandTest {

@@ -102,7 +102,7 @@ class ViewIndexTest : public RecordSetTest {
         ViewIndexCommand();
         EXPECT_EQ(script_.turns, script_.steps.size());
         EXPECT_TRUE(ActiveField().editor->options & kQTEActive);  // active again
-        return ActiveField().text;
+        return ActiveFieldText();
     }
 
     DocumentRecord* d_ = nullptr;

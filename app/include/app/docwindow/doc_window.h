@@ -1,14 +1,14 @@
 // The document window, headless: its mode and sets (held in the document
-// record), the one active field of the program and its field editor, whose
-// text is what the user typed (tests type through TypeIntoActiveField), and
-// the steps the record layer asks of the window code around an edit.
+// record), the one active field of the program (its text lives in the
+// shared field editor, field_edit_state.h; tests type through
+// TypeIntoActiveField), and the steps the record layer asks of the window
+// code around an edit.
 //
 // Thread: the program's main thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "app/docwindow/window_modes.h"
@@ -41,13 +41,12 @@ struct ActiveFieldState {
     uint8_t fieldClass = 0, fieldType = 0;
     uint8_t editorState = 0;  // bit 0: read only
     uint8_t editLock = 0;     // while set no commit is allowed
-    // The field editor: whether anything was typed since the field was
-    // entered, and the text (Macintosh set).
+    // Whether anything was typed since the field was entered.
     bool typed = false;
-    std::string text;
-    // Made active when a field is entered as text; deactivated while a
-    // dialog works on the field.
-    std::unique_ptr<QTERecord, QTEDisposer> editor;
+    // The menu and clipboard code's copy of the editor in use (the shared
+    // field editor while a field is edited as text, else null); set with
+    // the edit state's. Deactivated while a dialog works on the field.
+    QTEHandle editor = nullptr;
     // The field's text style: font as an index of the file's font table,
     // size in points.
     int16_t textFont = 0, textSize = 0;
@@ -94,8 +93,11 @@ bool OpenDocWindow(DocumentRecord* document);
 void CloseDocWindow(DocumentRecord* document);
 
 // The user types text into the active field's editor (it replaces what the
-// editor held). False when no field is edited as text.
+// editor held). False when no field is edited as text, or the field may
+// not be modified.
 bool TypeIntoActiveField(const std::string& text);
+// The text of the field being edited (Macintosh set); empty when none.
+std::string ActiveFieldText();
 
 // Leaves the active field; with commit the record is committed with
 // validation. False when refused.

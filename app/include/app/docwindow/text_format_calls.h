@@ -1,8 +1,8 @@
 // What the formatting and Layout-mode commands ask of the document window:
 // an attribute applied to the text being edited, the selection's text
 // style read back, the rulers and T-squares, the Set Tab Order dialog.
-// Least forms until the styled-text editing of fields and Layout mode's
-// drawing are built: each is named in the call log with its arguments.
+// The rulers, T-squares and dialog are least forms until Layout mode's
+// drawing is built: each is named in the call log with its arguments.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -13,11 +13,15 @@ struct DocumentRecord;
 struct QTERecord;
 struct TextAttributes;
 
-// Applies one attribute (kind 12 to 20) of the current text attributes to
-// the editor's selection.
+// Applies one attribute (kind 12 to 24: font, size, size step, face set,
+// face toggled, alignment, vertical alignment, line spacing, colour, tabs,
+// indents, the whole paragraph, every character attribute) of the current
+// text attributes to the editor's selection, and marks the ruler.
 void ApplyTextAttribute(DocumentRecord* window, QTERecord* editor, int16_t kind);
-// The continuous font, size, style, colour and alignment of the editor's
-// selection, with the mixed flags, into the attributes.
+// The continuous font, size, style and colour of the editor's selection
+// (withCharacter), its alignment, vertical alignment and spacing, with the
+// mixed flags, into the attributes; the custom-size flag when the size is
+// not one of the Size menu's.
 void GetSelectionTextStyle(DocumentRecord* window, QTERecord* editor, TextAttributes* attributes,
                            bool withParagraph);
 void ShowTSquares(bool show);
