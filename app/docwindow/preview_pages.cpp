@@ -52,25 +52,7 @@ void DeletePageStore(DocumentRecord* d) {
         (void)SlotDeleteFound(d->scratchFile, PageStorePath().data());
 }
 
-// The entries of a page in key order; none when the page is not stored.
-// An entry of another length than 121 bytes reads as zeros (refused when
-// it is applied).
-std::optional<std::vector<PageEntryBytes>> ReadPageEntries(DocumentRecord* d, int32_t page) {
-    if (d->scratchFile == slots::kNoSlot || page < 1) return std::nullopt;
-    WorkSlot store, level;
-    if (!SlotFindLevel(d->scratchFile, PageStorePath().data(), store.slot) ||
-        !SlotFindLevel(store.slot, PageLevelKey(page).data(), level.slot))
-        return std::nullopt;
-    std::vector<PageEntryBytes> entries;
-    uint8_t key[kReturnedKeyRoom + 1] = {};
-    PageEntryBytes bytes{};
-    uint16_t length = 0;
-    while (SlotNextSized(level.slot, key, bytes, &length)) {
-        if (length != kPageEntryBytes) bytes.fill(0);
-        entries.push_back(bytes);
-    }
-    return entries;
-}
+
 
 // An entry checked before it is drawn: its length byte, its part within
 // the layout's, its record numbers within the found set.
@@ -200,6 +182,23 @@ class PageStoreServices final : public PreviewPageServices {
 PageStoreServices g_store;
 
 }  // namespace
+
+std::optional<std::vector<PageEntryBytes>> ReadPageEntries(DocumentRecord* d, int32_t page) {
+    if (d->scratchFile == slots::kNoSlot || page < 1) return std::nullopt;
+    WorkSlot store, level;
+    if (!SlotFindLevel(d->scratchFile, PageStorePath().data(), store.slot) ||
+        !SlotFindLevel(store.slot, PageLevelKey(page).data(), level.slot))
+        return std::nullopt;
+    std::vector<PageEntryBytes> entries;
+    uint8_t key[kReturnedKeyRoom + 1] = {};
+    PageEntryBytes bytes{};
+    uint16_t length = 0;
+    while (SlotNextSized(level.slot, key, bytes, &length)) {
+        if (length != kPageEntryBytes) bytes.fill(0);
+        entries.push_back(bytes);
+    }
+    return entries;
+}
 
 PreviewPageServices& PreviewPageStore() {
     return g_store;

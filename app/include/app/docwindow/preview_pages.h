@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "app/files/documents.h"
 #include "app/layout/page_entries.h"
@@ -51,6 +53,10 @@ int32_t PreviewPageCount(DocumentRecord* document, bool exact);
 // page. False when the store refused it or the bytes are not an entry.
 bool StorePageEntry(DocumentRecord* document, int32_t page, uint16_t entry,
                     const PageEntryBytes& bytes);
+// The entries of a stored page in key order; none when the page is not
+// stored. An entry of another length than 121 bytes reads as zeros (and is
+// refused when it is drawn).
+std::optional<std::vector<PageEntryBytes>> ReadPageEntries(DocumentRecord* document, int32_t page);
 // The wanted page, counted forward when beyond the pages known; *page
 // becomes the page reached (the last when the document ends before).
 void GoToPreviewPage(DocumentRecord* document, int32_t* page);
