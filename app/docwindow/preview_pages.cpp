@@ -19,17 +19,22 @@
 #include "app/records/relation_table.h"
 #include "app/records/set_walks.h"
 #include "app/slots/work_slot.h"
+#include "app/support/colours.h"
 #include "app/support/cursors.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
+#include "app/support/memory_calls.h"
 #include "app/support/port_stack.h"
 #include "app/support/progress.h"
 #include "app/support/toolbox_context.h"
-#include "win/gdi_regions.h"
+#include "toolbox/pictures.h"
+#include "win/gdi_metafiles.h"
 
 namespace {
 
 PagePicture g_picture;
+// Beyond the paper.
+constexpr RGBColor kSurroundingGrey{0x8888, 0x8888, 0x8888};
 
 bool Stale(const DocumentRecord* d) {
     return (d->pageStateFlags & kPageStateStale) != 0;
@@ -127,12 +132,18 @@ Rect ZoomedFrame(DocumentRecord* d, const Rect& frame) {
     return PortRect(ToPixels(frame, LayoutView{0, 0, zoom}));
 }
 
+// Frees the picture without a port: the window that recorded it may be
+// gone by now.
 void FreePicture() {
     if (!g_picture.picture) return;
     if (g_picture.recording) ClosePicture();
-    KillPicture(g_picture.picture);
-    g_picture.picture = nullptr;
     g_picture.recording = false;
+    auto* record = reinterpret_cast<PictureRecord*>(*g_picture.picture);
+    const HMETAFILE metafile = record->metafile.hMF;
+    if (metafile && metafile != RecordingMetafile()) DeleteMetaFile(metafile);
+    HUnlock(g_picture.picture);
+    DisposeHandle(g_picture.picture);
+    g_picture.picture = nullptr;
 }
 
 // Records the page's picture at 100 %: kDrawn with the picture kept; else
@@ -345,7 +356,9 @@ void DrawPreviewContent(DocumentRecord* d) {
     SelectWindowPart(d, kRecordAreaPart);
     const Rect area = d->drawing.partRect;
     const Rect paper = ZoomedFrame(d, PreviewPageFrame(d));
-    FillRect(&area, &StandardPatterns[kGrayPattern]);
+    RGBForeColor(&kSurroundingGrey);
+    PaintRect(&area);
+    ForeColor(kClassicBlack);
     EraseRect(&paper);
     Rect edge = paper;
     InsetRect(&edge, -1, -1);

@@ -17,9 +17,11 @@
 #include "app/docwindow/window_geometry.h"
 #include "app/docwindow/window_modes.h"
 #include "app/layout/drawer_state.h"
+#include "app/layout/layout_object_kinds.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/preview_pass.h"
+#include "app/slots/work_slot.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/fonts.h"
 #include "app/support/port_stack.h"
@@ -111,6 +113,8 @@ class PreviewAreas final : public WindowAreaServices {
 // The printable height of the sandbox's default printer (points):
 // 3,150 pixels at 300 dpi.
 constexpr int32_t kPrintable = 756;
+// The alert of error 3852: "Previewing was interrupted ...".
+constexpr int16_t kPageEntryAlert = 10000;
 
 class PreviewPagesTest : public WindowTest {
   protected:
@@ -190,6 +194,14 @@ class PreviewPagesTest : public WindowTest {
         }
         return firsts;
     }
+    // Bytes written as an entry, past StorePageEntry (which takes entries
+    // only).
+    void PutRawEntry(int32_t page, uint16_t entry, const PageEntryBytes& bytes) {
+        WorkSlot store, level;
+        ASSERT_TRUE(SlotFindLevel(d_->scratchFile, PageStorePath().data(), store.slot));
+        ASSERT_TRUE(SlotFindLevel(store.slot, PageLevelKey(page).data(), level.slot));
+        ASSERT_TRUE(SlotPutSized(level.slot, PageEntryKey(entry).data(), bytes));
+    }
     void CountAll() {
         int32_t page = kMaxPreviewPage;
         GoToPreviewPage(d_, &page);
@@ -243,6 +255,262 @@ TEST_F(PreviewPagesTest, PagesAgreeWithThePythonComputation) {
     const ReferenceCheck check =
         RunReferenceCheck(std::string(QX_TEST_SCRIPTS) + "/preview_pages_check.py", input);
     EXPECT_EQ(check.status, 0) << check.output;
+}
+
+TEST_F(PreviewPagesTest, EnteringShowsPageOneAndLeavingKeepsPreviewsZoom) {
+    Records(5);
+    PageLayout(18, 300, 18);  // two records a page: three pages
+    BitmapTestPort port(200, 200);
+    d_->drawing.zoom = 100;
+    Preview(port, 50);
+    EXPECT_EQ(d_->drawing.zoom, 50) << "Preview's own zoom";
+    EXPECT_EQ(d_->otherZoomPercent, 100);
+    EXPECT_EQ(d_->currentPage, 1);
+    EXPECT_EQ(PreviewPageCount(d_, true), 0) << "nothing counted before the first page is drawn";
+    DrawContent(d_);
+    EXPECT_GE(d_->previewPages, 1);
+    EXPECT_EQ(CurrentPagePicture().owner, d_);
+    EXPECT_EQ(CurrentPagePicture().page, 1);
+    CountAll();
+    EXPECT_EQ(d_->currentPage, 3);
+
+    ASSERT_TRUE(EndWindowMode(d_));
+    d_->windowMode = kModeBrowse;
+    EXPECT_EQ(d_->drawing.zoom, 100);
+    EXPECT_EQ(d_->otherZoomPercent, 50);
+    EXPECT_FALSE(ReadPageEntries(d_, 1)) << "the store goes with Preview";
+    EXPECT_EQ(d_->previewPages, 0);
+    EXPECT_EQ(d_->pageStateFlags, 0);
+    EXPECT_EQ(CurrentPagePicture().picture, nullptr);
+
+    d_->windowMode = kModePreview;
+    ASSERT_TRUE(BeginWindowMode(d_));
+    EXPECT_EQ(d_->drawing.zoom, 50) << "the zoom of the last visit";
+    EXPECT_EQ(d_->currentPage, 1);
+    EXPECT_EQ(PreviewPageCount(d_, false), 1) << "pages are counted again: 0 known, more to come";
+}
+
+TEST_F(PreviewPagesTest, APageBeyondTheKnownOnesCountsForward) {
+    Records(24);
+    PageLayout(18, 300, 18);  // twelve pages
+    BitmapTestPort port(200, 200);
+    Preview(port);
+    struct Step {
+        const char* what;
+        int32_t wanted, reached, known;
+        bool counted;
+    };
+    const Step steps[] = {
+        {"page 3 counts three", 3, 3, 3, false},
+        {"a known page counts nothing more", 2, 2, 3, false},
+        {"the next page counts one more", 4, 4, 4, false},
+        {"page 50 stops at the last", 50, 12, 12, true},
+        {"below the first", -5, 1, 12, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        int32_t page = s.wanted;
+        GoToPreviewPage(d_, &page);
+        EXPECT_EQ(page, s.reached);
+        EXPECT_EQ(d_->currentPage, s.reached);
+        EXPECT_EQ(d_->previewPages, s.known);
+        EXPECT_EQ((d_->pageStateFlags & kPageStateCounted) != 0, s.counted);
+        EXPECT_EQ(d_->pageStateFlags & kPageStateSearching, 0);
+    }
+}
+
+TEST_F(PreviewPagesTest, TheStatusAreaShowsUncountedPagesAndTheSliderCountsThemAll) {
+    Records(24);
+    PageLayout(18, 300, 18);
+    BitmapTestPort port(200, 200);
+    Preview(port);
+    int32_t page = 2;
+    GoToPreviewPage(d_, &page);
+    BookPosition at = GetBookPosition(d_);
+    EXPECT_EQ(at.position, 2);
+    EXPECT_EQ(at.total, 3) << "one more than known while uncounted";
+    // The slider let go below the pages known: every page is counted and
+    // the last shown.
+    int32_t to = 3, total = at.total;
+    BeyondCountedPages(d_, &to, &total);
+    EXPECT_EQ(to, kMaxPreviewPage);
+    GoToBookPosition(d_, at.position, to, total);
+    EXPECT_EQ(d_->currentPage, 12);
+    EXPECT_TRUE(d_->pageStateFlags & kPageStateCounted);
+    at = GetBookPosition(d_);
+    EXPECT_EQ(at.total, 12);
+    to = 5;
+    BeyondCountedPages(d_, &to, &total);
+    EXPECT_EQ(to, 5) << "all counted: positions stay";
+}
+
+TEST_F(PreviewPagesTest, APageDrawnAgainAtAnotherZoomReplaysItsPicture) {
+    Records(6);
+    PageLayout(18, 300, 18);
+    BitmapTestPort port(300, 300);
+    Preview(port);
+    DrawPreviewPage(d_, 1, true);
+    const Handle picture = CurrentPagePicture().picture;
+    ASSERT_NE(picture, nullptr);
+    // The stored entry is spoilt: only laying the page out again would
+    // notice.
+    PageEntryBytes spoilt = ReadPageEntries(d_, 1)->front();
+    spoilt[0] = 119;
+    PutRawEntry(1, 1, spoilt);
+    d_->drawing.zoom = 50;
+    DrawPreviewPage(d_, 1, true);
+    EXPECT_TRUE(Reported().empty()) << "the picture was played, not the entries";
+    EXPECT_EQ(CurrentPagePicture().picture, picture);
+
+    DropPagePicture(true);
+    responder.ExpectAlert(kPageEntryAlert, 1);
+    DrawPreviewPage(d_, 1, true);
+    EXPECT_EQ(Reported(), std::vector<int16_t>{kPageEntryError});
+    EXPECT_EQ(d_->previewPages, 0) << "the page state is reset";
+    EXPECT_EQ(d_->currentPage, 1);
+    EXPECT_FALSE(ReadPageEntries(d_, 1));
+    EXPECT_EQ(CurrentPagePicture().picture, nullptr);
+}
+
+TEST_F(PreviewPagesTest, EntriesThatCannotBeAppliedStopWithTheirError) {
+    Records(4);
+    PageLayout(18, 300, 18);
+    BitmapTestPort port(300, 300);
+    Preview(port);
+    struct Case {
+        const char* what;
+        size_t at;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a length byte other than 120", 0, {121}},
+        {"a part past the layout's", 1, {0, 9}},
+        {"a negative part", 1, {0xFF, 0xFF}},
+        {"a record number past the found set", 21, {0, 0, 0, 5}},
+        {"a page start record before the first", 17, {0x80, 0, 0, 0}},
+        {"a record key longer than its room", 3, {8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reported().clear();
+        int32_t page = 2;
+        GoToPreviewPage(d_, &page);
+        PageEntryBytes bad = ReadPageEntries(d_, 2)->at(1);
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + long(c.at));
+        PutRawEntry(2, 2, bad);
+        responder.ExpectAlert(kPageEntryAlert, 1);
+        DrawPreviewPage(d_, 2, true);
+        EXPECT_EQ(Reported(), std::vector<int16_t>{kPageEntryError});
+        EXPECT_EQ(d_->previewPages, 0);
+    }
+}
+
+TEST_F(PreviewPagesTest, EscapeStopsADrawingAndKeepsNoPicture) {
+    Records(4);
+    PageLayout(18, 300, 18);
+    BitmapTestPort port(300, 300);
+    Preview(port);
+    int32_t page = 1;
+    GoToPreviewPage(d_, &page);
+    ASSERT_EQ(d_->previewPages, 1);
+    DocumentTable().passMayContinue = 0;
+    DrawPreviewPage(d_, 1, true);
+    EXPECT_EQ(CurrentPagePicture().picture, nullptr);
+    EXPECT_TRUE(Reported().empty());
+    page = 5;
+    GoToPreviewPage(d_, &page);
+    EXPECT_EQ(d_->previewPages, 1) << "the pass does not go on either";
+    EXPECT_TRUE(d_->pageStateFlags & kPageStateSearching) << "it waits for the idle timer";
+    DocumentTable().passMayContinue = 1;
+    ContinuePreviewCount(d_);
+    EXPECT_EQ(d_->currentPage, 2) << "the document's last page";
+    EXPECT_EQ(d_->pageStateFlags & kPageStateSearching, 0);
+}
+
+TEST_F(PreviewPagesTest, NoRecordsDrawNothingAndCountNoPages) {
+    PageLayout(18, 300, 18);
+    BitmapTestPort port(300, 300);
+    Preview(port);
+    DrawContent(d_);
+    EXPECT_EQ(CurrentPagePicture().picture, nullptr);
+    EXPECT_EQ(PreviewPageCount(d_, true), 0);
+    EXPECT_EQ(GetBookPosition(d_).total, 1) << "\"?\": more may come";
+    CountAll();
+    EXPECT_EQ(d_->currentPage, 1);
+    EXPECT_TRUE(d_->pageStateFlags & kPageStateCounted);
+    EXPECT_EQ(GetBookPosition(d_).total, 0);
+}
+
+TEST_F(PreviewPagesTest, PagesDrawAsTheirGoldensAtTwoZooms) {
+    const bool loaded = ResourceInstance != nullptr || LoadResourceLibrary();
+    ASSERT_TRUE(loaded);
+    Records(45);
+    PageLayout(36, 18, 36);
+    for (const Rect& r : {Rect{0, 4, 576, 30}, Rect{0, 58, 576, 84}}) {
+        LayoutObjectEntry box{};
+        box.kind = kLayoutRectObject;
+        box.bounds = r;
+        // Filled, without a frame, on even points: a 1-pixel line stays a
+        // pixel at 50 % where ImageMagick's scaling halves it.
+        ShapeStyle style;
+        style.penWidth = 0;
+        style.fillPattern = kPatternSolid;
+        style.fillColor[0] = style.fillColor[1] = style.fillColor[2] = 64;
+        SetShapeStyle(&box, style);
+        Add(box);
+    }
+    BitmapTestPort port(620, 800);
+    Preview(port);
+    CountAll();
+    ASSERT_EQ(d_->previewPages, 2);
+    std::string images;
+    for (const int32_t page : {1, 2}) {
+        std::string full;
+        for (const int16_t zoom : {int16_t(100), int16_t(50)}) {
+            SCOPED_TRACE(std::to_string(page) + " at " + std::to_string(zoom));
+            BitmapTestPort shown(620, 800);
+            d_->drawing.port = shown.port();
+            d_->drawing.zoom = zoom;
+            d_->drawing.currentPart = kNoPart;
+            d_->currentPage = page;
+            DrawContent(d_);
+            const std::string name = "preview_page" + std::to_string(page) + "_" + std::to_string(zoom);
+            qxtest::ExpectImage(shown.Image(), "app/docwindow/tests/golden/" + name + ".png");
+            if (std::system("command -v convert >/dev/null") != 0) continue;
+            // The half-size page is the full one scaled down, as ImageMagick
+            // scales it.
+            const std::string actual = testing::TempDir() + name + ".png";
+            ASSERT_TRUE(shown.Image().WritePng(actual));
+            if (zoom == 100) {
+                full = actual;
+                continue;
+            }
+            std::string differing;
+            const std::string scaled = testing::TempDir() + name + "_scaled.png";
+            // The paper, its corner at the content's (4, 0) at both zooms. The
+            // rows' text is left out: a bitmap font keeps to its own sizes
+            // (the goldens hold the text). The box filter averages each 2 x 2
+            // block, as the page drawn at half size does.
+            ASSERT_TRUE(RunCommand("convert '" + full +
+                                       "' -crop 612x792+4+0 +repage -fill white -draw "
+                                       "'rectangle 36,50 220,740' -filter Box -resize 50% '" +
+                                       scaled + "'",
+                                   &differing))
+                << differing;
+            const std::string half = testing::TempDir() + name + "_half.png";
+            ASSERT_TRUE(RunCommand("convert '" + actual +
+                                       "' -crop 306x396+4+0 +repage -fill white -draw "
+                                       "'rectangle 18,25 110,370' '" +
+                                       half + "'",
+                                   &differing))
+                << differing;
+            differing.clear();
+            (void)RunCommand("compare -metric AE -fuzz 4% '" + scaled + "' '" + half + "' null:",
+                             &differing);
+            EXPECT_EQ(std::atof(differing.c_str()), 0.0) << differing;
+            for (const std::string& f : {full, actual, scaled, half}) std::remove(f.c_str());
+        }
+    }
 }
 
 }  // namespace
