@@ -65,7 +65,8 @@ void BuildFile(DocumentRecord* d) {
         std::memcpy(value + 1, v.data(), v.size());
         SlotPut(d->workingFile,
                 KeyPath{catalog::top::kRecords, KeySegment::Serial(r), kField}.data(), value);
-        SlotPutKey(d->writableFile, KeyPath{catalog::top::kAllRecords, KeySegment::Serial(r)}.data());
+        SlotPutKey(d->writableFile,
+                   KeyPath{catalog::top::kAllRecords, KeySegment::Serial(r)}.data());
     }
     CreateLayoutRecords(d->workingFile, kLayoutKey, nullptr);
     LoadCurrentLayout(d, kLayoutKey);
@@ -95,7 +96,8 @@ cairo_status_t Discard(void*, const unsigned char*, unsigned int) {
 void CairoPages(uint32_t pages) {
     cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(Discard, nullptr, kPageW, kPageH);
     cairo_t* cr = cairo_create(pdf);
-    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kPoints);
     cairo_set_line_width(cr, 1);
     uint32_t record = 1;
@@ -166,11 +168,12 @@ void PreviewPages(benchmark::State& state) {
     if (!CurrentPagePicture().picture) std::fprintf(stderr, "page 1 not drawn\n"), std::exit(1);
     state.counters["first_ours_us"] = firstOurs / kFirstRounds;
     state.counters["first_cairo_pdf_us"] = firstCairo / kFirstRounds;
-    std::printf("%u records, %u pages: ours %.1f ms, cairo_pdf %.1f ms, ratio %.2f"
-                " (target at most 2); first page: ours %.2f ms, cairo_pdf %.2f ms\n",
-                g_records, pages, state.counters["ours_us"] / 1e3,
-                state.counters["cairo_pdf_us"] / 1e3, double(state.counters["ratio"]),
-                firstOurs / 1e3 / kFirstRounds, firstCairo / 1e3 / kFirstRounds);
+    std::printf(
+        "%u records, %u pages: ours %.1f ms, cairo_pdf %.1f ms, ratio %.2f"
+        " (target at most 2); first page: ours %.2f ms, cairo_pdf %.2f ms\n",
+        g_records, pages, state.counters["ours_us"] / 1e3, state.counters["cairo_pdf_us"] / 1e3,
+        double(state.counters["ratio"]), firstOurs / 1e3 / kFirstRounds,
+        firstCairo / 1e3 / kFirstRounds);
     DropPagePicture(true);
     port.reset();
     d->drawing.port = nullptr;

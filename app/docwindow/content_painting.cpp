@@ -183,7 +183,6 @@ void DrawLayoutContent(DocumentRecord* d) {
     DrawLayoutObjects(d, kRedrawAll);
 }
 
-
 void DrawContent(DocumentRecord* d) {
     SelectWindowPart(d, kWholeWindowPart);
     if (d->wholeContentInvalid && Browsing(d)) EraseRect(&d->contentRect);

@@ -57,8 +57,6 @@ void DeletePageStore(DocumentRecord* d) {
         (void)SlotDeleteFound(d->scratchFile, PageStorePath().data());
 }
 
-
-
 // An entry checked before it is drawn: its length byte, its part within
 // the layout's, its record numbers within the found set.
 std::optional<PageEntry> CheckedEntry(const DocumentRecord* d, const PageEntryBytes& bytes,
@@ -113,8 +111,8 @@ Replay DrawPageEntries(DocumentRecord* d, int32_t page, const std::vector<PageEn
             d->pageStartRecord = e->pageStartRecord;
             Drawer().printRecord = e->recordNumber;
             if (record)
-                SetCurrentRecordKey(record, e->recordKey[0] ? e->recordKey.data()
-                                                            : kNoRecordKey.data());
+                SetCurrentRecordKey(record,
+                                    e->recordKey[0] ? e->recordKey.data() : kNoRecordKey.data());
             const int32_t y = e->position - std::max<int16_t>(e->splitOffset, 0);
             DrawRecordParts(e->part, 0, y);
         }
@@ -379,8 +377,8 @@ void PreviewPartRect(DocumentRecord* d, Rect* rect, Point* origin, uint8_t part)
         const Rect frame = PreviewPageFrame(d);
         h -= ZoomedLength(d, frame.left);
         v -= ZoomedLength(d, frame.top);
-        if ((d->viewOptions & kViewOptionFixedMargins) && (d->viewOptions & kViewOptionFacingPages) &&
-            d->currentPage % 2 == 0)
+        if ((d->viewOptions & kViewOptionFixedMargins) &&
+            (d->viewOptions & kViewOptionFacingPages) && d->currentPage % 2 == 0)
             h += ZoomedLength(d, int64_t(d->fixedMargins[2]) - d->fixedMargins[0]);
     }
     *origin = MakePoint(int16_t(std::clamp<int32_t>(h, INT16_MIN, INT16_MAX)),

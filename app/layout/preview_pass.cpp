@@ -92,7 +92,9 @@ class PageFiller {
     bool Place(int16_t part, int32_t y, const uint8_t* key, int32_t record) {
         PageEntry e;
         e.part = part;
-        if (key) std::copy_n(key, std::min<size_t>(key[0], kPageEntryKeyRoom - 1) + 1, e.recordKey.begin());
+        if (key)
+            std::copy_n(key, std::min<size_t>(key[0], kPageEntryKeyRoom - 1) + 1,
+                        e.recordKey.begin());
         const int16_t height = HeightOf(d_, part);
         e.position = int16_t(y);
         e.pageStartRecord = startRecord_;
@@ -188,9 +190,8 @@ void RefreshPageGeometry(DocumentRecord* d) {
 
 int32_t PrintableBandHeight(const DocumentRecord* d) {
     if (d->viewOptions & kViewOptionFixedMargins)
-        return std::max(d->pageRect.bottom - d->pageRect.top - d->fixedMargins[1] -
-                            d->fixedMargins[3],
-                        0);
+        return std::max(
+            d->pageRect.bottom - d->pageRect.top - d->fixedMargins[1] - d->fixedMargins[3], 0);
     return std::max<int32_t>(d->printableHeight, 0);
 }
 
@@ -220,8 +221,10 @@ void PrintDocument(DocumentRecord* d, int16_t mode, uint32_t sliceTicks) {
         if (sliceTicks && TickCount() - start >= sliceTicks) break;
         const int32_t page = s.page + 1;
         PageFiller filler(d, page, s.nextRecord);
-        const int16_t header = page == 1 && parts.titleHeader >= 0 ? parts.titleHeader : parts.header;
-        const int16_t footer = page == 1 && parts.titleFooter >= 0 ? parts.titleFooter : parts.footer;
+        const int16_t header =
+            page == 1 && parts.titleHeader >= 0 ? parts.titleHeader : parts.header;
+        const int16_t footer =
+            page == 1 && parts.titleFooter >= 0 ? parts.titleFooter : parts.footer;
         const int32_t foot = height - HeightOf(d, footer);
         bool ok = true;
         int32_t y = 0;

@@ -2,6 +2,8 @@
 // out (checked against a computation in Python), the page state through
 // entering and leaving Preview, counting forward, the page picture, Escape,
 // bad entries, the status area's count and goldens of pages at two zooms.
+#include "app/docwindow/preview_pages.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/document_table.h"
-#include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/window_geometry.h"
@@ -76,8 +77,9 @@ TEST(PageEntryBytesTest, EveryFieldLandsAtItsOffsetAndReadsBack) {
     };
     for (const Field& f : fields) {
         SCOPED_TRACE(f.at);
-        EXPECT_EQ(std::vector<uint8_t>(b.begin() + long(f.at), b.begin() + long(f.at + f.bytes.size())),
-                  f.bytes);
+        EXPECT_EQ(
+            std::vector<uint8_t>(b.begin() + long(f.at), b.begin() + long(f.at + f.bytes.size())),
+            f.bytes);
     }
     const std::optional<PageEntry> back = DecodePageEntry(b);
     ASSERT_TRUE(back);
@@ -183,7 +185,8 @@ class PreviewPagesTest : public WindowTest {
         std::vector<int32_t> firsts;
         for (int32_t page = 1; page <= d_->previewPages; ++page) {
             int32_t first = 0;
-            for (const PageEntryBytes& b : ReadPageEntries(d_, page).value_or(std::vector<PageEntryBytes>{})) {
+            for (const PageEntryBytes& b :
+                 ReadPageEntries(d_, page).value_or(std::vector<PageEntryBytes>{})) {
                 const std::optional<PageEntry> e = DecodePageEntry(b);
                 if (e && e->recordKey[0] != 0) {
                     first = e->recordNumber;
@@ -474,7 +477,8 @@ TEST_F(PreviewPagesTest, PagesDrawAsTheirGoldensAtTwoZooms) {
             d_->drawing.currentPart = kNoPart;
             d_->currentPage = page;
             DrawContent(d_);
-            const std::string name = "preview_page" + std::to_string(page) + "_" + std::to_string(zoom);
+            const std::string name =
+                "preview_page" + std::to_string(page) + "_" + std::to_string(zoom);
             qxtest::ExpectImage(shown.Image(), "app/docwindow/tests/golden/" + name + ".png");
             if (std::system("command -v convert >/dev/null") != 0) continue;
             // The half-size page is the full one scaled down, as ImageMagick
