@@ -228,12 +228,15 @@ void PrintDocument(DocumentRecord* d, int16_t mode, uint32_t sliceTicks) {
         const int32_t foot = height - HeightOf(d, footer);
         bool ok = true;
         int32_t y = 0;
+        // Bands without a record of their own carry the page's first
+        // record (the last one on a page after the set ended).
+        const int32_t shown = std::min(s.nextRecord, count);
         if (header >= 0) {
-            ok = filler.Place(header, y, nullptr, s.nextRecord);
+            ok = filler.Place(header, y, nullptr, shown);
             y += HeightOf(d, header);
         }
         if (ok && !s.leadingPlaced && parts.leading >= 0) {
-            ok = filler.Place(parts.leading, y, nullptr, s.nextRecord);
+            ok = filler.Place(parts.leading, y, nullptr, shown);
             y += HeightOf(d, parts.leading);
         }
         s.leadingPlaced = 1;

@@ -245,6 +245,9 @@ TEST_F(PreviewPagesTest, PagesAgreeWithThePythonComputation) {
         Preview(port);
         CountAll();
         EXPECT_TRUE(d_->pageStateFlags & kPageStateCounted);
+        // The last page draws from its entries without a fault.
+        DrawPreviewPage(d_, std::max(d_->previewPages, int32_t(1)), true);
+        EXPECT_TRUE(Reported().empty());
         const std::vector<int32_t> firsts = FirstRecords();
         input += "case " + std::string(c.name) + " " + std::to_string(kPrintable) + " " +
                  std::to_string(c.header) + " " + std::to_string(c.body) + " " +
@@ -489,24 +492,24 @@ TEST_F(PreviewPagesTest, PagesDrawAsTheirGoldensAtTwoZooms) {
                 full = actual;
                 continue;
             }
-            std::string differing;
-            const std::string scaled = testing::TempDir() + name + "_scaled.png";
             // The paper, its corner at the content's (4, 0) at both zooms. The
             // rows' text is left out: a bitmap font keeps to its own sizes
             // (the goldens hold the text). The box filter averages each 2 x 2
             // block, as the page drawn at half size does.
-            ASSERT_TRUE(RunCommand("convert '" + full +
-                                       "' -crop 612x792+4+0 +repage -fill white -draw "
-                                       "'rectangle 36,50 220,740' -filter Box -resize 50% '" +
-                                       scaled + "'",
-                                   &differing))
-                << differing;
+            std::string differing;
+            const auto paper = [&differing](const std::string& from, const std::string& to,
+                                            const std::string& steps) {
+                return RunCommand("convert '" + from + "' " + steps + " '" + to + "'", &differing);
+            };
+            const std::string scaled = testing::TempDir() + name + "_scaled.png";
             const std::string half = testing::TempDir() + name + "_half.png";
-            ASSERT_TRUE(RunCommand("convert '" + actual +
-                                       "' -crop 306x396+4+0 +repage -fill white -draw "
-                                       "'rectangle 18,25 110,370' '" +
-                                       half + "'",
-                                   &differing))
+            ASSERT_TRUE(paper(full, scaled,
+                              "-crop 612x792+4+0 +repage -fill white -draw 'rectangle 36,50 "
+                              "220,740' -filter Box -resize 50%"))
+                << differing;
+            ASSERT_TRUE(paper(actual, half,
+                              "-crop 306x396+4+0 +repage -fill white -draw 'rectangle 18,25 "
+                              "110,370'"))
                 << differing;
             differing.clear();
             (void)RunCommand("compare -metric AE -fuzz 4% '" + scaled + "' '" + half + "' null:",
