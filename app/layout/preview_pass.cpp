@@ -220,7 +220,7 @@ void PrintDocument(DocumentRecord* d, int16_t mode, uint32_t sliceTicks) {
         if (!pages.PassMayContinue()) break;
         if (sliceTicks && TickCount() - start >= sliceTicks) break;
         const int32_t page = s.page + 1;
-        PageFiller filler(d, page, s.nextRecord);
+        PageFiller filler(d, page, std::min(s.nextRecord, count));
         const int16_t header =
             page == 1 && parts.titleHeader >= 0 ? parts.titleHeader : parts.header;
         const int16_t footer =
@@ -229,7 +229,8 @@ void PrintDocument(DocumentRecord* d, int16_t mode, uint32_t sliceTicks) {
         bool ok = true;
         int32_t y = 0;
         // Bands without a record of their own carry the page's first
-        // record (the last one on a page after the set ended).
+        // record (the last one on a page after the set ended), as the
+        // page's start does.
         const int32_t shown = std::min(s.nextRecord, count);
         if (header >= 0) {
             ok = filler.Place(header, y, nullptr, shown);
