@@ -228,7 +228,7 @@ TEST_F(PreviewPagesTest, PagesAgreeWithThePythonComputation) {
         {"form_1", 40, 300, 30, 0, 1},           {"list_1", 18, 18, 18, 0, 1},
         {"form_37", 40, 300, 30, 0, 37},         {"list_37", 18, 18, 18, 0, 37},
         {"list_37_summary", 18, 18, 18, 30, 37}, {"list_40_summary", 18, 18, 18, 30, 40},
-        {"list_10000", 18, 18, 18, 0, 10000},
+        {"list_10000", 18, 18, 18, 0, 10000},    {"form_10000", 40, 300, 30, 0, 10000},
     };
     std::string input;
     int made = 0;
