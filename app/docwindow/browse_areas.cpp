@@ -5,18 +5,12 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/record_geometry.h"
 
-namespace {
-
-// The document whose window record this is; the current document for a
-// record outside the table (none: the client area stands in).
 DocumentRecord* DocumentOfDrawing(const DocumentWindowRecord* w) {
     for (int n = 1; n <= kDocumentCount; ++n)
         if (&DocumentAt(n).drawing == w) return &DocumentAt(n);
     DocumentRecord* d = CurrentDocument();
     return d && &d->drawing == w ? d : nullptr;
 }
-
-}  // namespace
 
 void BrowsePartArea(DocumentWindowRecord* window, Rect* rect, Point* offset, uint8_t part) {
     if (DocumentRecord* d = DocumentOfDrawing(window)) {

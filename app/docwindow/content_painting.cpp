@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/window_geometry.h"
@@ -180,13 +181,6 @@ void DrawLayoutContent(DocumentRecord* d) {
     DrawPageBackground(d);
     SelectWindowPart(d, kRecordAreaPart);
     DrawLayoutObjects(d, kRedrawAll);
-}
-
-void DrawPreviewContent(DocumentRecord* d) {
-    if (d->currentLayout < 0 && d->currentLayoutKey[0] != 0)
-        LoadCurrentLayout(d, d->currentLayoutKey.data());
-    DrawPageBackground(d);
-    SelectWindowPart(d, kRecordAreaPart);
 }
 
 void DrawContent(DocumentRecord* d) {

@@ -4,6 +4,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_updates.h"
+#include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_geometry.h"
@@ -71,6 +72,7 @@ void DocumentWindowIdle(DocumentRecord* d, bool front) {
         ReloadChangedLayout(d);
     if (front && (d->pendingFlags2 & kPending2TextRuler))
         d->pendingFlags2 &= uint8_t(~kPending2TextRuler);
+    if (d->windowMode == kModePreview) ContinuePreviewCount(d);
     if (d->pendingFlags2 & kPending2RedrawRecord) {
         d->pendingFlags2 &= uint8_t(~kPending2RedrawRecord);
         if (d->currentInstance) DrawRelationRecord(d->currentInstance, 3, 0);

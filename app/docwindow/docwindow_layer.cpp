@@ -8,6 +8,7 @@
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/format_choice.h"
 #include "app/docwindow/ole_objects.h"
+#include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
@@ -68,14 +69,20 @@ DocWindowServices g_docWindows;
 class WindowAreas final : public WindowAreaServices {
   public:
     void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
+        DocumentRecord* d = w->mode == kModePreview ? DocumentOfDrawing(w) : nullptr;
         if (w->mode <= kModeFind)
             BrowsePartArea(w, rect, offset, part);
+        else if (d)
+            PreviewPartRect(d, rect, offset, part);
         else
             LayoutPartArea(w, rect, offset, part);
     }
     void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
+        DocumentRecord* d = w->mode == kModePreview ? DocumentOfDrawing(w) : nullptr;
         if (w->mode <= kModeFind)
             BrowseDocumentExtent(w, width, height);
+        else if (d)
+            PreviewContentSize(d, width, height);
         else
             LayoutDocumentExtent(w, width, height);
     }
@@ -120,6 +127,7 @@ void InstallDocWindowLayer() {
     InstallErrorSubjectServices(&g_errorSubjects);
     InstallWindowServices(&g_docWindows);
     InstallWindowAreaServices(&g_windowAreas);
+    InstallPreviewPageServices(&PreviewPageStore());
     InstallOleObjectServices(&g_oleObjects);
     InstallFormulaReach();
     InstallDocumentServices(&DocumentWindowServices());

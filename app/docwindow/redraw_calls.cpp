@@ -61,9 +61,6 @@ void InvalidateStatusArea(DocumentRecord* d) {
 void InvalidateContent(DocumentRecord* d) {
     Note(d, RedrawCall::kInvalidateContent);
 }
-void ResetWindowPageState(DocumentRecord* d) {
-    Note(d, RedrawCall::kResetWindowPageState);
-}
 
 void NoteRedrawCall(const DocumentRecord* d, RedrawCall call) {
     Note(d, call);

@@ -7,6 +7,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_area_commands.h"
@@ -99,9 +100,11 @@ void GoToBookPosition(DocumentRecord* d, int32_t from, int32_t to, int32_t total
             (void)GoToRecord(d, to, nullptr, &keep, 1);
             break;
         }
-        case kModePreview:
-            d->currentPage = to;
+        case kModePreview: {
+            int32_t page = to;
+            GoToPreviewPage(d, &page);
             break;
+        }
         case kModeLayout:
             SwitchToLayoutAt(d, int16_t(to));
             break;
@@ -159,9 +162,19 @@ void CommitNumberEntry(DocumentRecord* d) {
     if (!NumberEntryActive(d)) return;
     const std::string text = g_entry.text.substr(0, 255);
     EndEntry();
-    const BookPosition at = GetBookPosition(d);
+    BookPosition at = GetBookPosition(d);
+    // Preview counts pages up to a number beyond the ones known.
+    if (d->windowMode == kModePreview && !(d->pageStateFlags & kPageStateCounted))
+        at.total = kMaxPreviewPage;
     const int32_t to = NumberBoxPosition(text, at.total);
     if (at.total >= 1) GoToBookPosition(d, at.position, to, at.total);
+}
+
+void BeyondCountedPages(const DocumentRecord* d, int32_t* to, int32_t* total) {
+    if (d->windowMode != kModePreview || (d->pageStateFlags & kPageStateCounted) ||
+        *to <= d->previewPages)
+        return;
+    *to = *total = kMaxPreviewPage;
 }
 
 void StatusAreaKey(DocumentRecord* d, int32_t key, uint16_t modifiers) {

@@ -313,13 +313,17 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
                 to = at.position;
             }
         } while (StillDown());
-        GoToBookPosition(d, at.position, to, at.total);
+        int32_t total = at.total;
+        BeyondCountedPages(d, &to, &total);
+        GoToBookPosition(d, at.position, to, total);
         return true;
     }
     if (at.total > 1 && in(track)) {
         // A press on the track goes to the position at that height.
         const int32_t offset = std::clamp<int32_t>(PointV(where) - track.top, 0, travel);
-        GoToBookPosition(d, at.position, BookPositionAtOffset(offset, at.total, travel), at.total);
+        int32_t to = BookPositionAtOffset(offset, at.total, travel), total = at.total;
+        BeyondCountedPages(d, &to, &total);
+        GoToBookPosition(d, at.position, to, total);
         return true;
     }
     if (in(Item(kItemUpperPage))) {

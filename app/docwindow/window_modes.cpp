@@ -7,6 +7,7 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_updates.h"
 #include "app/docwindow/find_mode.h"
+#include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
@@ -80,8 +81,10 @@ bool EndWindowMode(DocumentRecord* d) {
             // file keeps what it has).
             if (!d->readOnly) SaveCurrentLayout(d, 0);
             break;
+        case kModePreview:
+            LeavePreview(d);
+            break;
         default:
-            // Preview keeps no pages yet: nothing to leave.
             break;
     }
     return true;
@@ -100,6 +103,10 @@ bool BeginWindowMode(DocumentRecord* d) {
                 LoadCurrentLayout(d, d->layoutName.data());
                 d->pendingFlags2 &= uint8_t(~kPending2LayoutChanged);
             }
+            break;
+        case kModePreview:
+            SelectModeRecordSet(d);
+            EnterPreview(d);
             break;
         default:
             break;

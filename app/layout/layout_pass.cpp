@@ -20,9 +20,10 @@ namespace {
 LayoutPassState g_pass;
 
 // The bottom of the current port's visible region (its rectangle without
-// one).
+// one; none while a picture is recorded).
 int32_t VisibleBottom() {
-    if (!CurrentPort) return INT32_MAX;
+    // A picture records the whole frame, whatever the window shows.
+    if (!CurrentPort || CurrentPort->portKind == kPicturePort) return INT32_MAX;
     RECT box{};
     if (CurrentPort->visRgn && GetRgnBox(CurrentPort->visRgn, &box) != 0) return box.bottom;
     return CurrentPort->portRect.bottom;

@@ -17,7 +17,6 @@
 void DrawContent(DocumentRecord* document);
 void DrawAccessDenied(DocumentRecord* document);
 void DrawLayoutContent(DocumentRecord* document);
-void DrawPreviewContent(DocumentRecord* document);
 void DrawPageBackground(DocumentRecord* document);
 // Layout's document origin: the ruler band when graphic rulers are shown,
 // and zoom / 200 pixels above 100 %.

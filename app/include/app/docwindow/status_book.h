@@ -20,6 +20,10 @@ struct BookPosition {
 BookPosition GetBookPosition(DocumentRecord* document);
 // Goes to a position; the book is drawn again when it moved.
 void GoToBookPosition(DocumentRecord* document, int32_t from, int32_t to, int32_t total);
+// Preview with pages still uncounted: a position beyond the pages counted
+// (the slider let go or the track pressed there) becomes, with the total,
+// the last page, so that every page is counted.
+void BeyondCountedPages(const DocumentRecord* document, int32_t* to, int32_t* total);
 // One step back or forward; nothing beyond either end (a running step
 // that asked to leave at the end is told).
 void StepBook(DocumentRecord* document, bool forward);
