@@ -9,6 +9,7 @@
 #include "app/calc/summary_fields.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/record_redraw.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_parts.h"
@@ -130,6 +131,8 @@ void InvalidatePartRect(DocumentRecord* d, const Rect& r, uint8_t part) {
     InvalidateRect(d->window, &inWindow, FALSE);
 }
 
+}  // namespace
+
 bool VisibleRegionEmpty(const DocumentRecord* d) {
     if (d->drawing.inUse == kWindowRecordFree || !d->drawing.port) return true;
     if (d->window && !IsWindowVisible(d->window)) return true;
@@ -139,8 +142,6 @@ bool VisibleRegionEmpty(const DocumentRecord* d) {
     return port->portRect.right <= port->portRect.left ||
            port->portRect.bottom <= port->portRect.top;
 }
-
-}  // namespace
 
 void ClearDrawnRows(DocumentRecord* d) {
     if (!d->drawnRecordIds)
@@ -337,6 +338,7 @@ void DrawRecordContent(DocumentRecord* d) {
         DrawListRows(d, nullptr, true, false);
     else
         DrawFormRecord(d, true);
+    ClearObjectMarks(d);
     if (d->summaryRefreshArmed && SummaryComputingAllowed() && !EditedHere(d))
         d->summariesInvalidated = 0;
     d->summaryRefreshArmed = 0;
@@ -346,6 +348,13 @@ void DrawRelationRecord(RelationInstance* r, int16_t drawKind, int16_t option) {
     DocumentRecord* d = r ? r->document : nullptr;
     NoteRedrawCall(d, RedrawCall::kDrawRelationRecord);
     if (!d) return;
+    if (RedrawUnderWay(d)) {
+        // Asked while a pass of this window draws: the pass is not
+        // entered again; the whole content waits for the next update.
+        d->wholeContentInvalid = 0;
+        InvalidateContent(d);
+        return;
+    }
     const bool request = RelationModeFlag(r) != 0;
     const bool shown = request ? d->windowMode == kModeFind : d->windowMode == kModeBrowse;
     LayoutPassState& p = PassState();
@@ -388,6 +397,7 @@ void DrawRelationRecord(RelationInstance* r, int16_t drawKind, int16_t option) {
         }
         PopPort();
         PopCursor();
+        ClearObjectMarks(d);
     }
     if (option == kRedrawChanged || option == kRedrawRelated)
         d->pendingFlags2 &= uint8_t(~kPending2RedrawRecord);
