@@ -326,6 +326,9 @@ void DrawListRows(DocumentRecord* d, const uint8_t* filter, bool, bool firstRowO
 }
 
 void DrawRecordContent(DocumentRecord* d) {
+    // The full paint draws every object; marks made while it draws stay
+    // for the next partial pass.
+    ClearObjectMarks(d);
     LayoutPassState& p = PassState();
     p.flags = kPassRecordDisplay;
     if (d->windowMode == kModeFind) p.flags |= kPassFindWindow;
@@ -338,7 +341,6 @@ void DrawRecordContent(DocumentRecord* d) {
         DrawListRows(d, nullptr, true, false);
     else
         DrawFormRecord(d, true);
-    ClearObjectMarks(d);
     if (d->summaryRefreshArmed && SummaryComputingAllowed() && !EditedHere(d))
         d->summariesInvalidated = 0;
     d->summaryRefreshArmed = 0;

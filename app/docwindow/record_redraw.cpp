@@ -250,9 +250,9 @@ void RefreshRelatedDisplay(RelationInstance* r, const uint8_t* relation, const u
     }
     const bool shown = Browsing(d) && !d->wholeContentInvalid && !VisibleRegionEmpty(d) &&
                        d->currentLayout >= 0;
-    if (shown && RedrawUnderWay(d)) {
-        RemarkContent(d);
-    } else if (shown) {
+    // Marking draws nothing: it may happen while a pass draws, whose end
+    // leaves the marks for the next partial pass.
+    if (shown) {
         const ActiveFieldState& a = ActiveField();
         const bool editedHere = DocumentHoldsActiveField(d);
         uint8_t bits = editedHere && repetition != 0 && repetition == a.repetition
