@@ -6,8 +6,8 @@
 
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
-#include "app/docwindow/record_clicks.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
 #include "app/files/close_files.h"
 #include "app/layout/deferred_updates.h"

@@ -28,8 +28,7 @@ Point MovedV(Point p, int64_t dv) {
 }
 
 bool Inside(const Rect& r, Point p) {
-    return PointH(p) >= r.left && PointH(p) < r.right && PointV(p) >= r.top &&
-           PointV(p) < r.bottom;
+    return PointH(p) >= r.left && PointH(p) < r.right && PointV(p) >= r.top && PointV(p) < r.bottom;
 }
 
 // Floor division, so that a point above the list's start counts back from
@@ -98,8 +97,8 @@ bool HitRecordRow(RecordHit* hit, Point* point) {
     if (!Inside(area, *point)) {
         // On the bottom edge the point is neither below the area nor in it.
         hit->partKind = v < area.top      ? uint8_t(kPartHeader)
-                       : v > area.bottom ? uint8_t(kPartFooter)
-                                         : kHitBesideArea;
+                        : v > area.bottom ? uint8_t(kPartFooter)
+                                          : kHitBesideArea;
         return false;
     }
     int64_t y = v;
@@ -156,7 +155,8 @@ void PointToPartFrame(DocumentRecord* d, Point* point, uint8_t kind, int16_t* of
 bool HitFieldObject(RecordHit* hit, Point point, const LayoutObjectEntry& field, int16_t index) {
     DocumentRecord* d = hit->window;
     const uint8_t first = FirstObjectFlags(field);
-    if ((first & kObjectNoInsertion) || (d->windowMode == kModeBrowse && (first & kObjectNotInBrowse)))
+    if ((first & kObjectNoInsertion) ||
+        (d->windowMode == kModeBrowse && (first & kObjectNotInBrowse)))
         return false;
     if (InListView(d) && SaneRect(field.bounds).top < d->bodyTop) return false;
     int16_t count = 0;
@@ -246,9 +246,8 @@ bool HitTestRecordArea(DocumentRecord* d, RecordHit* hit, Point* point, bool all
     PointToPartFrame(d, point, hit->partKind, &hit->partOffset);
     HitTestObjects(hit, *point, -1, allowButtons);
     const ActiveFieldState& a = ActiveField();
-    if (hit->portalRow > 0 &&
-        !(DocumentHoldsActiveField(d) && a.portalRow == hit->portalRow &&
-          a.portalObject == hit->portalObject))
+    if (hit->portalRow > 0 && !(DocumentHoldsActiveField(d) && a.portalRow == hit->portalRow &&
+                                a.portalObject == hit->portalObject))
         changed = true;
     return changed;
 }

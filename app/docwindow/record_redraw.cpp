@@ -194,8 +194,7 @@ void UpdateRecordDisplay(DocumentRecord* d, uint8_t drawNow, uint8_t fullRedraw)
         RemarkContent(d);
         return;
     }
-    const int16_t kind =
-        fullRedraw && !KeyMessageWaiting() ? kDrawFullRecord : kDrawChangedValues;
+    const int16_t kind = fullRedraw && !KeyMessageWaiting() ? kDrawFullRecord : kDrawChangedValues;
     DrawRelationRecord(d->currentInstance, kind, kRedrawDisplay);
 }
 
@@ -248,8 +247,8 @@ void RefreshRelatedDisplay(RelationInstance* r, const uint8_t* relation, const u
             NoteRedrawCall(d, RedrawCall::kRefreshRelatedDisplay);
         }
     }
-    const bool shown = Browsing(d) && !d->wholeContentInvalid && !VisibleRegionEmpty(d) &&
-                       d->currentLayout >= 0;
+    const bool shown =
+        Browsing(d) && !d->wholeContentInvalid && !VisibleRegionEmpty(d) && d->currentLayout >= 0;
     // Marking draws nothing: it may happen while a pass draws, whose end
     // leaves the marks for the next partial pass.
     if (shown) {

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/docwindow/record_redraw.h"
-
 #include "win/windows.h"
 
 namespace {

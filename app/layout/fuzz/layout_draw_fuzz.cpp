@@ -18,6 +18,7 @@
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_lists.h"
+#include "app/layout/layout_object_kinds.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_drawing.h"

@@ -98,6 +98,7 @@ TEST_F(ButtonStepTest, StepsReachTheirCommandsAndDamagedOnesRunNothing) {
         {"a field step outside a field", 46, 0, {}, false, {}, {kNoFieldForStep}},
         {"the same step in a field", 46, 0, {}, true, {}, {}},
         {"a field step naming its field", 49, 1, {}, false, {}, {}},
+        {"the table's last field step outside a field", 96, 0, {}, false, {}, {kNoFieldForStep}},
         {"Copy outside a field", 47, 0, {}, false, {}, {}},
     };
     for (const Case& c : cases) {

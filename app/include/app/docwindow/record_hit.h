@@ -34,7 +34,7 @@ constexpr int16_t kPortalBarWidth = 16;
 struct RecordHit {
     DocumentRecord* window = nullptr;
     uint8_t partKind = 4;
-    int32_t position = 0;  // 1-based position of the record in the window's set
+    int32_t position = 0;   // 1-based position of the record in the window's set
     int32_t portalRow = 0;  // 1-based; 0 none
     int16_t portalObject = -1;
     uint8_t hitKind = kHitNothing;
