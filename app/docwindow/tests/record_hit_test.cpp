@@ -256,6 +256,23 @@ TEST_F(RecordHitTest, ANextButtonClickedFiveTimesShowsRecordSix) {
     EXPECT_EQ(Position(), 6);
 }
 
+TEST_F(RecordHitTest, AButtonInAPortalRowThatCannotBeSelectedDoesNotRun) {
+    AddNamed({"1", "2", "3"});
+    OpenWindow();
+    Form();
+    const int16_t portal = Portal(Rect{10, 100, 200, 160}, 3, 0);
+    const int16_t button =
+        Button(Rect{20, 100, 90, 120}, kStepGoToRecord, 0x2, {kRecordChoiceNext});
+    for (int16_t i = button; i < button + 3; ++i) SetObjectPortalIndex(Entry(i), portal);
+    // The portal's second row: a button hit there, but no related record
+    // to select or to run it on.
+    const RecordHit hit = Hit(30, 125);
+    EXPECT_EQ(hit.hitKind, kHitButton);
+    EXPECT_EQ(hit.portalRow, 2);
+    Click(30, 125);
+    EXPECT_EQ(Position(), 1) << "the button's step did not run";
+}
+
 TEST_F(RecordHitTest, ClickOnAnEmptySetReportsNoRecords) {
     OpenWindow();
     Form();
