@@ -69,20 +69,31 @@ bool SameCurrentRecord(const DocumentRecord* d, const uint8_t* key) {
     return current[0] != 0 && SameKey(current, key);
 }
 
-bool ShowsField(const LayoutObjectEntry& e, const uint8_t* relation, const uint8_t* field) {
-    if (e.kind != kLayoutFieldObject || (e.state & kObjectDeletedForUndo)) return false;
-    uint8_t f[kFieldObjectKeyRoom] = {}, r[kFieldObjectKeyRoom] = {};
-    GetFieldObjectKeys(e, f, r);
-    return SameKey(f, field) && SameKey(r, relation ? relation : kNoKey);
-}
-
-bool Mark(DocumentRecord* d, int16_t i, uint8_t bits) {
+// ORs the bits into every field object of the current layout that
+// takes(entry) accepts, the excluded one (-1 none) left alone; whether any
+// was marked.
+template <typename Takes>
+bool MarkFieldObjectsWhere(DocumentRecord* d, uint8_t bits, int16_t excluded, Takes takes) {
+    bool marked = false;
     int16_t count = 0;
     Handle list = GetLayoutObjectList(d->currentLayout, &count);
-    if (!list || i < 0 || i >= count) return false;
-    LayoutObjectAt(list, i)->state |= bits;
-    return true;
+    for (int16_t i = 0; list && i < count; ++i) {
+        LayoutObjectEntry& e = *LayoutObjectAt(list, i);
+        if (i == excluded || e.kind != kLayoutFieldObject || (e.state & kObjectDeletedForUndo) ||
+            !takes(e))
+            continue;
+        e.state |= bits;
+        marked = true;
+    }
+    return marked;
 }
+
+// The field and relationship keys a field object shows.
+struct ShownField {
+    uint8_t field[kFieldObjectKeyRoom] = {};
+    uint8_t relation[kFieldObjectKeyRoom] = {};
+    explicit ShownField(const LayoutObjectEntry& e) { GetFieldObjectKeys(e, field, relation); }
+};
 
 }  // namespace
 
@@ -200,27 +211,17 @@ void UpdateRecordDisplay(DocumentRecord* d, uint8_t drawNow, uint8_t fullRedraw)
 
 bool MarkFieldObjects(DocumentRecord* d, const uint8_t* relation, const uint8_t* field,
                       uint8_t bits, int16_t excluded) {
-    bool marked = false;
-    int16_t count = 0;
-    Handle list = GetLayoutObjectList(d->currentLayout, &count);
-    for (int16_t i = 0; list && i < count; ++i)
-        if (i != excluded && ShowsField(*LayoutObjectAt(list, i), relation, field))
-            marked = Mark(d, i, bits) || marked;
-    return marked;
+    return MarkFieldObjectsWhere(d, bits, excluded, [&](const LayoutObjectEntry& e) {
+        const ShownField shown(e);
+        return SameKey(shown.field, field) && SameKey(shown.relation, relation ? relation : kNoKey);
+    });
 }
 
 bool MarkRelationObjects(DocumentRecord* d, const uint8_t* relation, uint8_t bits) {
-    bool marked = false;
-    int16_t count = 0;
-    Handle list = GetLayoutObjectList(d->currentLayout, &count);
-    for (int16_t i = 0; list && i < count; ++i) {
-        const LayoutObjectEntry& e = *LayoutObjectAt(list, i);
-        if (e.kind != kLayoutFieldObject || (e.state & kObjectDeletedForUndo)) continue;
-        uint8_t f[kFieldObjectKeyRoom] = {}, r[kFieldObjectKeyRoom] = {};
-        GetFieldObjectKeys(e, f, r);
-        if (r[0] != 0 && SameKey(r, relation)) marked = Mark(d, i, bits) || marked;
-    }
-    return marked;
+    return MarkFieldObjectsWhere(d, bits, -1, [&](const LayoutObjectEntry& e) {
+        const ShownField shown(e);
+        return shown.relation[0] != 0 && SameKey(shown.relation, relation);
+    });
 }
 
 void CheckSortState(DocumentRecord* d, const uint8_t* relation, const uint8_t* field) {
@@ -299,15 +300,12 @@ void RefreshSummaryDependents(DocumentRecord* d) {
     if (!d || d->windowMode != kModeBrowse || d->wholeContentInvalid || !d->summaryDependents ||
         VisibleRegionEmpty(d))
         return;
-    bool marked = false;
-    int16_t count = 0;
-    Handle list = GetLayoutObjectList(d->currentLayout, &count);
-    for (int16_t i = 0; list && i < count; ++i) {
-        const LayoutObjectEntry& e = *LayoutObjectAt(list, i);
-        if (e.kind != kLayoutFieldObject || (e.state & kObjectDeletedForUndo)) continue;
-        const uint8_t fieldClass = ObjectFieldClass(e);
-        if (fieldClass == kFieldSummary || fieldClass == kFieldUnstoredCalc)
-            marked = Mark(d, i, kMarkValue | kMarkAllRows) || marked;
-    }
+    // The fields whose values follow the summaries: summaries and
+    // unstored calculations.
+    const bool marked =
+        MarkFieldObjectsWhere(d, kMarkValue | kMarkAllRows, -1, [](const LayoutObjectEntry& e) {
+            return ObjectFieldClass(e) == kFieldSummary ||
+                   ObjectFieldClass(e) == kFieldUnstoredCalc;
+        });
     if (marked) d->pendingFlags2 |= kPending2RedrawRecord;
 }
