@@ -22,6 +22,7 @@
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/slots/key_paths.h"
+#include "app/slots/work_slot.h"
 #include "engine/field_defs.h"
 #include "win/windows.h"
 
@@ -308,4 +309,15 @@ void RefreshSummaryDependents(DocumentRecord* d) {
                    ObjectFieldClass(e) == kFieldUnstoredCalc;
         });
     if (marked) d->pendingFlags2 |= kPending2RedrawRecord;
+}
+
+bool RelatedKeyExists(RelationInstance* r, const uint8_t* key) {
+    DocumentRecord* file = r ? RelationFile(r) : nullptr;
+    if (!file || !key || key[0] == 0) return false;
+    uint8_t path[16] = {};
+    CopyRelationLevelPath(r, path);
+    if (path[0] == 0) return false;
+    WorkSlot level;
+    return SlotFindLevel(LevelSlotFor(file, path), path, level.slot) &&
+           SlotKeyExists(level.slot, key);
 }

@@ -128,6 +128,10 @@ TEST_F(RecordRedrawTest, InvalidationsAndRedraws) {
     InvalidateFieldInWindow(d_, second.data(), 0, 0, 0);
     EXPECT_FALSE(Drew());
 
+    // Record 2 is in the window's set; a key never made is not.
+    EXPECT_TRUE(RelatedKeyExists(d_->currentInstance, second.data()));
+    EXPECT_FALSE(RelatedKeyExists(d_->currentInstance, RecordKey(99).data()));
+
     // A change told while a pass of this window draws does not enter it:
     // the whole content waits for the next update instead.
     Show(port.port(), false);

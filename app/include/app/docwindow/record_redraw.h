@@ -49,6 +49,9 @@ bool MarkFieldObjects(DocumentRecord* window, const uint8_t* relation, const uin
                       uint8_t bits, int16_t excluded);
 // Marks the field objects inside portals of the relationship.
 bool MarkRelationObjects(DocumentRecord* window, const uint8_t* relation, uint8_t bits);
+// Whether the record key is one of the instance's level (its set of
+// records or related records); the level is opened for the test only.
+bool RelatedKeyExists(RelationInstance* instance, const uint8_t* key);
 // The marks taken off every object once a pass has drawn them.
 void ClearObjectMarks(DocumentRecord* window);
 // Whether a draw pass of the window is under way (its painting or a
