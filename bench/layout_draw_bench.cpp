@@ -8,7 +8,6 @@
 //
 // QX_BENCH_QUICK set: 5 records; QX_BENCH_RECORDS sets another count.
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +34,7 @@
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
+#include "pango_canvas.h"
 #include "side_by_side.h"
 #include "toolbox/ports.h"
 
@@ -101,20 +101,9 @@ void BuildFile(DocumentRecord* d) {
 
 // The same frames and strings through Pango and cairo.
 struct PangoForm {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoForm() {
-        PangoFontDescription* font = pango_font_description_from_string("Liberation Sans");
-        pango_font_description_set_absolute_size(font, kPoints * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-    }
-    ~PangoForm() {
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
+    qxbench::PangoCanvas canvas{kWidth, kHeight, kPoints};
+    cairo_t* cr = canvas.cr;
+    PangoLayout* layout = canvas.layout;
     void Draw(uint32_t record) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
@@ -130,7 +119,7 @@ struct PangoForm {
             pango_cairo_show_layout(cr, layout);
             cairo_restore(cr);
         }
-        cairo_surface_flush(surface);
+        cairo_surface_flush(canvas.surface);
     }
 };
 

@@ -9,7 +9,6 @@
 //
 // QX_BENCH_QUICK set: 50 changes; QX_BENCH_RECORDS sets another count.
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +36,7 @@
 #include "engine/key_path.h"
 #include "engine_host.h"
 #include "loopback_run.h"
+#include "pango_canvas.h"
 #include "side_by_side.h"
 #include "toolbox/ports.h"
 
@@ -83,21 +83,9 @@ void BuildFile(DocumentRecord* d) {
 
 // The same rectangle cleared and the same text through Pango and cairo.
 struct PangoField {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoField() {
-        PangoFontDescription* font = pango_font_description_from_string("Liberation Sans");
-        pango_font_description_set_absolute_size(font, kPoints * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-    }
-    ~PangoField() {
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
+    qxbench::PangoCanvas canvas{kWidth, kHeight, kPoints};
     void Draw(uint32_t change) {
+        cairo_t* cr = canvas.cr;
         const Rect& r = kFieldRect;
         const std::string v = ValueOf(change);
         cairo_save(cr);
@@ -107,10 +95,10 @@ struct PangoField {
         cairo_paint(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_move_to(cr, r.left + 2, r.top);
-        pango_layout_set_text(layout, v.data(), int(v.size()));
-        pango_cairo_show_layout(cr, layout);
+        pango_layout_set_text(canvas.layout, v.data(), int(v.size()));
+        pango_cairo_show_layout(cr, canvas.layout);
         cairo_restore(cr);
-        cairo_surface_flush(surface);
+        cairo_surface_flush(canvas.surface);
     }
 };
 
