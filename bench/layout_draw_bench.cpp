@@ -33,6 +33,7 @@
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
+#include "field_form.h"
 #include "loopback_run.h"
 #include "pango_canvas.h"
 #include "side_by_side.h"
@@ -76,27 +77,10 @@ void BuildFile(DocumentRecord* d) {
         SlotPutKey(d->writableFile,
                    KeyPath{catalog::top::kAllRecords, KeySegment::Serial(r)}.data());
     }
-    CreateLayoutRecords(d->workingFile, kLayoutKey, nullptr);
-    LoadCurrentLayout(d, kLayoutKey);
-    uint8_t attributes[kObjectAttributeRoom] = {};
-    const int16_t size = kPoints;
-    std::memcpy(attributes + kObjectSizeAt, &size, 2);
-    const uint8_t none[] = {0};
-    for (int i = 0; i < kFields; ++i) {
-        LayoutObjectEntry e{};
-        e.bounds = FieldRect(i);
-        e.kindWord1 = 1;
-        const KeyPath field{uint8_t(10 + i)};
-        SetFieldObjectKeys(&e, field.data(), none);
-        e.kindBytes[2] = kFieldData, e.kindBytes[3] = kFieldText;
-        WriteObjectAttributes(d->currentLayout, &e, attributes);
-        AddLayoutObject(d->currentLayout, e);
-    }
+    std::vector<std::pair<uint8_t, Rect>> objects;
+    for (int i = 0; i < kFields; ++i) objects.emplace_back(uint8_t(10 + i), FieldRect(i));
     // One body holds the whole form.
-    const int16_t body = FindPartOfKind(d, kPartBody);
-    reinterpret_cast<LayoutPartEntry*>(*d->layoutParts)[body].height = kHeight;
-    RecomputePartTops(d);
-    SaveCurrentLayout(d, 0);
+    qxbench::BuildFieldForm(d, kLayoutKey, objects, kPoints, kHeight);
 }
 
 // The same frames and strings through Pango and cairo.

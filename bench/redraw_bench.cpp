@@ -35,6 +35,7 @@
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
+#include "field_form.h"
 #include "loopback_run.h"
 #include "pango_canvas.h"
 #include "side_by_side.h"
@@ -62,23 +63,8 @@ void BuildFile(DocumentRecord* d) {
     SlotPut(d->workingFile, KeyPath{catalog::top::kRecords, KeySegment::Serial(1), kField}.data(),
             first);
     SlotPutKey(d->writableFile, KeyPath{catalog::top::kAllRecords, KeySegment::Serial(1)}.data());
-    CreateLayoutRecords(d->workingFile, kLayoutKey, nullptr);
-    LoadCurrentLayout(d, kLayoutKey);
-    uint8_t attributes[kObjectAttributeRoom] = {};
-    const int16_t size = kPoints;
-    std::memcpy(attributes + kObjectSizeAt, &size, 2);
-    const uint8_t none[] = {0};
-    LayoutObjectEntry e{};
-    e.bounds = kFieldRect;
-    e.kindWord1 = 1;
-    SetFieldObjectKeys(&e, KeyPath{kField}.data(), none);
-    e.kindBytes[2] = kFieldData, e.kindBytes[3] = kFieldText;
-    WriteObjectAttributes(d->currentLayout, &e, attributes);
-    AddLayoutObject(d->currentLayout, e);
-    const int16_t body = FindPartOfKind(d, kPartBody);
-    reinterpret_cast<LayoutPartEntry*>(*d->layoutParts)[body].height = kHeight;
-    RecomputePartTops(d);
-    SaveCurrentLayout(d, 0);
+    const std::pair<uint8_t, Rect> object{kField, kFieldRect};
+    qxbench::BuildFieldForm(d, kLayoutKey, {&object, 1}, kPoints, kHeight);
 }
 
 // The same rectangle cleared and the same text through Pango and cairo.
