@@ -23,6 +23,7 @@
 #include "app/records/relation_table.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
+#include "app/support/port_stack.h"
 #include "engine/field_defs.h"
 #include "win/windows.h"
 
@@ -190,9 +191,11 @@ void UpdateRecordDisplay(DocumentRecord* d, uint8_t drawNow, uint8_t fullRedraw)
     if (d->wholeContentInvalid) drawNow = 0;
     if (InListView(d)) {
         SyncListScroll(d);
-        if (drawNow) {
+        if (drawNow && !VisibleRegionEmpty(d)) {
+            PushPort();
             DrawCurrentRecordMarker(d);
-        } else if (d->window) {
+            PopPort();
+        } else if (!drawNow && d->window) {
             Rect marker{};
             GetMarkerRect(d, &marker);
             const RECT r{marker.left, marker.top, marker.right, marker.bottom};
