@@ -8,7 +8,6 @@
 //
 // QX_BENCH_QUICK set: 5 records; QX_BENCH_RECORDS sets another count.
 #include <benchmark/benchmark.h>
-#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +33,9 @@
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
 #include "engine_host.h"
+#include "field_form.h"
 #include "loopback_run.h"
+#include "pango_canvas.h"
 #include "side_by_side.h"
 #include "toolbox/ports.h"
 
@@ -76,45 +77,17 @@ void BuildFile(DocumentRecord* d) {
         SlotPutKey(d->writableFile,
                    KeyPath{catalog::top::kAllRecords, KeySegment::Serial(r)}.data());
     }
-    CreateLayoutRecords(d->workingFile, kLayoutKey, nullptr);
-    LoadCurrentLayout(d, kLayoutKey);
-    uint8_t attributes[kObjectAttributeRoom] = {};
-    const int16_t size = kPoints;
-    std::memcpy(attributes + kObjectSizeAt, &size, 2);
-    const uint8_t none[] = {0};
-    for (int i = 0; i < kFields; ++i) {
-        LayoutObjectEntry e{};
-        e.bounds = FieldRect(i);
-        e.kindWord1 = 1;
-        const KeyPath field{uint8_t(10 + i)};
-        SetFieldObjectKeys(&e, field.data(), none);
-        e.kindBytes[2] = kFieldData, e.kindBytes[3] = kFieldText;
-        WriteObjectAttributes(d->currentLayout, &e, attributes);
-        AddLayoutObject(d->currentLayout, e);
-    }
+    std::vector<std::pair<uint8_t, Rect>> objects;
+    for (int i = 0; i < kFields; ++i) objects.emplace_back(uint8_t(10 + i), FieldRect(i));
     // One body holds the whole form.
-    const int16_t body = FindPartOfKind(d, kPartBody);
-    reinterpret_cast<LayoutPartEntry*>(*d->layoutParts)[body].height = kHeight;
-    RecomputePartTops(d);
-    SaveCurrentLayout(d, 0);
+    qxbench::BuildFieldForm(d, kLayoutKey, objects, kPoints, kHeight);
 }
 
 // The same frames and strings through Pango and cairo.
 struct PangoForm {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    PangoForm() {
-        PangoFontDescription* font = pango_font_description_from_string("Liberation Sans");
-        pango_font_description_set_absolute_size(font, kPoints * PANGO_SCALE);
-        pango_layout_set_font_description(layout, font);
-        pango_font_description_free(font);
-    }
-    ~PangoForm() {
-        g_object_unref(layout);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
+    qxbench::PangoCanvas canvas{kWidth, kHeight, kPoints};
+    cairo_t* cr = canvas.cr;
+    PangoLayout* layout = canvas.layout;
     void Draw(uint32_t record) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
@@ -130,7 +103,7 @@ struct PangoForm {
             pango_cairo_show_layout(cr, layout);
             cairo_restore(cr);
         }
-        cairo_surface_flush(surface);
+        cairo_surface_flush(canvas.surface);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "app/commands/commands_layer.h"
 
 #include "app/calc/formula_dialog_services.h"
+#include "app/commands/button_step_commands.h"
 #include "app/commands/new_file_answers.h"
 #include "app/commands/specify_calculation_dialog.h"
 
@@ -20,4 +21,5 @@ FormulaDialog g_formulaDialog;
 void InstallCommandsLayer() {
     InstallFormulaDialogServices(&g_formulaDialog);
     InstallNewFileAnswers();
+    InstallButtonStepCommands();
 }

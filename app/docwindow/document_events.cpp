@@ -7,8 +7,8 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
-#include "app/docwindow/tab_stops.h"
 #include "app/files/close_files.h"
 #include "app/layout/deferred_updates.h"
 #include "app/layout/layout_events.h"
@@ -37,10 +37,15 @@ constexpr uint32_t kListClosingKeys[] = {8, kTabKey, 0x35, 127};
 void DocumentClick(WindowPtr window, const WindowEvent* event) {
     RecordHandledEvent("DocumentClick", window, int32_t(event->what), event->modifiers,
                        event->where);
-    // The right button opens the context menu of the window's mode.
-    if (!(event->modifiers & kControlModifier)) return;
     DocumentRecord* d = DocumentOfWindow(window);
     if (!d) return;
+    // The left button acts in the record area of Browse and Find; the
+    // right one opens the context menu of the window's mode.
+    if (!(event->modifiers & kControlModifier)) {
+        if (d->windowMode == kModeBrowse || d->windowMode == kModeFind)
+            RecordAreaMouseDown(d, event);
+        return;
+    }
     if (d->windowMode == kModeLayout) {
         LayoutContextMenu(d, event->where);
     } else if (d->windowMode == kModeBrowse || d->windowMode == kModeFind) {
@@ -52,9 +57,7 @@ void DocumentClick(WindowPtr window, const WindowEvent* event) {
 
 void BrowseKey(DocumentRecord* d, const WindowEvent* event) {
     RecordHandledEvent("BrowseKey", d, int32_t(event->message), event->modifiers);
-    // Tab and Shift+Tab move between fields; Ctrl+Tab is the field's own.
-    if (event->message == kTabKey && !(event->modifiers & kOptionModifier) && d->currentInstance)
-        EnterNextField(d, 1, (event->modifiers & kShiftModifier) ? 0 : 1);
+    RecordAreaKeyDown(d, event);
 }
 
 void LayoutTextKey(DocumentRecord* d, const WindowEvent* event) {

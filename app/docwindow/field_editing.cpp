@@ -69,7 +69,7 @@ FieldEditingState CurrentFieldEditing() {
     s.portalOptions = a.portalOptions;
     if (s.kind == kEditKindPortalRow) s.instance = a.portalInstance;
     s.changed = a.typed;
-    s.editor = a.editor.get();
+    s.editor = a.editor;
     return s;
 }
 

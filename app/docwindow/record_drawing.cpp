@@ -9,6 +9,7 @@
 #include "app/calc/summary_fields.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/record_redraw.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_parts.h"
@@ -130,6 +131,8 @@ void InvalidatePartRect(DocumentRecord* d, const Rect& r, uint8_t part) {
     InvalidateRect(d->window, &inWindow, FALSE);
 }
 
+}  // namespace
+
 bool VisibleRegionEmpty(const DocumentRecord* d) {
     if (d->drawing.inUse == kWindowRecordFree || !d->drawing.port) return true;
     if (d->window && !IsWindowVisible(d->window)) return true;
@@ -139,8 +142,6 @@ bool VisibleRegionEmpty(const DocumentRecord* d) {
     return port->portRect.right <= port->portRect.left ||
            port->portRect.bottom <= port->portRect.top;
 }
-
-}  // namespace
 
 void ClearDrawnRows(DocumentRecord* d) {
     if (!d->drawnRecordIds)
@@ -325,6 +326,9 @@ void DrawListRows(DocumentRecord* d, const uint8_t* filter, bool, bool firstRowO
 }
 
 void DrawRecordContent(DocumentRecord* d) {
+    // The full paint draws every object; marks made while it draws stay
+    // for the next partial pass.
+    ClearObjectMarks(d);
     LayoutPassState& p = PassState();
     p.flags = kPassRecordDisplay;
     if (d->windowMode == kModeFind) p.flags |= kPassFindWindow;
@@ -346,6 +350,13 @@ void DrawRelationRecord(RelationInstance* r, int16_t drawKind, int16_t option) {
     DocumentRecord* d = r ? r->document : nullptr;
     NoteRedrawCall(d, RedrawCall::kDrawRelationRecord);
     if (!d) return;
+    if (RedrawUnderWay(d)) {
+        // Asked while a pass of this window draws: the pass is not
+        // entered again; the whole content waits for the next update.
+        d->wholeContentInvalid = 0;
+        InvalidateContent(d);
+        return;
+    }
     const bool request = RelationModeFlag(r) != 0;
     const bool shown = request ? d->windowMode == kModeFind : d->windowMode == kModeBrowse;
     LayoutPassState& p = PassState();
@@ -388,6 +399,7 @@ void DrawRelationRecord(RelationInstance* r, int16_t drawKind, int16_t option) {
         }
         PopPort();
         PopCursor();
+        ClearObjectMarks(d);
     }
     if (option == kRedrawChanged || option == kRedrawRelated)
         d->pendingFlags2 &= uint8_t(~kPending2RedrawRecord);

@@ -1,11 +1,10 @@
-// The redraw calls, recorded per document until windows draw.
+// The redraw calls' log, and the calls that only record themselves until
+// the status area and page state draw.
 #include "app/docwindow/redraw_calls.h"
 
 #include <utility>
 
-#include "app/calc/field_dependencies.h"
-#include "app/calc/summary_fields.h"
-#include "engine/field_defs.h"
+#include "app/docwindow/record_redraw.h"
 #include "win/windows.h"
 
 namespace {
@@ -23,27 +22,9 @@ void Note(const DocumentRecord* d, RedrawCall call) {
 
 }  // namespace
 
-void InvalidateRecordArea(DocumentRecord* d, uint8_t) {
-    Note(d, RedrawCall::kInvalidateRecordArea);
-}
-void InvalidateFieldInWindow(DocumentRecord* d, const uint8_t*, uint8_t, uint8_t, uint8_t) {
-    Note(d, RedrawCall::kInvalidateFieldInWindow);
-}
-void UpdateRecordDisplay(DocumentRecord* d, uint8_t, uint8_t) {
-    Note(d, RedrawCall::kUpdateRecordDisplay);
-}
-void RefreshRelatedDisplay(RelationInstance* r, const uint8_t* relation, const uint8_t* field,
-                           int16_t, uint8_t, uint8_t, uint8_t relatedIndex) {
-    DocumentRecord* d = r ? r->document : nullptr;
-    Note(d, RedrawCall::kRefreshRelatedDisplay);
-    if (!d || !relatedIndex || !relation || relation[0] == 0 || !field) return;
-    for (const RelatedReference& listed : ReadRelatedReferences(d, relation, field)) {
-        if (listed.fieldClass == kFieldSummary) InvalidateSummaryField(d, listed.field.data());
-        Note(d, RedrawCall::kRefreshRelatedDisplay);
-    }
-}
-void RedrawRelatedFields(DocumentRecord* d, const uint8_t*, const uint8_t*) {
+void RedrawRelatedFields(DocumentRecord* d, const uint8_t* sourceKey, const uint8_t* relation) {
     Note(d, RedrawCall::kRedrawRelatedFields);
+    RefreshRelationRows(d, sourceKey, relation);
 }
 void RedrawEditedRecord() {
     Note(nullptr, RedrawCall::kRedrawEditedRecord);
@@ -57,9 +38,6 @@ void InvalidateStatusArea(DocumentRecord* d) {
     if (!d || !d->window) return;
     const RECT strip{0, 0, d->contentRect.left, d->contentRect.bottom};
     if (strip.right > 0) InvalidateRect(d->window, &strip, FALSE);
-}
-void InvalidateContent(DocumentRecord* d) {
-    Note(d, RedrawCall::kInvalidateContent);
 }
 
 void NoteRedrawCall(const DocumentRecord* d, RedrawCall call) {

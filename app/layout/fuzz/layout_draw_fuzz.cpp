@@ -1,7 +1,9 @@
 // Fuzz target: a layout built from arbitrary bytes (its parts' records, its
 // objects' entries and their attribute and text records) drawn into a
 // bitmap port for Browse and Layout mode, hit at points and measured for
-// its repetitions and portal rows; then the bytes after the first as a
+// its repetitions and portal rows, clicked in the record area of Browse and
+// Find, form and list view, with every button's step bytes read and
+// performed (its commands recorded, not run); then the bytes after the first as a
 // container's data of the kind the first byte picks (metafile, picture,
 // GIF, JPEG, packed bitmap), drawn into a frame. Nothing may crash or read
 // outside a buffer, and the file must check sound afterwards.
@@ -11,14 +13,17 @@
 #include <cstring>
 #include <span>
 
+#include "app/docwindow/record_hit.h"
 #include "app/files/layout_records.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_lists.h"
+#include "app/layout/layout_object_kinds.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_drawing.h"
 #include "app/layout/object_geometry.h"
+#include "app/scripts/button_steps.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
@@ -126,6 +131,56 @@ void DrawAndHit(uint8_t flags) {
     ComputeBodyMetrics(g_document);
 }
 
+// A button's step as its commands would receive it: a choice of Go to
+// Record and the texts' lengths within their room.
+class CheckedButtonCommands final : public ButtonStepServices {
+  public:
+    void RunMenuCommand(DocumentRecord*, int16_t menu, int16_t item) override {
+        if (menu <= 0 || item <= 0) std::abort();
+    }
+    void GoToRecord(DocumentRecord*, uint8_t, int32_t) override {}
+    void GoToLayout(DocumentRecord*, const uint8_t* layout) override { Check(layout); }
+    void GoToField(DocumentRecord*, const uint8_t* field) override { Check(field); }
+    void PerformFind(DocumentRecord*) override {}
+    void ExitRecord(DocumentRecord*) override {}
+    bool FieldBeingEdited(DocumentRecord*) override { return false; }
+
+  private:
+    static void Check(const uint8_t* text) {
+        if (text[0] > kButtonTextRoom) std::abort();
+    }
+};
+CheckedButtonCommands g_buttonCommands;
+
+// Clicks at points of the record area in both modes and views; a button
+// hit, and every button of the layout, has its step performed.
+void ClickButtons(uint8_t flags) {
+    DocumentRecord* d = g_document;
+    d->contentRect = Rect{0, 0, 240, 160};
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(d->currentLayout, &count);
+    for (int view = 0; view < 4; ++view) {
+        d->windowMode = (view & 1) ? kModeFind : kModeBrowse;
+        d->viewOptions = (view & 2) ? kViewOptionListView : 0;
+        d->topRecord = flags & 3;
+        for (const Point p : {MakePoint(0, 0), MakePoint(50, 20), MakePoint(120, 150),
+                              MakePoint(-5, 300), MakePoint(239, 159)}) {
+            RecordHit hit;
+            Point at = p;
+            (void)HitTestRecordArea(d, &hit, &at, true);
+            if (hit.object < -1 || hit.object >= count || hit.portalObject < -1 ||
+                hit.portalObject >= count || hit.repetition < 1)
+                std::abort();
+            if (hit.hitKind == kHitButton) PerformButtonStep(d, *LayoutObjectAt(list, hit.object));
+        }
+    }
+    d->windowMode = kModeBrowse;
+    d->viewOptions = 0;
+    for (int16_t i = 0; i < count; ++i)
+        if (LayoutObjectAt(list, i)->kind == kLayoutGroupBegin)
+            PerformButtonStep(d, *LayoutObjectAt(list, i));
+}
+
 }  // namespace
 
 std::vector<FuzzInput> FuzzSeeds() {
@@ -155,11 +210,33 @@ std::vector<FuzzInput> FuzzSeeds() {
     object(5, 60, 60, 10, 10, 0, {}, {});
     std::vector<uint8_t> portal = form;
     portal[0] = 0x92;
+    // A button (group begin, label, end) going to the next record, and one
+    // whose text claims more than its room.
+    std::vector<uint8_t> buttons = form;
+    buttons[1 + kPartRecordBytes] = 10;
+    for (const uint8_t length : {uint8_t(2), uint8_t(200)}) {
+        LayoutObjectEntry begin{};
+        begin.kind = 8;
+        begin.bounds = Rect{20, 100, 90, 120};
+        begin.stepCode = 16;
+        begin.stepOptions[0] = 2;
+        auto* bytes = reinterpret_cast<uint8_t*>(&begin);
+        bytes[24] = length, bytes[25] = 4;
+        LayoutObjectEntry label = begin, end = begin;
+        label.kind = 1, label.stepCode = 0;
+        end.kind = 9;
+        for (const LayoutObjectEntry& e : {begin, label, end}) {
+            const auto* b = reinterpret_cast<const uint8_t*>(&e);
+            buttons.insert(buttons.end(), b, b + kEntryBytes);
+            buttons.push_back(0);
+            buttons.push_back(0);
+        }
+    }
     // A packed bitmap of 2 x 2 pixels, 24 bits, rows of 8 bytes (4: its kind).
     std::vector<uint8_t> bitmap{4, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
     bitmap.resize(1 + 40);
     for (int i = 0; i < 16; ++i) bitmap.push_back(uint8_t(i * 16));
-    return {form, portal, bitmap};
+    return {form, portal, buttons, bitmap};
 }
 
 // The bytes after the first, in a handle of exactly their size, as a
@@ -183,6 +260,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     QDrawCacheInit();
     InitDefaultTextsAndFonts();
     OpenBitmapPort();
+    InstallButtonStepServices(&g_buttonCommands);
     g_document = OpenNewFileForFuzz("C:\\LAYOUT.QZ3");
     WriteSeedsIfAsked();
     return 0;
@@ -193,6 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CreateLayoutRecords(g_document->workingFile, kLayoutKey, nullptr);
     BuildLayout(data, size);
     DrawAndHit(data[0]);
+    ClickButtons(data[0]);
     DrawAsContainer(data, size);
     if (g_document->currentLayout >= 0) DisposeLayoutObjectList(g_document->currentLayout);
     g_document->currentLayout = -1;

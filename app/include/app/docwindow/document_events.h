@@ -37,9 +37,10 @@ enum : int16_t {
 constexpr int16_t kNextLayout = -1, kPreviousLayout = -2;
 
 // A mouse-down in the window's content or status area (the port's logical
-// coordinates).
+// coordinates): in Browse and Find the record area's click
+// (record_clicks.h), with the right button the mode's context menu.
 void DocumentClick(WindowPtr window, const WindowEvent* event);
-// Keys of Browse and Find mode (Tab and Shift+Tab move between fields), of
+// Keys of Browse and Find mode (the record area's keys), of
 // layout text edited while a modeless dialog is current, and of the status
 // area (F2 and F3 with the function-key marker).
 void BrowseKey(DocumentRecord* document, const WindowEvent* event);

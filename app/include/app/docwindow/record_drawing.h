@@ -34,6 +34,9 @@ enum : int16_t {
 // Draw kinds: a click's flash, a full record, changed values.
 enum : int16_t { kDrawFlash = 1, kDrawFullRecord = 3, kDrawChangedValues = 4 };
 
+// Whether nothing of the window's record display can be seen (no port, a
+// hidden window, an empty visible region).
+bool VisibleRegionEmpty(const DocumentRecord* document);
 // Redraws the instance's current record in its document's window.
 void DrawRelationRecord(RelationInstance* instance, int16_t drawKind, int16_t redrawOption);
 // The full paint of the record display (the caller has set the update
