@@ -2,6 +2,7 @@
 #include "app/docwindow/record_clicks.h"
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/field_activation.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/status_area_commands.h"
@@ -67,8 +68,13 @@ void RecordAreaClick(DocumentRecord* d, const WindowEvent* event) {
     } else {
         int16_t extra = 0;
         const int16_t object = hit.hitKind == kHitField ? hit.object : int16_t(-1);
+        // The field entered takes the click (the caret where it landed, or
+        // all selected on a quick click); one the command did not enter
+        // must not reach a later entry by Tab.
+        if (object >= 0) SetPendingFieldEntry({kEntryMouseDown, event->where, event->modifiers});
         const int16_t error = GotoRecordAndField(d, hit.position, std::max(hit.portalRow, 1),
                                                  object, hit.repetition, &extra);
+        (void)TakePendingFieldEntry();
         ReportError(error);
         failed = error != 0;
     }
