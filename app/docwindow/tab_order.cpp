@@ -1,9 +1,16 @@
 // A layout's tab order: level K21 of the layout's level, one key per entry
 // (its 16-bit sequence number, big-endian) with the value object, repetition
 // (16-bit big-endian each).
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/docwindow/doc_window.h"
+#include "app/layout/layout_lists.h"
+#include "app/layout/layout_objects.h"
+#include "app/layout/object_geometry.h"
+#include "app/layout/object_records.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
@@ -13,14 +20,48 @@ namespace {
 constexpr KeyPath kTabOrderKey{catalog::layout::kTabOrder};
 constexpr size_t kPairBytes = sizeof(std::array<int16_t, 2>);
 
+// A layout without a stored order tabs through its field objects as they
+// lie: top to bottom, then left to right, every repetition shown in turn.
+std::vector<std::array<int16_t, 2>> PositionalOrder(int16_t layout) {
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(layout, &count);
+    std::vector<std::array<int16_t, 2>> pairs;
+    if (!list || count <= 0) return pairs;
+    const LayoutObjectEntry* objects = LayoutObjectAt(list, 0);
+    std::vector<int16_t> fields;
+    for (int16_t i = 0; i < count; ++i)
+        if (objects[i].kind == kFieldObject) fields.push_back(i);
+    std::stable_sort(fields.begin(), fields.end(), [&](int16_t a, int16_t b) {
+        const Rect ra = SaneRect(objects[a].bounds), rb = SaneRect(objects[b].bounds);
+        return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+    });
+    for (const int16_t i : fields) {
+        const int16_t shown = int16_t(std::max(1, std::abs(FieldRepetitionsShown(objects[i]))));
+        for (int16_t r = 1; r <= shown; ++r) pairs.push_back({i, r});
+    }
+    return pairs;
+}
+
+void TakePairs(const std::vector<std::array<int16_t, 2>>& pairs, TabOrder* order) {
+    if (pairs.empty()) return;
+    order->storage = NewHandle(uint32_t(pairs.size() * kPairBytes));
+    if (!order->storage) return;
+    HLock(order->storage);
+    order->entries = reinterpret_cast<std::array<int16_t, 2>*>(*order->storage);
+    std::memcpy(order->entries, pairs.data(), pairs.size() * kPairBytes);
+    order->count = int16_t(pairs.size());
+}
+
 }  // namespace
 
 void LoadTabOrder(int16_t layout, TabOrder* order) {
     *order = TabOrder{};
     WorkSlot level, list;
-    if (!OpenLayoutListLevel(layout, level.slot) ||
-        !SlotFindLevel(level.slot, kTabOrderKey.data(), list.slot))
+    if (!OpenLayoutListLevel(layout, level.slot)) return;
+    if (!SlotFindLevel(level.slot, kTabOrderKey.data(), list.slot)) {
+        TakePairs(PositionalOrder(layout), order);
         return;
+    }
     uint8_t key[256] = {}, value[256] = {};
     int16_t n = 0;
     while (SlotNextKey(list.slot, key)) ++n;

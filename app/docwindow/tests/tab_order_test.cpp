@@ -6,6 +6,7 @@
 
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/tab_stops.h"
+#include "app/layout/layout_lists.h"
 #include "app/records/related_sets.h"
 #include "app/records/relationships.h"
 #include "app/scripts/script_state.h"
@@ -46,6 +47,35 @@ TEST_F(TabOrderTest, TabAndShiftTabWrapAround) {
     ASSERT_TRUE(ExitCurrentField(1));
     Tab(false);  // no active field: the last
     EXPECT_EQ(At().second, global);
+    EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(TabOrderTest, WithoutAStoredOrderTabFollowsTheFieldsTopToBottomThenLeftToRight) {
+    AddNamed({"A"});
+    const int16_t low = PlaceField(kName);
+    const int16_t right = PlaceField(kNumber);
+    const int16_t left = PlaceField(kGlobal);
+    const int16_t middle = PlaceField(kMatch);
+    const struct {
+        int16_t object;
+        Rect bounds;
+    } placed[] = {{low, {10, 60, 200, 80}},
+                  {right, {220, 10, 300, 30}},
+                  {left, {10, 10, 200, 30}},
+                  {middle, {10, 35, 200, 55}}};
+    int16_t count = 0;
+    LayoutObjectEntry* objects = LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), 0);
+    for (const auto& p : placed) objects[p.object].bounds = p.bounds;
+    OpenWindow();
+    // Entered by a click (no tab from before), Tab leaves for the next field.
+    int16_t extra = 0;
+    ASSERT_EQ(EnterFieldAt(d_, 1, left, 1, 1, &extra), 0);
+    for (const int16_t object : {right, middle, low, left}) {
+        Tab();
+        EXPECT_EQ(At().second, object);
+    }
+    Tab(false);
+    EXPECT_EQ(At().second, low);
     EXPECT_TRUE(Reported().empty());
 }
 

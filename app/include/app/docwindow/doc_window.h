@@ -131,7 +131,8 @@ struct TabOrder {
     int16_t at = -1;
     Handle storage = nullptr;
 };
-// Reads the tab order of the loaded layout list (empty when none).
+// Reads the tab order of the loaded layout list; a layout that stores none
+// tabs through its field objects top to bottom, then left to right.
 void LoadTabOrder(int16_t layout, TabOrder* order);
 void DisposeTabOrder(TabOrder* order);
 // Writes the pairs as the layout's tab order (design tools; tests).
