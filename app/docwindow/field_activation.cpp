@@ -24,6 +24,7 @@
 #include "app/records/value_lists.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
+#include "app/support/port_stack.h"
 #include "engine/field_defs.h"
 #include "toolbox/datetime.h"
 #include "toolbox/memory.h"
@@ -104,6 +105,25 @@ Rect TurnedInside(const Rect& r, const Rect& content) {
     top = std::max<int32_t>(std::min<int32_t>(top, content.bottom - w), content.top);
     return Rect{Clamp16(left), Clamp16(top), Clamp16(left + h), Clamp16(top + w)};
 }
+
+// The document window's whole-window part current for the scope; the port
+// and part before it come back at the end.
+class WholeWindowPort {
+  public:
+    explicit WholeWindowPort(DocumentRecord* d) : pushed_(d != nullptr) {
+        if (!pushed_) return;
+        PushPort();
+        SetWindowPort(&d->drawing, kWholeWindowPart);
+    }
+    ~WholeWindowPort() {
+        if (pushed_) PopPort();
+    }
+    WholeWindowPort(const WholeWindowPort&) = delete;
+    WholeWindowPort& operator=(const WholeWindowPort&) = delete;
+
+  private:
+    bool pushed_;
+};
 
 bool Drawable(const DocumentRecord* d) {
     return d && !d->wholeContentInvalid && !EditState().noDraw;
@@ -368,9 +388,13 @@ void LoadActiveFieldValue() {
 void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t record) {
     FieldEditState& s = EditState();
     ActiveFieldState& a = ActiveField();
-    EditorPortScope port;
     if (!s.editWindow) s.editWindow = a.document;
     DocumentRecord* d = s.editWindow;
+    // The field's rectangles are whole-window points: the editor is set up
+    // and draws in the whole window, whatever part the caller (a key in
+    // the record area, a click, a command) had current.
+    WholeWindowPort windowPort(d);
+    EditorPortScope port;
     PrepareActiveField(ref);
     s.portalIndex = a.portalObject;
     s.portalRecord = a.portalObject >= 0 ? record : 0;
