@@ -110,7 +110,7 @@ Rect TurnedInside(const Rect& r, const Rect& content) {
 // and part before it come back at the end.
 class WholeWindowPort {
   public:
-    explicit WholeWindowPort(DocumentRecord* d) : pushed_(d != nullptr) {
+    explicit WholeWindowPort(DocumentRecord* d) : pushed_(d && d->drawing.port) {
         if (!pushed_) return;
         PushPort();
         SetWindowPort(&d->drawing, kWholeWindowPart);
