@@ -7,7 +7,7 @@
 //     footer bands with their lines, the marker columns, 40 rows); against
 //     cairo and Pango drawing the same texts at the same places and the
 //     same lines onto an image surface of the same size for each page; the
-//     whole paging timed 10 times (2 in quick mode). Target: within 2x.
+//     whole paging timed 10 times (once in quick mode). Target: within 2x.
 //   thumb jumps: on a file of N records (1,000,000 by default; each record
 //     one text value and its entry in the list of all records) and a SQLite
 //     table of the same rows, 1,000 random bar positions over the list at
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     // reference alternating) to steady the figure on a loaded machine;
     // RunOnce adds the thumb jumps and runs both.
     benchmark::RegisterBenchmark("record_display_list_vs_pango_cairo", ListPages)
-        ->Iterations(std::getenv("QX_BENCH_QUICK") ? 2 : 10)
+        ->Iterations(std::getenv("QX_BENCH_QUICK") ? 1 : 10)
         ->Unit(benchmark::kSecond);
     return benchhost::RunOnce(argc, argv, "record_display_thumb_vs_sqlite", ThumbJumps, g_dir);
 }
