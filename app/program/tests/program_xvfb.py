@@ -3,8 +3,11 @@
 input (xdotool) and checked against the X server's own framebuffer (xwd,
 converted and compared by ImageMagick): the start-up Open dialog cancelled
 by Escape, the screen equal to the program's capture, Ctrl+Q ending the
-program with 0, and a second run ended by the window manager's close
-request. The X screenshot is kept as program.png in the build folder.
+program with 0, a second run ended by the window manager's close
+request, and a first run on a machine of its own, which makes the sample
+database and shows its first record in Browse: the X screen equals the
+program's capture of the records. The X screenshots are kept as
+program.png and program_records.png in the build folder.
 
 usage: program_xvfb.py BIN_DIR OUT_DIR X_CLOSE_REQUEST
 Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
@@ -53,16 +56,17 @@ def settled(path, quiet=1.5):
     return wait_for(still)
 
 
-def start(bin_dir, work, name):
+def start(bin_dir, work, name, sample_made=True):
     env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}",
                QX_C_ROOT=os.path.join(work, "c"))
     env.pop("WAYLAND_DISPLAY", None)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     os.makedirs(os.path.join(work, "c", "WINDOWS", "Orlesk"), exist_ok=True)
-    # The sample database a first run makes stands there: the start offers
-    # the Open dialog.
-    os.makedirs(os.path.join(work, "c", "Samples"), exist_ok=True)
-    open(os.path.join(work, "c", "Samples", "Contacts.QZ3"), "ab").close()
+    if sample_made:
+        # The sample database a first run makes stands there: the start
+        # offers the Open dialog.
+        os.makedirs(os.path.join(work, "c", "Samples"), exist_ok=True)
+        open(os.path.join(work, "c", "Samples", "Contacts.QZ3"), "ab").close()
     log = os.path.join(work, name + ".log")
     capture = os.path.join(work, name + ".png")
     program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",
@@ -120,6 +124,19 @@ def main():
         program.wait(timeout=PATIENCE)
         check(program.returncode == 0,
               f"the close request ends the program with 0, not {program.returncode}")
+
+        first = os.path.join(work, "first-run")
+        program, log, capture = start(bin_dir, first, "records", sample_made=False)
+        check(bool(wait_for(lambda: "first idle tick" in "\n".join(log_lines(log)))),
+              "a first run opens the sample it makes")
+        settled(capture)
+        check(bool(wait_for(lambda: framebuffer_matches(
+                  first, capture, 1, os.path.join(out_dir, "program_records.png"), SCREEN,
+                  TITLE))),
+              "the X framebuffer is the program's capture of the sample's records")
+        x("xdotool", "key", "ctrl+q")
+        program.wait(timeout=PATIENCE)
+        check(program.returncode == 0, f"Ctrl+Q ends the first run with 0, not {program.returncode}")
     finally:
         code = finish(server, work, program)
     return code
