@@ -11,10 +11,15 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/files/layout_records.h"
+#include "app/layout/drawer_state.h"
 #include "app/layout/layout_objects.h"
+#include "app/layout/layout_pass.h"
 #include "app/layout/object_records.h"
+#include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
+#include "app/support/fonts.h"
 #include "edit_support.h"
+#include "toolbox/ports.h"
 
 namespace windowtest {
 
@@ -24,6 +29,17 @@ using namespace edittest;
 inline std::vector<int16_t>& Reported() {
     static std::vector<int16_t> codes;
     return codes;
+}
+
+// What drawing a window's records needs made once and reset between tests:
+// the drawing caches and patterns, the default fonts, the layout pass and
+// the object drawer.
+inline void PrepareRecordDrawingForTest() {
+    QDrawCacheInit();
+    InitStandardPatterns();
+    InitDefaultTextsAndFonts();
+    ResetLayoutPassForTest();
+    ResetDrawerStateForTest();
 }
 
 class WindowTest : public EditTest {

@@ -122,11 +122,7 @@ class PreviewPagesTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        QDrawCacheInit();
-        InitStandardPatterns();
-        InitDefaultTextsAndFonts();
-        ResetLayoutPassForTest();
-        ResetDrawerStateForTest();
+        PrepareRecordDrawingForTest();
         savedAreas_ = InstallWindowAreaServices(&areas_);
         savedPages_ = InstallPreviewPageServices(&PreviewPageStore());
         DocumentTable().passMayContinue = 1;

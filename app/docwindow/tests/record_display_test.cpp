@@ -95,11 +95,7 @@ class RecordDisplayTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        QDrawCacheInit();
-        InitStandardPatterns();
-        InitDefaultTextsAndFonts();
-        ResetLayoutPassForTest();
-        ResetDrawerStateForTest();
+        PrepareRecordDrawingForTest();
         saved_ = InstallWindowAreaServices(&areas_);
     }
     void TearDown() override {
