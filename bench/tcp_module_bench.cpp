@@ -37,11 +37,13 @@ bool Quick() {
     return std::getenv("QX_BENCH_QUICK") != nullptr;
 }
 
-// The run folder of one side.
+// Both sides' run folders, under one folder named before the host is forked
+// and removed when the run ends.
+const std::filesystem::path g_runRoot =
+    std::filesystem::temp_directory_path() / ("tcp_module_" + std::to_string(::getpid()));
+
 bool StartModule(const std::string& role) {
-    return tcprun::Start(std::filesystem::temp_directory_path() /
-                             ("tcp_module_" + role + "_" + std::to_string(::getpid())),
-                         role);
+    return tcprun::Start(g_runRoot / role, role);
 }
 
 template <typename F>
@@ -171,5 +173,7 @@ int main(int argc, char** argv) {
     UnloadNetworkModule();
     tlsref::Stop();
     if (g.host > 0) waitpid(g.host, nullptr, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(g_runRoot, ignored);
     return 0;
 }

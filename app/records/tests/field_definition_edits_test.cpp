@@ -209,6 +209,7 @@ TEST_F(DefinitionPassTest, TextToNumberMatchesTheReference) {
         EXPECT_EQ(stored == "<none>" ? "" : Hex(stored), expected) << r;
     }
     pclose(p);
+    std::remove(fixture.c_str());
     EXPECT_EQ(r, kRecords) << "python3 is needed";
 }
 

@@ -84,9 +84,13 @@ plat::Image Render(int16_t menuId, int16_t count, int16_t columns, int pitch,
     return image;
 }
 
+// The captures handed to the Python reader, removed once it has run.
+std::vector<std::string> g_savedPngs;
+
 std::string SavedPng(const plat::Image& image, const std::string& name) {
     const std::string png = ::testing::TempDir() + name + "_" + std::to_string(::getpid()) + ".png";
     EXPECT_TRUE(image.WritePng(png));
+    g_savedPngs.push_back(png);
     return png;
 }
 
@@ -157,6 +161,8 @@ ReferenceCheck RunCaptureCheck(const std::string& lines) {
             ? 0
             : 1;
     std::remove(in.c_str());
+    for (const std::string& png : g_savedPngs) std::remove(png.c_str());
+    g_savedPngs.clear();
     return check;
 }
 
