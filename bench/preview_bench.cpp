@@ -6,7 +6,7 @@
 //     cairo drawing the same 250 pages (the header's and footer's boxes and
 //     each row's box and text) into a PDF surface. Target: within 2x.
 //   first page: the store dropped, page 1 laid out and drawn (recorded as
-//     the page picture); against cairo drawing page 1 into a PDF.
+//     the page picture); against cairo drawing page 1 into a PDF. Both warm.
 //
 // QX_BENCH_QUICK set: 400 records; QX_BENCH_RECORDS sets another count.
 #include <benchmark/benchmark.h>
@@ -155,10 +155,19 @@ void PreviewPages(benchmark::State& state) {
             }
         },
         [&] { CairoPages(pages); });
-    // The first page, alternating as above, a few times.
-    constexpr int kFirstRounds = 5;
+    // The first page, alternating as above. Counting drew nothing of ours
+    // while cairo drew every page, so three untimed rounds of each first:
+    // the fonts' first loading and the allocator settling on the page
+    // picture's size are costs of the process, not of the page.
+    constexpr int kFirstRounds = 20;
     double firstOurs = 0, firstCairo = 0;
-    for (int i = 0; i < kFirstRounds; ++i) {
+    for (int i = -3; i < kFirstRounds; ++i) {
+        if (i < 0) {
+            Recount(d, 1);
+            DrawPreviewPage(d, 1, false);
+            CairoPages(1);
+            continue;
+        }
         firstOurs += qxbench::MicrosOf([&] {
             Recount(d, 1);
             DrawPreviewPage(d, 1, false);
@@ -170,10 +179,10 @@ void PreviewPages(benchmark::State& state) {
     state.counters["first_cairo_pdf_us"] = firstCairo / kFirstRounds;
     std::printf(
         "%u records, %u pages: ours %.1f ms, cairo_pdf %.1f ms, ratio %.2f"
-        " (target at most 2); first page: ours %.2f ms, cairo_pdf %.2f ms\n",
+        " (target at most 2); first page: ours %.2f ms, cairo_pdf %.2f ms, ratio %.2f\n",
         g_records, pages, state.counters["ours_us"] / 1e3, state.counters["cairo_pdf_us"] / 1e3,
         double(state.counters["ratio"]), firstOurs / 1e3 / kFirstRounds,
-        firstCairo / 1e3 / kFirstRounds);
+        firstCairo / 1e3 / kFirstRounds, firstOurs / firstCairo);
     DropPagePicture(true);
     port.reset();
     d->drawing.port = nullptr;
