@@ -40,8 +40,12 @@ bool Inside(const Rect& r, Point p) {
     return h >= r.left && h < r.right && v >= r.top && v < r.bottom;
 }
 
+// The record by the window's reference value, or by the open file whose
+// window it is.
 DocumentRecord* RecordOf(WindowPtr w) {
-    return w ? GetWindowReference(w->port.window) : nullptr;
+    if (!w) return nullptr;
+    if (DocumentRecord* d = DocumentOfWindow(w)) return d;
+    return GetWindowReference(w->port.window);
 }
 
 }  // namespace

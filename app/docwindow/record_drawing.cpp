@@ -371,6 +371,21 @@ void DrawRelationRecord(RelationInstance* r, int16_t drawKind, int16_t option) {
         const bool redrawEditor =
             ActiveField().editorKind == kEditorPortalRow && drawKind != kDrawChangedValues;
         p.redrawOption = option == kRedrawDisplay ? uint8_t(kRedrawMarked) : uint8_t(option);
+        // The whole display's update of a form shows the current record,
+        // which may be another one than drawn: the record area is erased
+        // and every object drawn, the parts with their fills. (A list's
+        // update draws only its bands; its rows come by their own
+        // invalidations. A field being edited keeps its editor.)
+        const bool wholeForm =
+            option == kRedrawDisplay && !InListView(d) && !DocumentHoldsActiveField(d);
+        if (wholeForm) {
+            p.redrawOption = kRedrawAll;
+            p.flags &= ~kPassNoFill;
+            SelectWindowPart(d, kRecordAreaPart);
+            BackColor(kClassicWhite);
+            const Rect area = d->drawing.partRect;
+            EraseRect(&area);
+        }
         if (d->windowFlags & kWindowFlagShowObjects) p.flags |= kPassShowObjects;
         constexpr uint8_t kPendingRow = kPending2RedrawRecord | kPending2Summaries;
         if (InListView(d) && option == kRedrawDisplay) {

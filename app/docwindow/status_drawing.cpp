@@ -17,12 +17,42 @@
 #include "app/support/drawing_calls.h"
 #include "app/support/port_stack.h"
 #include "app/support/resource_access.h"
+#include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
 #include "app/support/window_events.h"
 #include "toolbox/port_coords.h"
 #include "win/windows.h"
 
 namespace {
+
+// The current port's text font, face and size and its colours, put back
+// at the end of the scope.
+class PortTextAndColours {
+  public:
+    PortTextAndColours() {
+        if (CurrentPort) {
+            font_ = CurrentPort->txFont;
+            face_ = CurrentPort->txFace;
+            size_ = CurrentPort->txSize;
+        }
+        GetForeColor(&fore_);
+        GetBackColor(&back_);
+    }
+    ~PortTextAndColours() {
+        TextFont(font_);
+        TextFace(face_);
+        TextSize(size_);
+        RGBForeColor(&fore_);
+        RGBBackColor(&back_);
+    }
+    PortTextAndColours(const PortTextAndColours&) = delete;
+    PortTextAndColours& operator=(const PortTextAndColours&) = delete;
+
+  private:
+    int16_t font_ = 0, size_ = 0;
+    uint8_t face_ = 0;
+    RGBColor fore_{}, back_{};
+};
 
 // The status texts (string list 4).
 constexpr int16_t kStatusStrings = 4;
@@ -174,17 +204,21 @@ std::array<Rect, 8> PositionBottomStrip(const DocumentRecord* d, int16_t portBot
 
 void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
     const StatusMetrics& m = StatusGeometry();
+    // The port is the record drawing's too: its zoomed text and colours are
+    // put back when the area is drawn.
+    const PortTextAndColours kept;
+    TextFont(0);
+    TextFace(0);
+    // The status font: a 13-pixel line at scale 1.
+    TextSize(int16_t(m.lineHeight * 10 / 13));
+    RGBForeColor(&kBlack);
+    RGBBackColor(&ButtonColors().face);
     if (StatusAreaShown(d)) {
         const Rect strip{0, 0, m.areaWidth, portBottom};
         FillRectSolid(&strip, &ButtonColors().face);
         // The etched right edge.
         Draw3DLine(int16_t(m.areaWidth - 1), 0, portBottom, &ButtonColors().shadow);
         Draw3DLine(m.areaWidth, 0, portBottom, &ButtonColors().highlight);
-        TextFont(0);
-        // The status font: a 13-pixel line at scale 1.
-        TextSize(int16_t(m.lineHeight * 10 / 13));
-        RGBForeColor(&kBlack);
-        RGBBackColor(&ButtonColors().face);
         const Rect popUp = Item(kItemLayoutsPopUp);
         Draw3DButton(&popUp, false);
         RGBForeColor(&kBlack);

@@ -3,6 +3,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/document_window_calls.h"
 #include "app/layout/layout_events.h"
 #include "app/shell/application.h"
 #include "app/shell/document_window.h"
@@ -71,7 +72,13 @@ void DocumentMouseDown(WindowPtr window, WPARAM keyFlags, LPARAM point, bool rig
     POINT at{short(LOWORD(point)), short(HIWORD(point))};
     if (CurrentPort && CurrentPort->dc) DPtoLP(CurrentPort->dc, &at, 1);
     event.where = MakePoint(int16_t(at.x), int16_t(at.y));
-    DocumentClick(window, &event);
+    // The left button goes through the window's own routing (the status
+    // area, the bottom row, then the content); the right one opens the
+    // context menu of the content.
+    if (right)
+        DocumentClick(window, &event);
+    else
+        DocumentWindowMouseDown(window, &event);
     if (MouseCaptured()) {
         ReleaseCapture();
         SetMouseCaptured(false);

@@ -1,8 +1,13 @@
 // The idle tick of the frame's timer and the refresh pass after the
 // system's fonts or locale changed.
+#include <cstdio>
+#include <string>
+
 #include "app/calc/document_formats.h"
 #include "app/calc/summary_fields.h"
+#include "app/docwindow/current_document.h"
 #include "app/docwindow/document_idle.h"
+#include "app/docwindow/status_book.h"
 #include "app/files/sharing.h"
 #include "app/shell/application.h"
 #include "app/support/call_log.h"
@@ -14,6 +19,30 @@
 #include "toolbox/window_records.h"
 
 using shell_steps::Named;
+
+namespace {
+
+// The run log's record of what the front document window shows, written
+// when it changed since the last idle tick: mode, zoom, whether the status
+// area is shown, the book's position and total, and the scroll position in
+// pixels.
+void LogDocumentView() {
+    static std::string last;
+    if (!ProgramLogging()) return;
+    DocumentRecord* d = FrontOrCurrentDocument();
+    if (!d || d->windowMode > 3) return;
+    const BookPosition book = GetBookPosition(d);
+    char line[128];
+    std::snprintf(line, sizeof line, "view: mode %u zoom %d status %d record %d of %d scroll %d %d",
+                  unsigned(d->windowMode), int(d->drawing.zoom),
+                  (d->windowFlags & kWindowFlagStatusArea) ? 1 : 0, int(book.position),
+                  int(book.total), int(d->drawing.scrollH), int(d->drawing.scrollV));
+    if (line == last) return;
+    last = line;
+    ProgramLog(line);
+}
+
+}  // namespace
 
 void IdleTick() {
     ShellState& s = Shell();
@@ -32,6 +61,7 @@ void IdleTick() {
     RefreshPass();
     LogCall("IdleDocumentWindows");
     IdleDocumentWindows();
+    LogDocumentView();
     if (!s.idleReached) {
         s.idleReached = 1;
         ProgramLog("first idle tick");

@@ -14,6 +14,7 @@
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_parts.h"
@@ -412,6 +413,30 @@ TEST_F(RecordDisplayTest, RecordsDrawAsTheirGoldens) {
         ExpectGolden(port.Image(), "records_layout_page");
     }
     d_->windowMode = kModeBrowse;
+}
+
+// Going to another record in form view, with or without a commit, leaves
+// the window showing that record as a full paint of it does.
+TEST_F(RecordDisplayTest, AnotherRecordInAFormShowsAsItsFullPaint) {
+    Names(3);
+    OpenWindow();
+    Layout(18, 14, 16);
+    ASSERT_TRUE(GotoRelatedRecord(d_->currentInstance, 2));
+    BitmapTestPort painted(240, 120);
+    Show(painted, Rect{4, 0, 240, 120}, false);
+    DrawContent(d_);
+    const plat::Image second = painted.Image();
+    for (const uint8_t commit : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int(commit));
+        ASSERT_TRUE(GotoRelatedRecord(d_->currentInstance, 1));
+        BitmapTestPort port(240, 120);
+        Show(port, Rect{4, 0, 240, 120}, false);
+        DrawContent(d_);
+        ASSERT_NE(port.Image().pixels, second.pixels);
+        uint8_t keep = 0;
+        ASSERT_EQ(GoToRecord(d_, 2, nullptr, &keep, commit), 0);
+        EXPECT_EQ(port.Image().pixels, second.pixels);
+    }
 }
 
 TEST_F(RecordDisplayTest, ThePageBackgroundsGreyAndZoomRules) {

@@ -485,6 +485,20 @@ TEST_F(DocumentWindowTest, AnUnfinishedCountdownLapses) {
     EXPECT_EQ(Shell().activationCountdown, 0);
 }
 
+// The left button goes through the window's routing: left of the content
+// the status area takes it, inside the content the record area.
+TEST_F(DocumentWindowTest, TheStatusAreaTakesTheClicksLeftOfTheContent) {
+    a_->contentRect = Rect{69, 0, 400, 300};
+    SendMessageA(a_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    SendMessageA(a_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 10));
+    const std::vector<Seen> seen = Events();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front().handler, "StatusAreaClick");
+    EXPECT_EQ(seen.back().handler, "DocumentClick");
+    EXPECT_EQ(seen.back().value, MakePoint(100, 10));
+    ReleaseCapture();
+}
+
 TEST_F(DocumentWindowTest, ClicksAndTheKeyboardsContextMenu) {
     SendMessageA(a_->window, WM_LBUTTONDOWN, MK_CONTROL, MAKELPARAM(30, 40));
     SendMessageA(a_->window, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
