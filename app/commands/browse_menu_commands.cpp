@@ -7,9 +7,11 @@
 #include "app/commands/menu_commands.h"
 #include "app/commands/record_commands.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/document_updates.h"
 #include "app/docwindow/field_position.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/status_area_commands.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_commands.h"
 #include "app/records/replace_contents.h"
 #include "app/scripts/script_commands.h"
@@ -17,6 +19,19 @@
 #include "app/support/errors.h"
 
 namespace {
+
+// View as Form or as List: the field being edited is left first; the
+// content's left edge, the scroll position and the whole window follow a
+// change of view.
+void ViewAs(DocumentRecord* w, bool list) {
+    if (!ExitCurrentField(1)) return;
+    const bool was = InListView(w);
+    SetViewOption(w, kViewAsListOption, false, list);
+    if (InListView(w) == was) return;
+    ComputeContentRect(w);
+    ResetScrollPosition(w);
+    InvalidateDocumentContent(w);
+}
 
 // The position of the field being edited, read with the running flag
 // cleared (so that it is read as the user's, not a step's) and the flag
@@ -129,10 +144,8 @@ constexpr SelectRow kSelectRows[] = {
          TraceCall("OmitMultipleCommand", {1});
          OmitCommand(w, 1);
      }},
-    {kSelectViewFormItem,
-     [](DocumentRecord* w) { SetViewOption(w, kViewAsListOption, false, false); }},
-    {kSelectViewListItem,
-     [](DocumentRecord* w) { SetViewOption(w, kViewAsListOption, false, true); }},
+    {kSelectViewFormItem, [](DocumentRecord* w) { ViewAs(w, false); }},
+    {kSelectViewListItem, [](DocumentRecord* w) { ViewAs(w, true); }},
 };
 
 }  // namespace

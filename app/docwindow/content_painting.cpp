@@ -212,6 +212,13 @@ void DrawContent(DocumentRecord* d) {
     PenState pen{};
     GetPenState(&pen);
     PenNormal();
+    // The window class erases nothing: what is painted again (a band that
+    // a scroll or a shift uncovered, an update) starts white, as the
+    // record display's parts without a fill are.
+    if (Browsing(d)) {
+        BackColor(kClassicWhite);
+        EraseRect(&r);
+    }
     if (Browsing(d))
         DrawRecordContent(d);
     else if (d->windowMode == kModeLayout)

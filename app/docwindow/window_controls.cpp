@@ -11,6 +11,7 @@
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/view_arithmetic.h"
+#include "app/support/drawing_calls.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/scripts/script_state.h"
 #include "app/support/big_ctl.h"
@@ -166,6 +167,9 @@ void ComputeContentRect(DocumentRecord* d) {
     if (d->horizontalBarShown) r.bottom = int16_t(r.bottom - (m.barThickness - 1));
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
+    // The parts' origins and clips follow the content: the next selection
+    // of a part computes them afresh.
+    if (!EqualRect(&r, &d->contentRect)) d->drawing.currentPart = kNoPart;
     d->contentRect = r;
 }
 

@@ -36,7 +36,11 @@ void LoadCurrentLayout(DocumentRecord* d, const uint8_t* layoutKey) {
     d->currentLayout = CreateLayoutLevel(d->workingFile, LayoutPath(layoutKey).data(),
                                          kObjectListKey.data(), false);
     CopyKey(d->layoutName, layoutKey);
-    if (d->currentLayout >= 0) LoadPartList(d);
+    if (d->currentLayout < 0) return;
+    LoadPartList(d);
+    // The body's place and height and the layout's width, which the
+    // record display and its scroll ranges measure by.
+    ComputeBodyMetrics(d);
 }
 
 void CloseCurrentLayout(DocumentRecord* d) {

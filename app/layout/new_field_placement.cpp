@@ -144,5 +144,8 @@ int16_t PlaceNewFields(DocumentRecord* d, const uint8_t* highestBefore) {
         ++placed;
         SlotKeyExists(fields.slot, key.data());  // the cursor back on this field
     }
+    // The body grew and the layout widened: what the record display
+    // measures by follows.
+    if (placed > 0) ComputeBodyMetrics(d);
     return placed;
 }

@@ -24,19 +24,23 @@ namespace {
 
 // The run log's record of what the front document window shows, written
 // when it changed since the last idle tick: mode, zoom, whether the status
-// area is shown, the book's position and total, and the scroll position in
-// pixels.
+// area is shown, the book's position and total, the scroll position and
+// its maxima in pixels, and the content rectangle.
 void LogDocumentView() {
     static std::string last;
     if (!ProgramLogging()) return;
     DocumentRecord* d = FrontOrCurrentDocument();
     if (!d || d->windowMode > 3) return;
     const BookPosition book = GetBookPosition(d);
-    char line[128];
-    std::snprintf(line, sizeof line, "view: mode %u zoom %d status %d record %d of %d scroll %d %d",
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "view: mode %u zoom %d status %d record %d of %d scroll %d %d of %d %d"
+                  " content %d %d %d %d",
                   unsigned(d->windowMode), int(d->drawing.zoom),
                   (d->windowFlags & kWindowFlagStatusArea) ? 1 : 0, int(book.position),
-                  int(book.total), int(d->drawing.scrollH), int(d->drawing.scrollV));
+                  int(book.total), int(d->drawing.scrollH), int(d->scrollBarV),
+                  int(d->scrollMaximumH), int(d->scrollMaximumV), d->contentRect.left, d->contentRect.top, d->contentRect.right,
+                  d->contentRect.bottom);
     if (line == last) return;
     last = line;
     ProgramLog(line);

@@ -292,8 +292,16 @@ TEST_F(MenuHandlerTest, FindAllGoesToBrowseFirstAndOmitShrinksTheSet) {
     EXPECT_EQ(Records(), 3);
     EXPECT_EQ(Run(kSelectMenu, kSelectFindOmittedItem), Calls{"FindOmittedCommand"});
     EXPECT_EQ(Records(), 0);
+    d_->wholeContentInvalid = 0;
     EXPECT_EQ(Run(kSelectMenu, kSelectViewListItem), Calls{"SetViewOption 9 0 1"});
     EXPECT_EQ(d_->listView, 1);
+    EXPECT_EQ(d_->wholeContentInvalid, 1) << "the window shows the list";
+    d_->wholeContentInvalid = 0;
+    EXPECT_EQ(Run(kSelectMenu, kSelectViewListItem), Calls{"SetViewOption 9 0 1"});
+    EXPECT_EQ(d_->wholeContentInvalid, 0) << "already a list";
+    EXPECT_EQ(Run(kSelectMenu, kSelectViewFormItem), Calls{"SetViewOption 9 0 0"});
+    EXPECT_EQ(d_->listView, 0);
+    EXPECT_EQ(d_->wholeContentInvalid, 1);
 }
 
 TEST_F(MenuHandlerTest, NextRecordOnTheLastEndsOnlyALoopThatAsksTo) {

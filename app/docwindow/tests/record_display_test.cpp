@@ -416,7 +416,8 @@ TEST_F(RecordDisplayTest, RecordsDrawAsTheirGoldens) {
 }
 
 // Going to another record in form view, with or without a commit, leaves
-// the window showing that record as a full paint of it does.
+// the window showing that record as a full paint of it does; a paint
+// covers what lay under the content before.
 TEST_F(RecordDisplayTest, AnotherRecordInAFormShowsAsItsFullPaint) {
     Names(3);
     OpenWindow();
@@ -433,6 +434,15 @@ TEST_F(RecordDisplayTest, AnotherRecordInAFormShowsAsItsFullPaint) {
         Show(port, Rect{4, 0, 240, 120}, false);
         DrawContent(d_);
         ASSERT_NE(port.Image().pixels, second.pixels);
+        if (commit == 0) {
+            // A paint of the content starts white whatever lay there (a band
+            // that a scroll uncovered keeps its old pixels until painted).
+            const plat::Image first = port.Image();
+            RECT content{4, 0, 240, 120};
+            FillRect(port.port()->dc, &content, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            DrawContent(d_);
+            ASSERT_EQ(port.Image().pixels, first.pixels);
+        }
         uint8_t keep = 0;
         ASSERT_EQ(GoToRecord(d_, 2, nullptr, &keep, commit), 0);
         EXPECT_EQ(port.Image().pixels, second.pixels);

@@ -9,6 +9,7 @@
 
 #include "app/files/documents.h"
 #include "app/layout/layout_lists.h"
+#include "app/layout/layout_parts.h"
 #include "app/layout/object_records.h"
 #include "app/support/errors.h"
 #include "app_fixture.h"
@@ -80,6 +81,23 @@ TEST_F(LayoutEditingTest, FieldObjectsFollowTheirDefinitions) {
     responder.ExpectAlert(9999, 1);  // the password or the file does not allow it
     EXPECT_FALSE(LockLayoutForEditing(&doc_));
     EXPECT_EQ(g_reported, std::vector<int16_t>{3400});
+}
+
+// The body's place and the layout's width, which the record display and
+// its scroll ranges measure by, come with the layout's objects.
+TEST_F(LayoutEditingTest, TheLayoutsMeasuresFollowItsObjects) {
+    const uint8_t layout[] = {1, 1}, field[] = {2, 1, 7}, none[] = {0};
+    LoadCurrentLayout(&doc_, layout);
+    ASSERT_GE(doc_.currentLayout, 0);
+    EXPECT_EQ(doc_.layoutWidth, 0);
+    LayoutObjectEntry object{};
+    SetFieldObjectKeys(&object, field, none);
+    object.bounds = Rect{10, 30, 60, 44};
+    ASSERT_TRUE(AddLayoutObject(doc_.currentLayout, object));
+    SaveCurrentLayout(&doc_, 0);
+    LoadCurrentLayout(&doc_, layout);
+    EXPECT_EQ(doc_.layoutWidth, 60);
+    EXPECT_EQ(doc_.bodyPart, FindPartOfKind(&doc_, kPartBody));
 }
 
 TEST_F(LayoutEditingTest, ALongLayoutKeyStaysInItsBuffers) {
