@@ -12,6 +12,7 @@
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/support/drawing_calls.h"
+#include "app/support/toolbox_context.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/scripts/script_state.h"
 #include "app/support/big_ctl.h"
@@ -224,6 +225,9 @@ void UpdateScrollBars(DocumentRecord* d, std::optional<int32_t> h, std::optional
     d->scrollBarV = ClampScrollValue(v.value_or(d->scrollBarV), d->scrollMaximumV);
     ShowOnBar(d, kHorizontalScrollBar);
     ShowOnBar(d, kVerticalScrollBar);
+    // A range that came or went (zoom, another view, the status area)
+    // enables or disables the bars of the active window.
+    if (d->window && d->window == ActiveDocumentHwnd) EnableWindowControls(d, true);
     SyncListScroll(d);
 }
 

@@ -1,4 +1,6 @@
 // Macintosh control values over scroll-bar controls.
+#include <algorithm>
+
 #include "core/library_state.h"
 #include "toolbox/controls.h"
 #include "win/scroll_bars.h"
@@ -16,9 +18,15 @@ SCROLLINFO RangeAndPage(ControlHandle control) {
     return info;
 }
 
+// The positions a page covers: a page of 0 stands where a page of 1 does
+// (the thumb's last position is the range's maximum either way).
+int PageOf(UINT page) {
+    return page > 0 ? int(page) : 1;
+}
+
 // The Macintosh maximum of the system range with a page.
 int MacMaximum(const SCROLLINFO& info) {
-    return info.nMax - int(info.nPage) + 1;
+    return info.nMax - PageOf(info.nPage) + 1;
 }
 
 int SetRange(ControlHandle control, int minimum, int systemMaximum, BOOL redraw) {
@@ -106,7 +114,7 @@ QXTOOLS_API void SetCtlMax(ControlHandle control, int16_t maximum) {
     }
     const SCROLLINFO range = RangeAndPage(control);
     const bool fixed = maximum == range.nMin;
-    SetRange(control, range.nMin, maximum + int(range.nPage) - 1, !fixed);
+    SetRange(control, range.nMin, maximum + PageOf(range.nPage) - 1, !fixed);
     EnableScrollBar(control, SB_CTL, fixed ? ESB_DISABLE_BOTH : ESB_ENABLE_BOTH);
 }
 
@@ -123,7 +131,7 @@ QXTOOLS_API int32_t SetScrollPage(ControlHandle control, int16_t page) {
     SCROLLINFO info{sizeof(SCROLLINFO),
                     SIF_PAGE | SIF_RANGE | SIF_DISABLENOSCROLL,
                     range.nMin,
-                    MacMaximum(range) + page - 1,
+                    MacMaximum(range) + PageOf(UINT(std::max<int16_t>(page, 0))) - 1,
                     UINT(page),
                     0,
                     0};

@@ -32,6 +32,7 @@
 #include "app/support/menu_calls.h"
 #include "app/support/menu_state_services.h"
 #include "app/support/resource_access.h"
+#include "app/support/toolbox_context.h"
 #include "app/support/support_state.h"
 #include "app/support/window_events.h"
 #include "menu_frame.h"
@@ -262,6 +263,17 @@ TEST_F(WindowViewTest, BarsWithNothingToScrollAreDisabledInTheActiveWindow) {
     EXPECT_TRUE(IsWindowEnabled(d_->horizontalBar));
     EnableWindowControls(d_, false);
     EXPECT_FALSE(IsWindowEnabled(d_->horizontalBar));
+    // A range that comes later (a zoom, another view) enables the bar of
+    // the active window, and its going disables it.
+    ActiveDocumentHwnd = window_;
+    EnableWindowControls(d_, true);
+    areas_.contentHeight = 3000;
+    UpdateScrollBars(d_, std::nullopt, std::nullopt);
+    EXPECT_TRUE(IsWindowEnabled(d_->verticalBar));
+    areas_.contentHeight = 300;
+    UpdateScrollBars(d_, std::nullopt, std::nullopt);
+    EXPECT_FALSE(IsWindowEnabled(d_->verticalBar));
+    ActiveDocumentHwnd = nullptr;
     // The content beside the status area and inside the bars (a line of
     // 13 pixels makes the bars 17 thick; they overlap the content by one).
     EXPECT_EQ(d_->contentRect.left, 69);

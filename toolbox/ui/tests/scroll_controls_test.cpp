@@ -50,6 +50,20 @@ TEST_F(ScrollControlTest, ThePageRuleOfWindows4) {
     EXPECT_EQ(GetCtlMax(bar), 2000);
 }
 
+// A bar that was never given a page reaches its maximum too: the thumb at
+// its end (the system's largest position) is the maximum.
+TEST_F(ScrollControlTest, WithoutAPageTheLastPositionIsTheMaximum) {
+    HWND bar = Bar();
+    SetCtlMin(bar, 0);
+    SetCtlMax(bar, 774);
+    EXPECT_EQ(GetCtlMax(bar), 774);
+    const SCROLLINFO info = Info(bar);
+    SetScrollPos(bar, SB_CTL, info.nMax, FALSE);
+    EXPECT_EQ(GetCtlValue(bar), 774);
+    SetCtlValue(bar, 800);
+    EXPECT_EQ(GetCtlValue(bar), 774);
+}
+
 TEST_F(ScrollControlTest, AMaximumEqualToTheMinimumDisablesTheArrowsAndKeepsTheBar) {
     HWND bar = Bar();
     SetScrollPage(bar, 20);
