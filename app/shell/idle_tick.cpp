@@ -39,8 +39,8 @@ void LogDocumentView() {
                   unsigned(d->windowMode), int(d->drawing.zoom),
                   (d->windowFlags & kWindowFlagStatusArea) ? 1 : 0, int(book.position),
                   int(book.total), int(d->drawing.scrollH), int(d->scrollBarV),
-                  int(d->scrollMaximumH), int(d->scrollMaximumV), d->contentRect.left, d->contentRect.top, d->contentRect.right,
-                  d->contentRect.bottom);
+                  int(d->scrollMaximumH), int(d->scrollMaximumV), d->contentRect.left,
+                  d->contentRect.top, d->contentRect.right, d->contentRect.bottom);
     if (line == last) return;
     last = line;
     ProgramLog(line);
