@@ -50,8 +50,11 @@ void RedrawAfterSwitch(DocumentRecord* d, uint8_t old) {
         if (mode == kModeLayout || mode == kModePreview) ResetScrollPosition(d);
         return;
     }
+    // Between Browse and Find the record shown changes (a request and a
+    // record have other values): the content is painted again whole, the
+    // update erasing it first, and the scroll position kept.
     if (BrowseOrFind(old) && BrowseOrFind(mode)) {
-        if (d->currentInstance) DrawRelationRecord(d->currentInstance, 1, 0);
+        InvalidateDocumentContent(d);
         return;
     }
     InvalidateDocumentContent(d);

@@ -67,9 +67,11 @@ TEST_F(WindowModesTest, ASwitchRedrawsAndScrollsByTheModesAndTheView) {
     };
     const Case cases[] = {
         {"Browse in Browse", false, kModeBrowse, kModeBrowse, kNothing, true},
-        {"Find in Find runs again", false, kModeFind, kModeFind, kRecordOnly, true},
-        {"Browse to Find", false, kModeBrowse, kModeFind, kRecordOnly, true},
-        {"Find to Browse", false, kModeFind, kModeBrowse, kRecordOnly, true},
+        // Between Browse and Find another record shows (a request): the
+        // whole content is painted again, the scroll position kept.
+        {"Find in Find runs again", false, kModeFind, kModeFind, kWholeContent, true},
+        {"Browse to Find", false, kModeBrowse, kModeFind, kWholeContent, true},
+        {"Find to Browse", false, kModeFind, kModeBrowse, kWholeContent, true},
         {"Browse to Layout", false, kModeBrowse, kModeLayout, kWholeContent, true},
         {"Layout to Browse", false, kModeLayout, kModeBrowse, kWholeContent, true},
         {"Find to Layout", false, kModeFind, kModeLayout, kWholeContent, false},
