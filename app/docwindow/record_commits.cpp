@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/field_exit.h"
+#include "app/docwindow/field_store.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/validation_failure.h"
@@ -69,11 +71,16 @@ bool CommitRecord(uint8_t commit, uint8_t validate, uint8_t redraw, RelationInst
     const bool same = SameRelationInstance(instance, a.editInstance);
     int16_t error = 0;
     if (validate) {
-        error = StoreActiveField(1, 1, same ? 1 : 0);
-        ReportError(error);
-        if (error == 1) error = 0;
+        // Into the record the caller deletes or reverts, a failed check
+        // refuses quietly: the answer told a running script already.
+        error = StoreActiveFieldValue(1, 1, same ? 1 : 0);
+        if (error != kQuietlyRefused) ReportError(error);
+        if (error == 1 || error == kQuietlyRefused) error = 0;
+        // A failed check or a refused store keeps the field active with
+        // its text: nothing typed is lost by leaving.
         if (error != 0 && !same) return false;
     }
+    EndFieldDisplay();
     CloseFieldEditor();
     RedrawEditedRecord();
     if (!commit) return error == 0;
