@@ -65,7 +65,10 @@ bool OpenDocWindow(DocumentRecord* d) {
 
 void CloseDocWindow(DocumentRecord* d) {
     if (EditState().editWindow == d) ClearEditState(true);
-    if (g_active.document == d) g_active = ActiveFieldState{};
+    if (g_active.document == d) {
+        InstallFieldValueCallbacks(false);
+        g_active = ActiveFieldState{};
+    }
     ForgetCurrentDocument(d);
     CloseRelationInstance(&d->rowInstance);
     DisposeDrawnRows(d);

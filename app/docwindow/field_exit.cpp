@@ -123,7 +123,8 @@ bool PopupMenuNeedsRedraw() {
 void InvalidateFieldArea(bool) {
     const FieldEditState& s = EditState();
     Rect r = s.frame;
-    if (s.displayKind == kDisplayText && s.editor && !HasOwnScrollBar(s)) QTEGetBounds(&r, s.editor);
+    if (s.displayKind == kDisplayText && s.editor && !HasOwnScrollBar(s))
+        QTEGetBounds(&r, s.editor);
     // Erasing is the coming update's: it paints the area with the part's
     // fill before the record.
     InvalidateRect(s.editWindow, r);
@@ -146,7 +147,8 @@ void EndFieldDisplay() {
             break;
         case kDisplayContainer: {
             bool redraw = false;
-            if (front && NeedsRedrawAtExit(&redraw) && !(s.object.entry.flags & kNoEraseObjectFlags))
+            if (front && NeedsRedrawAtExit(&redraw) &&
+                !(s.object.entry.flags & kNoEraseObjectFlags))
                 InvalidateRect(d, s.frame);
             break;
         }

@@ -331,11 +331,21 @@ bool FieldValueChangedCallback(RelationInstance* holder, FieldRefRecord* ref,
 }
 
 void InstallFieldValueCallbacks(bool install) {
+    // The document that holds them: taken off that one, whatever instance
+    // the edit has moved to since (a portal row's record).
+    static DocumentRecord* hooked = nullptr;
+    if (hooked) {
+        if (hooked->readHook == LiveFieldValueCallback) hooked->readHook = nullptr;
+        if (hooked->storeHook == FieldValueChangedCallback) hooked->storeHook = nullptr;
+        hooked = nullptr;
+    }
+    if (!install) return;
     const FieldEditState& s = EditState();
     RelationInstance* r = ActiveField().editInstance ? ActiveField().editInstance : s.relation;
     if (!r || !r->document) return;
-    SetRelationCallback(r, 1, install ? LiveFieldValueCallback : nullptr);
-    SetRelationCallback(r, 0, install ? FieldValueChangedCallback : nullptr);
+    hooked = r->document;
+    SetRelationCallback(r, 1, LiveFieldValueCallback);
+    SetRelationCallback(r, 0, FieldValueChangedCallback);
 }
 
 int16_t StoreActiveField(uint8_t store, uint8_t validate, uint8_t same) {

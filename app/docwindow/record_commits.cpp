@@ -9,6 +9,7 @@
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/validation_failure.h"
+#include "app/files/file_flushes.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
@@ -109,6 +110,7 @@ int16_t CommitEditChain(uint8_t all, uint8_t closePortal, uint8_t validate, uint
             }
         }
         if (const int16_t ended = EndRecordEdit(edited); refused == 0) refused = ended;
+        FlushAtNextIdle();
         RememberLastRecord(edited, nullptr, 0);
         if (!a.portalInstance) {
             DocumentRecord* d = a.document;

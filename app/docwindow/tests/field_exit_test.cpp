@@ -2,24 +2,33 @@
 // dates rewritten, values set from elsewhere), what is drawn again, and
 // that nothing typed is lost when a store is refused, a check fails
 // quietly or the window is closed.
-#include <gtest/gtest.h>
+#include "app/docwindow/field_exit.h"
 
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/calc/display_formats.h"
 #include "app/commands/menu_commands.h"
+#include "app/docwindow/document_idle.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
-#include "app/docwindow/field_exit.h"
 #include "app/docwindow/field_store.h"
 #include "app/docwindow/record_commits.h"
+#include "app/files/close_files.h"
+#include "app/files/file_flushes.h"
+#include "app/files/open_files.h"
 #include "app/records/field_options.h"
 #include "app/records/field_writes.h"
 #include "app/records/relation_table.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/script_services.h"
+#include "plat/control.h"
 #include "toolbox/memory.h"
 #include "window_support.h"
 
@@ -99,9 +108,13 @@ TEST_F(FieldExitTest, DatesTypedShortAreRewrittenAndOtherTextIsLeftAsTyped) {
         const char* normal;
     };
     const Case cases[] = {
-        {"3/4/96", "3/4/96"},         {"03/04/1996", "3/4/1996"}, {"12-31-1999", "12/31/1999"},
+        {"3/4/96", "3/4/96"},
+        {"03/04/1996", "3/4/1996"},
+        {"12-31-1999", "12/31/1999"},
         {"3-4-96", "3/4/96"},
-        {"hello", "hello"},           {"13/45/1996", "13/45/1996"}, {"", ""},
+        {"hello", "hello"},
+        {"13/45/1996", "13/45/1996"},
+        {"", ""},
         {">3/4/96", ">3/4/96"},
     };
     for (const Case& c : cases) {
@@ -118,9 +131,9 @@ TEST_F(FieldExitTest, DatesTypedShortAreRewrittenAndOtherTextIsLeftAsTyped) {
                 InitValueAccessor(text, nullptr, text[0], &v);
             }
             NormalizeDateText(&v);
-            const std::string got =
-                inHandle ? std::string(*h, *h + v.length)
-                         : std::string(reinterpret_cast<char*>(text + 1), text[0]);
+            const std::string got = inHandle
+                                        ? std::string(*h, *h + v.length)
+                                        : std::string(reinterpret_cast<char*>(text + 1), text[0]);
             EXPECT_EQ(got, c.normal) << c.typed << (inHandle ? " (handle)" : "");
             if (inHandle) {
                 EXPECT_EQ(int32_t(GetHandleSize(h)), v.length) << c.typed;
@@ -262,7 +275,7 @@ TEST_F(FieldExitTest, AStoreRefusedForWantOfMemoryKeepsTheTypedTextInTheField) {
     AddNamed({"A"});
     const int16_t name = PlaceField(kName);
     OpenWindow();
-    const std::string typed(600, 'w');  // a long value: a handle and a big entry
+    const std::string typed(600, 'w');   // a long value: a handle and a big entry
     responder.AnswerUnexpectedAlerts();  // what failed is told
     int refusedWithTextKept = 0;
     for (int32_t n = 1; n <= 80; ++n) {
@@ -286,6 +299,29 @@ TEST_F(FieldExitTest, AStoreRefusedForWantOfMemoryKeepsTheTypedTextInTheField) {
         EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kName)), typed + std::to_string(n)) << n;
     }
     EXPECT_GT(refusedWithTextKept, 0);
+}
+
+// On a disk with no room left a long value cannot be stored: it stays
+// typed in the field (the error told, the exit refused) until there is
+// room, then the next exit stores it whole. Never a value cut short.
+TEST_F(FieldExitTest, AValueThatTheFullDiskRefusesStaysInTheFieldUntilThereIsRoom) {
+    AddNamed({"A"});
+    const int16_t name = PlaceField(kName);
+    OpenWindow();
+    FlushAllFiles();
+    responder.AnswerUnexpectedAlerts();  // the full disk is told
+    std::string typed;
+    for (int i = 0; i < 3000; ++i) typed += "line " + std::to_string(i) + "\r";
+    ASSERT_EQ(Enter(name), 0);
+    ASSERT_TRUE(TypeIntoActiveField(typed));
+    plat::SetDiskFreeSpace('C', 0);
+    EXPECT_FALSE(ExitCurrentField(1));
+    EXPECT_TRUE(DocumentHoldsActiveField(d_));
+    EXPECT_EQ(ActiveFieldText(), typed);
+    EXPECT_FALSE(Reported().empty());
+    plat::ResetDiskFreeSpace();
+    ASSERT_TRUE(ExitCurrentField(1));
+    EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kName)), typed);
 }
 
 // A quiet store (into the record the caller deletes or reverts) whose value
@@ -351,6 +387,52 @@ TEST_F(FieldExitTest, CloseAndQuitAreStoppedByAFieldThatCannotBeLeft) {
     }
     ASSERT_TRUE(ExitCurrentField(1));
     EXPECT_EQ(Stored(d_, 1, kUniqueField), "n");
+}
+
+// A value committed and followed by one idle pass is on the disk: a copy
+// killed right after it leaves a file that holds it.
+TEST_F(FieldExitTest, ACommittedValueSurvivesTheProgramBeingKilledAfterOneIdlePass) {
+    AddNamed({"Before"});
+    ASSERT_TRUE(CloseDocumentFile(d_));
+    d_ = nullptr;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        char done = '0';
+        FileSpec spec = Spec("E.QZ3");
+        DocumentRecord* d = OpenFileFromSpec(&spec, nullptr, kOpenHidden, nullptr, nullptr);
+        if (d && OpenDocWindow(d)) {
+            BeginFieldEdit(d);
+            const FieldRefRecord ref = Ref(d, kName);
+            int16_t extra = 0;
+            ActivateFieldEditor(&ref, &extra, 1);
+            if (TypeIntoActiveField("Typed and committed") && ExitCurrentField(1)) {
+                IdleDocumentWindows();
+                done = '1';
+            }
+        }
+        if (write(ready[1], &done, 1) != 1) _exit(1);
+        for (;;) pause();  // killed here, with the file open
+    }
+    close(ready[1]);
+    char done = 0;
+    const ssize_t got = read(ready[0], &done, 1);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(ready[0]);
+    ASSERT_EQ(got, 1);
+    ASSERT_EQ(done, '1') << "the child typed, committed and idled";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    responder.AnswerUnexpectedAlerts();  // the file was left open: it is checked
+    FileSpec spec = Spec("E.QZ3");
+    d_ = OpenFileFromSpec(&spec, nullptr, kOpenHidden, nullptr, nullptr);
+    ASSERT_NE(d_, nullptr);
+    EXPECT_EQ(NameOf(1), "Typed and committed");
 }
 
 }  // namespace
