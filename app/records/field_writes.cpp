@@ -233,7 +233,8 @@ int16_t WriteStoredValue(DocumentRecord*, Slot node, const uint8_t* key, FieldVa
     if (fromText) DisposeHandle(bytes);
     if (error == 0 && a->styleRuns) {
         error = PutStyles(node, key, kStyleRunsKey, a->styleRuns);
-        if (error == 0 && a->paragraphs) error = PutStyles(node, key, kParagraphsKey, a->paragraphs);
+        if (error == 0 && a->paragraphs)
+            error = PutStyles(node, key, kParagraphsKey, a->paragraphs);
     }
     return error;
 }
