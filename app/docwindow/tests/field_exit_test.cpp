@@ -22,9 +22,11 @@
 #include "app/docwindow/record_commits.h"
 #include "app/files/close_files.h"
 #include "app/files/file_flushes.h"
+#include "app/files/host_locks.h"
 #include "app/files/open_files.h"
 #include "app/records/field_options.h"
 #include "app/records/field_writes.h"
+#include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/script_services.h"
@@ -37,6 +39,8 @@ namespace {
 using namespace windowtest;
 
 constexpr uint8_t kDateField = 12, kUniqueField = 13;
+// The question while a lock is waited for.
+constexpr int16_t kLockQuestion = 8202, kRecordInUseAlert = 1530;
 
 // A running script that keeps the last error it is given.
 class ScriptRecordingErrors final : public ScriptServices {
@@ -322,6 +326,34 @@ TEST_F(FieldExitTest, AValueThatTheFullDiskRefusesStaysInTheFieldUntilThereIsRoo
     plat::ResetDiskFreeSpace();
     ASSERT_TRUE(ExitCurrentField(1));
     EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kName)), typed);
+}
+
+// A record another user reads (a guest's lock on it) keeps the store
+// waiting; a user who gives up at the question keeps the typed text in the
+// field, and the exit is refused until the other lets the record go.
+TEST_F(FieldExitTest, AStoreGivenUpAtTheLockQuestionKeepsTheTypedText) {
+    AddNamed({"A"});
+    const int16_t name = PlaceField(kName);
+    OpenWindow();
+    DocumentRecord* guest = nullptr;
+    ASSERT_EQ(OpenGuest("E.QZ3", &guest), 0);
+    ASSERT_EQ(Enter(name), 0);
+    ASSERT_TRUE(TypeIntoActiveField("typed here"));
+    const Key record = Join({FieldKey(5), RecordKey(1)});
+    ASSERT_TRUE(RequestHostLock(guest->workingFile, record.data(), kLockShared));
+    SetLockRetryPollForTest([] { plat::AdvanceClock(17); });
+    responder.ExpectAlert(kLockQuestion, 2);      // Cancel
+    responder.ExpectAlert(kRecordInUseAlert, 1);  // entered again: told who holds it
+    EXPECT_FALSE(ExitCurrentField(1));
+    responder.VerifyDone();
+    EXPECT_FALSE(EditState().flags & kEditReadOnly);
+    EXPECT_TRUE(DocumentHoldsActiveField(d_));
+    EXPECT_EQ(ActiveFieldText(), "typed here");
+    EXPECT_EQ(Reported(), std::vector<int16_t>{kRecordInUse});
+    ReleaseHostLock(guest->workingFile, record.data());
+    SetLockRetryPollForTest(nullptr);
+    ASSERT_TRUE(ExitCurrentField(1));
+    EXPECT_EQ(NameOf(1), "typed here");
 }
 
 // A quiet store (into the record the caller deletes or reverts) whose value
