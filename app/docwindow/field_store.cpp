@@ -144,17 +144,14 @@ int16_t StoreEditorText(uint8_t mode, ErrorCallBack callBack) {
 int16_t StoreActiveFieldValue(uint8_t finish, uint8_t mode, uint8_t quiet) {
     FieldEditState& s = EditState();
     ActiveFieldState& a = ActiveField();
-    if (!StoresValues(s) || !a.editInstance) return 0;
+    // Container values are written by the container actions as they are
+    // made; only text held in the editor is stored here.
+    if (!StoresValues(s) || !a.editInstance || !s.editor || !(s.valueChanged || a.typed)) return 0;
     int16_t error = 0;
-    if (s.valueChanged || a.typed) {
-        // Container values are written by the container actions as they
-        // are made; only text held in the editor is stored here.
-        if (!s.editor) return 0;
+    {
         EditorPortScope port;
         WriteHookPause pause(a.editInstance);
         error = StoreEditorText(mode, quiet ? QuietValidationAnswer : HandleValidationFailure);
-    } else {
-        return 0;
     }
     if (error == 0) {
         if (finish) SetUndoAction(a.document, kUndoNone);
