@@ -6,6 +6,7 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_store.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
@@ -64,7 +65,10 @@ bool OpenDocWindow(DocumentRecord* d) {
 
 void CloseDocWindow(DocumentRecord* d) {
     if (EditState().editWindow == d) ClearEditState(true);
-    if (g_active.document == d) g_active = ActiveFieldState{};
+    if (g_active.document == d) {
+        InstallFieldValueCallbacks(false);
+        g_active = ActiveFieldState{};
+    }
     ForgetCurrentDocument(d);
     CloseRelationInstance(&d->rowInstance);
     DisposeDrawnRows(d);
@@ -107,45 +111,12 @@ std::string ActiveFieldText() {
     return std::string(reinterpret_cast<const char*>(*h), size_t(n));
 }
 
-bool ExitCurrentField(uint8_t commit) {
-    if (g_active.editLock) return false;
-    if (g_active.editInstance) return CommitRecord(commit, 1, 1, nullptr);
-    CloseFieldEditor();
-    EndFieldEdit();
-    return true;
-}
-
-int16_t StoreActiveField(uint8_t, uint8_t validate, uint8_t same) {
-    if (!g_active.typed || !g_active.editInstance) return 0;
-    FieldRefRecord ref = g_active.field;
-    // A portal row's field is stored into the related record itself.
-    if (g_active.portalInstance && g_active.editInstance == g_active.portalInstance) {
-        ref.relationKey.fill(0);
-        ref.context = ref.resolved;
-    }
-    // The editor's text whole, as long as it is.
-    const std::string text = ActiveFieldText();
-    Handle bytes = NewHandle(int32_t(text.size()));
-    if (!bytes) return memFullErr;
-    if (!text.empty()) std::memcpy(*bytes, text.data(), text.size());
-    FieldValueAccessor value{};
-    InitValueAccessor(nullptr, bytes, int32_t(text.size()), &value);
-    value.document = g_active.document;
-    int16_t error = StoreFieldValue(g_active.editInstance, &ref, &value, validate,
-                                    same ? nullptr : HandleValidationFailure);
-    DisposeValueAccessor(&value);
-    DisposeHandle(bytes);
-    if (error == 0) g_active.typed = false;
-    return error;
-}
-
 // The active position (object, repetition, portal row) stays while the
 // record is in edit: the next field is found from it.
 void CloseFieldEditor() {
     g_active.editorKind = kEditorNone;
     g_active.objectKind = kObjectNone;
     g_active.typed = false;
-    if (EditState().editor) QTEDeactivate(0, EditState().editor);
     if (EditState().editKind == kEditField) ClearEditState(false);
 }
 
@@ -209,6 +180,7 @@ void ActivateFieldEditor(const FieldRefRecord* ref, int16_t*, int32_t row) {
     BindEditWindow(d);
     if (g_active.editInstance) EditState().relation = g_active.editInstance;
     ActivateField(ref, &event, std::max<int32_t>(row, 1));
+    InstallFieldValueCallbacks(true);
 }
 
 void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) {

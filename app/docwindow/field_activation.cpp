@@ -348,7 +348,15 @@ void LoadActiveFieldValue() {
     InitValueAccessor(nullptr, bytes, 0, &value);
     value.document = d;
     int16_t error = bytes ? 0 : kEditorFailed;
-    if (bytes && s.relation) error = GetFieldValue(s.relation, &s.field, &value);
+    if (bytes && s.relation) {
+        // The record's value, not the editor's own text through the live
+        // read hook of a field already active.
+        DocumentRecord* holder = s.relation->document;
+        const ValueHook hook = holder ? holder->readHook : nullptr;
+        if (holder) holder->readHook = nullptr;
+        error = GetFieldValue(s.relation, &s.field, &value);
+        if (holder) holder->readHook = hook;
+    }
     // A read whose handle could not grow to the value reports no error:
     // the value is not whole.
     if (error == 0 && bytes && int64_t(GetHandleSize(bytes)) < int64_t(value.length))

@@ -10,6 +10,7 @@ namespace {
 
 uint32_t g_flushInterval = 0;
 uint32_t g_lastFullFlush = 0;
+bool g_flushAtIdle = false;
 
 constexpr int16_t kFlushCursor = 6;
 
@@ -26,7 +27,19 @@ void FlushAllFiles() {
     PopCursor();
 }
 
+void FlushAtNextIdle() {
+    g_flushAtIdle = true;
+}
+
 void IdleFlushFiles() {
+    if (g_flushAtIdle) {
+        // A record the user committed is on the disk after the next idle
+        // pass, however soon the program is stopped after it.
+        g_flushAtIdle = false;
+        FlushAllFiles();
+        g_lastFullFlush = TickCount();
+        return;
+    }
     if (g_flushInterval == 0) return LocalIdleFlush();
     // Unsigned differences stay right across the tick count's wrap.
     const uint32_t now = TickCount();

@@ -19,6 +19,7 @@
 #include "app/slots/long_value_slots.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
+#include "engine/records.h"
 
 namespace {
 
@@ -60,10 +61,20 @@ void SaveEntry(Slot node, const uint8_t* key, Slot revert) {
     }
 }
 
-void PutStyles(Slot node, const uint8_t* key, const KeyPath& suffix, Handle styles) {
+int16_t PutStyles(Slot node, const uint8_t* key, const KeyPath& suffix, Handle styles) {
     KeyPath path;
     path.Add(KeyPathView::At(key)).Add(suffix.view());
-    SlotBigPut(node, path.data(), styles, int32_t(GetHandleSize(styles)));
+    return SlotBigPutChecked(node, path.data(), styles, int32_t(GetHandleSize(styles)));
+}
+
+// Memory ran out for a copy of the value.
+constexpr int16_t kNoMemory = 2;
+
+// The error of the last write on a local node (a file that cannot grow,
+// a damaged tree); a guest's writes answer through the host.
+int16_t PutError(Slot node) {
+    const slots::FileSlot entry = SlotEntry(node);
+    return entry.connection == 0 && entry.handle != 0 ? LocalLastError(entry.handle) : 0;
 }
 
 // The container object key a node entry holds (empty for none).
@@ -138,13 +149,18 @@ int16_t WriteOnFieldNode(RelationInstance* r, FieldRefRecord* ref, Write write) 
 }  // namespace
 
 int16_t WriteFieldValue(RelationInstance* r, FieldRefRecord* ref, FieldValueAccessor* a) {
-    return WriteOnFieldNode(r, ref, [a](RelationInstance* j, Slot node, const uint8_t* key) {
-        if (a->styleRuns && !a->stylesMapped) {
-            MapStyleRunFonts(j->document, a);
-            a->stylesMapped = 1;
-        }
-        WriteStoredValue(j->document, node, key, a);
-    });
+    // A value the file could not take whole is an error, never a value
+    // stored cut short without a word.
+    int16_t written = 0;
+    const int16_t error =
+        WriteOnFieldNode(r, ref, [a, &written](RelationInstance* j, Slot node, const uint8_t* key) {
+            if (a->styleRuns && !a->stylesMapped) {
+                MapStyleRunFonts(j->document, a);
+                a->stylesMapped = 1;
+            }
+            written = WriteStoredValue(j->document, node, key, a);
+        });
+    return written != 0 ? written : error;
 }
 
 int16_t BeginFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t* key, Slot* slot,
@@ -188,13 +204,13 @@ int16_t EndFieldWrite(RelationInstance* r, FieldRefRecord* ref, const uint8_t*, 
     return IsGlobal(ref) ? 0 : EndRecordEdit(r);
 }
 
-void WriteStoredValue(DocumentRecord*, Slot node, const uint8_t* key, FieldValueAccessor* a) {
+int16_t WriteStoredValue(DocumentRecord*, Slot node, const uint8_t* key, FieldValueAccessor* a) {
     const bool fromText = a->text != nullptr;
     const int32_t length = fromText ? a->text[0] : a->length;
     if (length <= kShortValueMax && !a->styleRuns) {
         if (length == 0) {
             SlotDelete(node, key);
-            return;
+            return PutError(node);
         }
         // A put replaces whatever the entry held: a long value's sub-level,
         // with its styles, goes with it.
@@ -203,22 +219,24 @@ void WriteStoredValue(DocumentRecord*, Slot node, const uint8_t* key, FieldValue
         std::memcpy(value + 1, fromText ? a->text + 1 : reinterpret_cast<uint8_t*>(*a->value),
                     size_t(length));
         SlotPut(node, key, value);
-        return;
+        return PutError(node);
     }
     // The long form replaces whatever the entry held, old styles included.
     SlotDelete(node, key);
     Handle bytes = a->value;
     if (fromText) {
         bytes = NewHandle(uint32_t(length));
-        if (!bytes) return;
+        if (!bytes) return kNoMemory;
         std::memcpy(*bytes, a->text + 1, size_t(length));
     }
-    SlotBigPut(node, key, bytes, length);
+    int16_t error = SlotBigPutChecked(node, key, bytes, length);
     if (fromText) DisposeHandle(bytes);
-    if (a->styleRuns) {
-        PutStyles(node, key, kStyleRunsKey, a->styleRuns);
-        if (a->paragraphs) PutStyles(node, key, kParagraphsKey, a->paragraphs);
+    if (error == 0 && a->styleRuns) {
+        error = PutStyles(node, key, kStyleRunsKey, a->styleRuns);
+        if (error == 0 && a->paragraphs)
+            error = PutStyles(node, key, kParagraphsKey, a->paragraphs);
     }
+    return error;
 }
 
 void FieldChanged(RelationInstance* r, FieldRefRecord* ref, int16_t* error, uint8_t) {

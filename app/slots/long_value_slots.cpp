@@ -92,20 +92,25 @@ int32_t SlotSkipKeys(Slot slot, int32_t count, uint8_t* key) {
     return made;
 }
 
-void SlotBigPutRecord(Slot slot, BigValueParams* params) {
+int16_t SlotBigPutRecord(Slot slot, BigValueParams* params) {
     const slots::FileSlot& s = Entry(slot);
-    if (!IsLocal(s)) return;
+    if (!IsLocal(s)) return 0;
     params->engineHandle = s.handle;
     ++SlotState().hostBusyCount;
-    LocalBigPut(params);
+    const int16_t error = LocalBigPut(params);
     --SlotState().hostBusyCount;
+    return error;
 }
 
-void SlotBigPut(Slot slot, const uint8_t* key, Handle handle, int32_t length) {
+int16_t SlotBigPutChecked(Slot slot, const uint8_t* key, Handle handle, int32_t length) {
     BigValueParams p = ParamsFor(key, handle);
     p.length = length;
     p.forceLong = 1;
-    SlotBigPutRecord(slot, &p);
+    return SlotBigPutRecord(slot, &p);
+}
+
+void SlotBigPut(Slot slot, const uint8_t* key, Handle handle, int32_t length) {
+    (void)SlotBigPutChecked(slot, key, handle, length);
 }
 
 bool SlotCopyNode(Slot a, Slot b) {

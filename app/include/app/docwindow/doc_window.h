@@ -99,13 +99,13 @@ bool TypeIntoActiveField(const std::string& text);
 // The text of the field being edited (Macintosh set); empty when none.
 std::string ActiveFieldText();
 
-// Leaves the active field; with commit the record is committed with
-// validation. False when refused.
+// Leaves the active in-place edit (field_exit.cpp). A field is stored with
+// its checks and ended; with commit its record is committed too. False
+// when refused: a failed check or a refused store keeps the field active
+// with its text. Small boxes and layout text just end.
 bool ExitCurrentField(uint8_t commit);
-// Stores the typed text into the edit instance's record and validates it,
-// with the validation alert unless same is set. 0, 1 (the user cancelled)
-// or the error of the store.
-int16_t StoreActiveField(uint8_t store, uint8_t validate, uint8_t same);
+// StoreActiveFieldValue (field_store.h) under the name older callers use.
+int16_t StoreActiveField(uint8_t finish, uint8_t validate, uint8_t quiet);
 void CloseFieldEditor();
 void EndFieldEdit();
 void BeginFieldEdit(DocumentRecord* document);

@@ -10,6 +10,9 @@
 void StartFileFlushes();
 // Writes every dirty cached block of every open file.
 void FlushAllFiles();
+// The next idle-time flush writes every file whole (a record was committed
+// by the user: it must survive the program being stopped right after).
+void FlushAtNextIdle();
 // The idle-time flush: the engine's own with an interval of 0, else a full
 // flush once the interval has passed since the last one.
 void IdleFlushFiles();

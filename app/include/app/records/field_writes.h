@@ -47,8 +47,10 @@ int16_t BeginFieldWrite(RelationInstance* instance, FieldRefRecord* ref, const u
 // Ends the write: 0, or the end of the record's edit refusing its commit.
 int16_t EndFieldWrite(RelationInstance* instance, FieldRefRecord* ref, const uint8_t* key,
                       slots::Slot slot);
-void WriteStoredValue(DocumentRecord* document, slots::Slot node, const uint8_t* key,
-                      FieldValueAccessor* value);
+// 0, or the error of the file's write (10200: the file cannot grow), or
+// no memory.
+int16_t WriteStoredValue(DocumentRecord* document, slots::Slot node, const uint8_t* key,
+                         FieldValueAccessor* value);
 void FieldChanged(RelationInstance* instance, FieldRefRecord* ref, int16_t* error, uint8_t flag);
 
 // 0, or 301 when a container's old reference could not be counted again

@@ -21,7 +21,9 @@ bool SlotBigGetRecord(slots::Slot slot, BigValueParams* params);
 // one, or made when it is none), sized exactly to the value; a value stored
 // directly under the key is accepted.
 bool SlotBigGet(slots::Slot slot, const uint8_t* key, Handle* handle, int32_t* length);
-void SlotBigPutRecord(slots::Slot slot, BigValueParams* params);
+// 0, or the engine's error (a file that cannot grow: 10200); 0 on a guest
+// slot, where nothing is done.
+int16_t SlotBigPutRecord(slots::Slot slot, BigValueParams* params);
 // The entries after the slot's current key, handed to visit as SlotNextSized
 // gives them (key as a one-segment path, the value's bytes in place) until
 // it answers false or the level ends. On a local slot in one walk, on a
@@ -35,6 +37,8 @@ void SlotVisitNext(slots::Slot slot, SlotVisitor visit, void* context);
 int32_t SlotSkipKeys(slots::Slot slot, int32_t count, uint8_t* key);
 // Stores the handle's first length bytes in the long form.
 void SlotBigPut(slots::Slot slot, const uint8_t* key, Handle handle, int32_t length);
+// The same, with SlotBigPutRecord's answer.
+int16_t SlotBigPutChecked(slots::Slot slot, const uint8_t* key, Handle handle, int32_t length);
 
 // Copies everything below a's current key into the level below b's; true
 // when the whole level was copied.
