@@ -57,7 +57,7 @@ struct Value {
 Value ValueOf(uint32_t v) {
     static const std::array<std::pair<const char*, const char*>, 6> kWords = {{
         {"caf\x8E", "caf\xC3\xA9"},
-        {"Z\x9Arich", "Z\xC3\xBCrich"},
+        {"Z\x9Frich", "Z\xC3\xBCrich"},
         {"Smith", "Smith"},
         {"na\x95ve", "na\xC3\xAFve"},
         {"order", "order"},

@@ -8,7 +8,6 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_lifecycle.h"
-#include "app/docwindow/field_edit_state.h"
 #include "app/shell/application.h"
 #include "app/shell/document_window.h"
 #include "app/support/toolbox_context.h"
@@ -96,14 +95,14 @@ TEST_F(FieldTypingTest, KeysTypedIntoTheWindowReachTheEditorAndTabStoresThem) {
     plat::PressKey(VK_LEFT);
     plat::Type("x");
     PumpTypingMessages();
-    EXPECT_EQ(ActiveFieldText(), "Jo\x89l Smixt");
+    EXPECT_EQ(ActiveFieldText(), "Jo\x91l Smixt");
     plat::PressKey(VK_TAB);
     plat::Type("42");
     plat::PressKey(VK_TAB);
     plat::PressKey(VK_RETURN, true);  // Enter commits the record
     PumpTypingMessages();
     EXPECT_FALSE(DocumentHoldsActiveField(d_));
-    EXPECT_EQ(NameOf(1), "Jo\x89l Smixt");
+    EXPECT_EQ(NameOf(1), "Jo\x91l Smixt");
     EXPECT_EQ(Stored(d_, 1, kNumber), "42");
     EXPECT_TRUE(Reported().empty());
 }
