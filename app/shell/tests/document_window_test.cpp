@@ -16,6 +16,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_lifecycle.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editing.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
@@ -151,6 +152,7 @@ class DocumentWindowTest : public apptest::AppTest {
         a.fieldActive = 1;
         a.objectKind = kObjectText;
         a.editLock = locked ? 1 : 0;
+        EditState().displayKind = kDisplayText;
     }
     static void Keys(const std::vector<int>& held, int key, bool extended = false) {
         for (int h : held) plat::KeyDown(h);
@@ -244,7 +246,8 @@ TEST_F(DocumentWindowTest, KeysBecomeTheDocumentsCodesAndModifiers) {
          browse,
          {{"BrowseKey", 0x1B, 0, 0}}},
         {"Tab arrives as a character", {}, VK_TAB, false, false, browse, {{"BrowseKey", 9, 0, 0}}},
-        {"Ctrl+Tab", {VK_CONTROL}, VK_TAB, false, false, browse, {{"BrowseKey", 9, 0x0800, 0}}},
+        {"Ctrl+Tab in a field", {VK_CONTROL}, VK_TAB, false, true, browse,
+         {{"BrowseKey", 9, 0x0800, 0}}},
         {"F2 to the status area",
          {},
          0x71,
