@@ -309,6 +309,56 @@ TEST_F(FieldKeysTest, DeleteOnASelectedPortalRowAsksUnlessOptionIsHeld) {
     InstallButtonStepServices(saved);
 }
 
+// The routes seen by the handlers installed for the other displays.
+std::vector<FieldKeyRoute>& RoutesSeen() {
+    static std::vector<FieldKeyRoute> seen;
+    return seen;
+}
+template <FieldKeyRoute R>
+void RecordRoute(DocumentRecord*, const WindowEvent*) {
+    RoutesSeen().push_back(R);
+}
+
+TEST_F(FieldKeysTest, KeysOfOtherDisplaysGoToTheirHandlers) {
+    Form();
+    using R = FieldKeyRoute;
+    const std::pair<R, FieldKeyHandler> handlers[] = {
+        {R::kContainer, RecordRoute<R::kContainer>},
+        {R::kControls, RecordRoute<R::kControls>},
+        {R::kPopUpMenu, RecordRoute<R::kPopUpMenu>},
+        {R::kPopUpList, RecordRoute<R::kPopUpList>},
+    };
+    for (const auto& [route, handler] : handlers) InstallFieldKeyHandler(route, handler);
+    struct Case {
+        uint8_t displayKind, style;
+        uint32_t key;
+        std::vector<R> routes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {kDisplayContainer, kStyleStandard, 'a', {R::kContainer}, ""},
+        {kDisplayControls, kStyleCheckBoxes, ' ', {R::kControls}, ""},
+        {kDisplayPopUpMenu, kStylePopUpMenu, kLeft, {R::kPopUpMenu}, ""},
+        {kDisplayText, kStylePopUpList, kEscapeKey, {R::kPopUpList}, ""},
+        {kDisplayText, kStylePopUpList, 'a', {}, "a"},
+        {kDisplayText, kStyleStandard, kEscapeKey, {}, ""},
+    };
+    for (const Case& c : cases) {
+        Enter(name_);
+        EditState().displayKind = c.displayKind;
+        EditState().displayStyle = c.style;
+        RoutesSeen().clear();
+        Key(c.key);
+        EXPECT_EQ(RoutesSeen(), c.routes) << int(c.displayKind) << " " << c.key;
+        EditState().displayKind = kDisplayText;
+        EXPECT_EQ(ActiveFieldText(), c.text) << int(c.displayKind) << " " << c.key;
+        ASSERT_TRUE(ExitCurrentField(0));
+        CommitRecord(0, 0, 1, nullptr);
+    }
+    for (const auto& [route, handler] : handlers) InstallFieldKeyHandler(route, nullptr);
+    EXPECT_TRUE(Reported().empty());
+}
+
 TEST_F(FieldKeysTest, TypedValuesLeftByTabAreInTheRecord) {
     Form(2);
     Enter(name_);
