@@ -81,7 +81,8 @@ void Key(DocumentRecord* d, uint8_t c) {
 
 DocumentRecord* OpenForm() {
     DocumentRecord* d = loopbackrun::NewDocument(g_dir, "TYPING.QZ3", false);
-    for (int f = 1; f <= kFields; ++f) workload::DefineField(d->workingFile, uint8_t(f), kFieldText);
+    for (int f = 1; f <= kFields; ++f)
+        workload::DefineField(d->workingFile, uint8_t(f), kFieldText);
     std::vector<std::pair<uint8_t, Rect>> objects;
     for (int f = 0; f < kFields; ++f) {
         const auto top = int16_t(10 + f * 30);
@@ -118,14 +119,16 @@ void Typing(benchmark::State& state) {
             flush();
         },
         [&] {
-            sqlite3_stmt* insert = s.Prepare("INSERT INTO t (f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?)");
+            sqlite3_stmt* insert =
+                s.Prepare("INSERT INTO t (f1, f2, f3, f4, f5) VALUES (?, ?, ?, ?, ?)");
             for (uint32_t r = 0; r < records; ++r) {
                 s.Exec("BEGIN");
                 for (int f = 0; f < kFields; ++f) {
                     const std::string& v = values[r * kFields + uint32_t(f)].utf8;
                     sqlite3_bind_text(insert, f + 1, v.data(), int(v.size()), SQLITE_STATIC);
                 }
-                if (sqlite3_step(insert) != SQLITE_DONE) std::fprintf(stderr, "insert\n"), std::exit(1);
+                if (sqlite3_step(insert) != SQLITE_DONE)
+                    std::fprintf(stderr, "insert\n"), std::exit(1);
                 sqlite3_reset(insert);
                 s.Exec("COMMIT");
             }
@@ -135,10 +138,11 @@ void Typing(benchmark::State& state) {
     if (CountRelatedRecords(d->mainInstance) != int32_t(records) || ActiveField().fieldActive)
         std::fprintf(stderr, "records: %d of %u\n", CountRelatedRecords(d->mainInstance), records),
             std::exit(1);
-    std::printf("%u values typed into %u records: ours %.1f ms, sqlite %.1f ms, ratio %.2f"
-                " (target at most 3)\n",
-                records * kFields, records, state.counters["ours_us"] / 1e3,
-                state.counters["sqlite_us"] / 1e3, double(state.counters["ratio"]));
+    std::printf(
+        "%u values typed into %u records: ours %.1f ms, sqlite %.1f ms, ratio %.2f"
+        " (target at most 3)\n",
+        records * kFields, records, state.counters["ours_us"] / 1e3,
+        state.counters["sqlite_us"] / 1e3, double(state.counters["ratio"]));
     CloseDocWindow(d);
     CloseDocumentFile(d);
 }

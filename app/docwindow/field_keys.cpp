@@ -45,7 +45,8 @@ uint8_t KeyCodeOf(uint16_t keyWord) {
 // record through the Delete Record command; Option spares the question.
 void PortalRowKey(DocumentRecord* w, uint16_t key, uint16_t modifiers) {
     const uint8_t c = CharacterOf(key);
-    const bool deletes = c == kBackspace || c == kDelete || (c == kClear && KeyCodeOf(key) != kEscapeKeyCode);
+    const bool deletes =
+        c == kBackspace || c == kDelete || (c == kClear && KeyCodeOf(key) != kEscapeKeyCode);
     if (!deletes) return;
     const int16_t item = (modifiers & kOptionModifier) ? kDeleteRecordQuietItem : kDeleteRecordItem;
     InstalledServices<ButtonStepServices>::Get().RunMenuCommand(w, kModeMenuNumber, item);

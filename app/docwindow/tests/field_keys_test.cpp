@@ -3,13 +3,14 @@
 // of typing, type-ahead with and without spelling as the user types, the
 // frame's idle timer around a key, Clear, Delete on a selected portal row,
 // and a value typed and left by Tab reaching the record.
+#include "app/docwindow/field_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/docwindow/field_edit_state.h"
-#include "app/docwindow/field_keys.h"
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/status_controls.h"
@@ -20,9 +21,9 @@
 #include "app/support/call_log.h"
 #include "app/support/toolbox_context.h"
 #include "plat/ui_input.h"
-#include "window_support.h"
 #include "win/messages.h"
 #include "win/windows.h"
+#include "window_support.h"
 
 namespace {
 
@@ -143,8 +144,7 @@ TEST_F(FieldKeysTest, KeysInATextFieldTypeDeleteOrAreIgnored) {
         {"Backspace", Typed("abc") + std::vector<Stroke>{{kBackspace}}, "ab", 4},
         {"Delete forward", Typed("abc") + std::vector<Stroke>{{kLeft}, {kLeft}, {kDelete}}, "ac",
          4},
-        {"the Clear key empties the field", Typed("abc") + std::vector<Stroke>{{kClearKey}}, "",
-         8},
+        {"the Clear key empties the field", Typed("abc") + std::vector<Stroke>{{kClearKey}}, "", 8},
         {"the Escape key does nothing", Typed("ab") + std::vector<Stroke>{{kEscapeKey}}, "ab", 1},
     };
     for (const Case& c : cases) {
@@ -207,8 +207,7 @@ TEST_F(FieldKeysTest, TypingRunsAreBrokenByAClickAndByClearButNotByBackspace) {
         {"word, click, word: two runs", Typed("one") + kClick + Typed(" two"), "one"},
         {"word, Backspace, word: one run",
          Typed("one") + std::vector<Stroke>{{kBackspace}} + Typed("two"), ""},
-        {"Clear after typing begins a run", Typed("one") + std::vector<Stroke>{{kClearKey}},
-         "one"},
+        {"Clear after typing begins a run", Typed("one") + std::vector<Stroke>{{kClearKey}}, "one"},
         {"typing after Clear continues its run",
          Typed("one") + std::vector<Stroke>{{kClearKey}} + Typed("x"), "one"},
     };
@@ -240,9 +239,9 @@ TEST_F(FieldKeysTest, QueuedCharactersJoinTheKeyUnlessSpelledAsTyped) {
         ClearCallLog();
         Key('a');
         EXPECT_EQ(ActiveFieldText(), c.text) << c.spelling;
-        const std::vector<std::string> spelled =
-            c.spelling == kSpellAsYouTypeOff ? std::vector<std::string>{}
-                                             : std::vector<std::string>{"SpellTypedKey 97"};
+        const std::vector<std::string> spelled = c.spelling == kSpellAsYouTypeOff
+                                                     ? std::vector<std::string>{}
+                                                     : std::vector<std::string>{"SpellTypedKey 97"};
         EXPECT_EQ(CallLog(), spelled) << c.spelling;
         SetCallLogRecording(false);
         MSG m{};
@@ -256,8 +255,8 @@ TEST_F(FieldKeysTest, QueuedCharactersJoinTheKeyUnlessSpelledAsTyped) {
 
 TEST_F(FieldKeysTest, AKeySetsTheFramesIdleTimerAgain) {
     Form();
-    HWND frame = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND frame =
+        CreateWindowExA(0, "STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(frame, nullptr);
     FrameWindow = frame;
     Enter(name_);
@@ -288,12 +287,9 @@ TEST_F(FieldKeysTest, DeleteOnASelectedPortalRowAsksUnlessOptionIsHeld) {
         std::vector<std::pair<int16_t, int16_t>> run;
     };
     const Case cases[] = {
-        {kDelete, 0, {{4, 8}}},
-        {kDelete, kOptionModifier, {{4, 16}}},
-        {kBackspace, 0, {{4, 8}}},
-        {kClearKey, 0, {{4, 8}}},
-        {kEscapeKey, 0, {}},
-        {'x', 0, {}},
+        {kDelete, 0, {{4, 8}}},    {kDelete, kOptionModifier, {{4, 16}}},
+        {kBackspace, 0, {{4, 8}}}, {kClearKey, 0, {{4, 8}}},
+        {kEscapeKey, 0, {}},       {'x', 0, {}},
     };
     for (const Case& c : cases) {
         int16_t extra = 0;
