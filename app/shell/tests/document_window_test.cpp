@@ -31,6 +31,7 @@
 #include "app/support/window_calls.h"
 #include "app/support/window_events.h"
 #include "app_fixture.h"
+#include "mdi_frame.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "toolbox/datetime.h"
@@ -70,47 +71,14 @@ std::vector<Seen> Events() {
 }
 
 void Pump() {
-    MSG m{};
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-LRESULT CALLBACK TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefFrameProcA(w, MdiClientWindow, m, wp, lp);
+    apptest::PumpMessages();
 }
 
 class DocumentWindowTest : public apptest::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        const uint8_t name[] = "\x09QXPRO3DOC";
-        InitWindows(name);
-        WNDCLASSA frame{};
-        frame.lpfnWndProc = TestFrameProc;
-        frame.lpszClassName = "QxtDocumentFrame";
-        RegisterClassA(&frame);
-        const std::pair<WNDPROC, const char*> classes[] = {
-            {DocumentWindowProc, kDocumentClassName},
-            {PaletteWindowProc, kPaletteClassName},
-            {PopupListWindowProc, kPopupListClassName}};
-        for (auto [proc, cls] : classes) {
-            WNDCLASSA c{};
-            c.style = CS_DBLCLKS;
-            c.lpfnWndProc = proc;
-            c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-            c.lpszClassName = cls;
-            RegisterClassA(&c);
-        }
-        FrameWindow =
-            CreateWindowExA(0, "QxtDocumentFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            900, 700, nullptr, CreateMenu(), nullptr, nullptr);
-        CLIENTCREATESTRUCT client{nullptr, 0x805};
-        MdiClientWindow =
-            CreateWindowExA(0, "MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 880,
-                            640, FrameWindow, nullptr, nullptr, &client);
-        ASSERT_NE(MdiClientWindow, nullptr);
+        ASSERT_TRUE(apptest::OpenTestMdiFrame());
         a_ = Open(1, "A.QZ3");
         b_ = Open(2, "B.QZ3");
         Activate(a_);
@@ -119,11 +87,7 @@ class DocumentWindowTest : public apptest::AppTest {
     void TearDown() override {
         for (DocumentRecord* d : {a_, b_})
             if (d) DestroyDocumentWindow(d);
-        DestroyWindow(FrameWindow);
-        FrameWindow = MdiClientWindow = nullptr;
-        for (const char* c :
-             {"QxtDocumentFrame", kDocumentClassName, kPaletteClassName, kPopupListClassName})
-            UnregisterClassA(c, nullptr);
+        apptest::CloseTestMdiFrame();
         ResetShellStateForTest();
         AppTest::TearDown();
     }
@@ -246,7 +210,12 @@ TEST_F(DocumentWindowTest, KeysBecomeTheDocumentsCodesAndModifiers) {
          browse,
          {{"BrowseKey", 0x1B, 0, 0}}},
         {"Tab arrives as a character", {}, VK_TAB, false, false, browse, {{"BrowseKey", 9, 0, 0}}},
-        {"Ctrl+Tab in a field", {VK_CONTROL}, VK_TAB, false, true, browse,
+        {"Ctrl+Tab in a field",
+         {VK_CONTROL},
+         VK_TAB,
+         false,
+         true,
+         browse,
          {{"BrowseKey", 9, 0x0800, 0}}},
         {"F2 to the status area",
          {},

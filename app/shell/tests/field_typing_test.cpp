@@ -8,63 +8,24 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_lifecycle.h"
-#include "app/shell/application.h"
-#include "app/shell/document_window.h"
-#include "app/support/toolbox_context.h"
-#include "app/support/window_calls.h"
+#include "mdi_frame.h"
 #include "plat/ui_input.h"
-#include "win/mdi.h"
-#include "win/windows.h"
 #include "window_support.h"
 
 namespace {
 
 using namespace windowtest;
 
-void PumpTypingMessages() {
-    MSG m{};
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-LRESULT CALLBACK TypingFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefFrameProcA(w, MdiClientWindow, m, wp, lp);
-}
-
 class FieldTypingTest : public WindowTest {
   protected:
     void SetUp() override {
         WindowTest::SetUp();
-        const uint8_t name[] = "\x09QXPRO3DOC";
-        InitWindows(name);
-        WNDCLASSA frame{};
-        frame.lpfnWndProc = TypingFrameProc;
-        frame.lpszClassName = "QxtTypingFrame";
-        RegisterClassA(&frame);
-        WNDCLASSA doc{};
-        doc.style = CS_DBLCLKS;
-        doc.lpfnWndProc = DocumentWindowProc;
-        doc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        doc.lpszClassName = kDocumentClassName;
-        RegisterClassA(&doc);
-        FrameWindow =
-            CreateWindowExA(0, "QxtTypingFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            900, 700, nullptr, CreateMenu(), nullptr, nullptr);
-        CLIENTCREATESTRUCT client{nullptr, 0x805};
-        MdiClientWindow =
-            CreateWindowExA(0, "MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 880,
-                            640, FrameWindow, nullptr, nullptr, &client);
-        ASSERT_NE(MdiClientWindow, nullptr);
+        ASSERT_TRUE(apptest::OpenTestMdiFrame());
     }
     void TearDown() override {
         ResetActiveFieldForTest();
         if (d_ && d_->window) DestroyDocumentWindow(d_);
-        DestroyWindow(FrameWindow);
-        FrameWindow = MdiClientWindow = nullptr;
-        UnregisterClassA("QxtTypingFrame", nullptr);
-        UnregisterClassA(kDocumentClassName, nullptr);
+        apptest::CloseTestMdiFrame();
         ResetShellStateForTest();
         WindowTest::TearDown();
     }
@@ -77,7 +38,7 @@ class FieldTypingTest : public WindowTest {
         GetWindowPtr(d_->window)->visible = 1;
         SendMessageA(MdiClientWindow, WM_MDIACTIVATE, WPARAM(d_->window), 0);
         SetFocus(d_->window);
-        PumpTypingMessages();
+        apptest::PumpMessages();
         OpenWindow();
     }
 };
@@ -88,19 +49,19 @@ TEST_F(FieldTypingTest, KeysTypedIntoTheWindowReachTheEditorAndTabStoresThem) {
     TabOrderOf({{name, 1}, {number, 1}});
     ShowWindowOfFile();
     plat::PressKey(VK_TAB);
-    PumpTypingMessages();
+    apptest::PumpMessages();
     ASSERT_TRUE(DocumentHoldsActiveField(d_));
     plat::Type("Jo\xEBl Smith");  // cp1252 e with diaeresis
     plat::PressKey(VK_BACK);
     plat::PressKey(VK_LEFT);
     plat::Type("x");
-    PumpTypingMessages();
+    apptest::PumpMessages();
     EXPECT_EQ(ActiveFieldText(), "Jo\x91l Smixt");
     plat::PressKey(VK_TAB);
     plat::Type("42");
     plat::PressKey(VK_TAB);
     plat::PressKey(VK_RETURN, true);  // Enter commits the record
-    PumpTypingMessages();
+    apptest::PumpMessages();
     EXPECT_FALSE(DocumentHoldsActiveField(d_));
     EXPECT_EQ(NameOf(1), "Jo\x91l Smixt");
     EXPECT_EQ(Stored(d_, 1, kNumber), "42");
