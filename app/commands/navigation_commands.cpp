@@ -86,6 +86,7 @@ void NavigationCommand(DocumentRecord* w, int16_t item) {
     } else if (item == kNavigateNextFieldItem || item == kNavigatePreviousFieldItem) {
         TabOrderStep(w, item == kNavigateNextFieldItem);
     } else if (item == kNavigateEscapeItem) {
+        TraceCall("FieldEditorKey", {kEscapeCharacter});
         FieldEditorKey(kEscapeCharacter, 0);
     } else if (item >= kNavigateFirstSizeItem && item <= kNavigateLastSizeItem) {
         TraceCall("StepTextSize", {item});

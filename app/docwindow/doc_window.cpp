@@ -209,6 +209,7 @@ int16_t SelectInActiveField(DocumentRecord* d, const std::string& text, int16_t 
 void SetUndoAction(DocumentRecord* d, int16_t kind) {
     g_active.undoDocument = d;
     g_active.undoKind = kind;
+    if (d) d->undoKind = uint8_t(kind);
 }
 
 bool IsRecordRowValid(DocumentRecord* d, const LayoutObjectEntry&) {

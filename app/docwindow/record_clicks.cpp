@@ -3,9 +3,9 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_activation.h"
+#include "app/docwindow/field_keys.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
-#include "app/docwindow/status_area_commands.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/tab_stops.h"
 #include "app/layout/layout_lists.h"
@@ -136,5 +136,5 @@ void RecordAreaKeyDown(DocumentRecord* d, const WindowEvent* event) {
         }
         return;
     }
-    if (DocumentHoldsActiveField(d)) FieldEditorKey(uint8_t(key), int16_t(modifiers));
+    FieldKeyDispatch(uint16_t(event->message), event);
 }

@@ -10,7 +10,3 @@ void FlashStatusButton(DocumentRecord*, StatusButton button) {
     static constexpr const char* kNames[] = {"Find", "Continue", "Cancel"};
     LogCall(std::string("FlashStatusButton ") + kNames[int(button)]);
 }
-
-void FieldEditorKey(uint8_t character, int16_t) {
-    LogCall("FieldEditorKey " + std::to_string(int(character)));
-}

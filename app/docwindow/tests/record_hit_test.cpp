@@ -10,12 +10,12 @@
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_book.h"
+#include "app/docwindow/status_controls.h"
 #include "app/layout/layout_object_kinds.h"
 #include "app/layout/layout_parts.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/scripts/button_steps.h"
-#include "app/support/call_log.h"
 #include "window_support.h"
 
 namespace {
@@ -287,17 +287,18 @@ TEST_F(RecordHitTest, TabEnterAndReturn) {
     Form();
     const int16_t name = Field(Rect{10, 10, 100, 30});
     TabOrderOf({{name, 1}});
+    // Option-Tab is a key for the field, and no field is active.
+    responder.ExpectAlert(kNoRecordsAlert, 1);
     Key(9, kOptionModifier);
     EXPECT_FALSE(DocumentHoldsActiveField(d_)) << "Option-Tab is not Tab";
+    EXPECT_EQ(Reported(), std::vector<int16_t>{kNoFieldBeingEntered});
+    Reported().clear();
     Key(9, 0);
     ASSERT_TRUE(DocumentHoldsActiveField(d_));
-    // Return in Browse goes to the field's control.
-    SetCallLogRecording(true);
-    ClearCallLog();
+    // Return in Browse goes to the field's editor: a text field takes it.
     Key(13, 0);
     EXPECT_TRUE(DocumentHoldsActiveField(d_));
-    EXPECT_EQ(CallLog(), std::vector<std::string>{"FieldEditorKey 13"});
-    SetCallLogRecording(false);
+    EXPECT_EQ(ActiveFieldText(), "a\r");
     // Enter leaves the field and commits.
     Key(3, 0);
     EXPECT_FALSE(DocumentHoldsActiveField(d_));

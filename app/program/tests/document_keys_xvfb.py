@@ -6,8 +6,11 @@ being edited: the events the program logs as handed to the document code
 the key table here (F2, which opens the layouts pop-up, is pressed once
 near the end). A key that the compiled Browse accelerator table
 routes is the table's (a command, no event). The wheel's notches step
-records in form view. Tab comes last (an empty file may answer it with an
-alert).
+records in form view. A key the record area hands on while no field is
+being edited is answered by the alert "Before typing, press Tab, click in
+a field, or choose the New Record menu command.", which Return closes
+(X input is taken in order: the alert's loop takes it). Tab comes last (an
+empty file may answer it with an alert).
 
 usage: document_keys_xvfb.py BIN_DIR MAKE_DATABASES
 
@@ -100,6 +103,15 @@ def expected(name, in_field=False, number_box=False):
     return events
 
 
+def answered_by_alert(want):
+    """Whether a key's events leave the alert of no field being edited:
+    the record area keeps Tab (without Option) and Enter, and hands every
+    other key to the field, of which there is none."""
+    return any(handler == "BrowseKey" and message != 3 and not (message == 9 and not
+                                                                 modifiers & 0x0800)
+               for handler, message, modifiers, _ in want)
+
+
 def events(log):
     try:
         with open(log, encoding="utf-8", errors="replace") as f:
@@ -170,6 +182,8 @@ def main():
                 continue
             got = events(log)[before:]
             check(got == want, f"{name}: {got} (the table: {want})")
+            if answered_by_alert(want):
+                x("xdotool", "key", "--window", window, "Return")
         # The wheel over the document window: a notch away steps back, one
         # towards the user forward (form view).
         geometry = x("xdotool", "getwindowgeometry", "--shell", window).decode()

@@ -12,7 +12,8 @@ Layout table then routes Ctrl+D to Edit > Duplicate (0x0309, or nothing
 while no object is selected) and Ctrl+B back to Browse (0x1701), whose menus come back (the same titles and band as
 before) and whose table the remaining keys meet again. Ctrl+W comes next to last
 (File > Close, routed as SC_CLOSE) and Ctrl+Q last (File > Exit ends the
-program with 0). Ctrl+Tab routes nothing. A key whose command names an
+program with 0). Ctrl+Tab routes nothing (it is a key for the field, and
+with none being edited its alert is answered by Return). A key whose command names an
 item its menu does not have (Alt+B: item 17 of the Navigation menu's 16)
 routes nothing, as a disabled item routes nothing: File > Open and the
 mode switches must route; every other key routes its own command or, where
@@ -213,6 +214,7 @@ def main():
         program = start_with_file(bin_dir, make_databases, work, log, ["--capture", capture])
         window = focused_window()
         x("xdotool", "key", "ctrl+Tab")
+        x("xdotool", "key", "--window", window, "Return")
         library = os.path.join(bin_dir, "QXRSRC.DLL")
         disabled = layout_disabled = sentinels = 0
         for flags, key, command in keys:

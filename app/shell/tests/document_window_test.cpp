@@ -16,6 +16,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_lifecycle.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editing.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
@@ -30,6 +31,7 @@
 #include "app/support/window_calls.h"
 #include "app/support/window_events.h"
 #include "app_fixture.h"
+#include "mdi_frame.h"
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "toolbox/datetime.h"
@@ -69,47 +71,14 @@ std::vector<Seen> Events() {
 }
 
 void Pump() {
-    MSG m{};
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-    }
-}
-
-LRESULT CALLBACK TestFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    return DefFrameProcA(w, MdiClientWindow, m, wp, lp);
+    apptest::PumpMessages();
 }
 
 class DocumentWindowTest : public apptest::AppTest {
   protected:
     void SetUp() override {
         AppTest::SetUp();
-        const uint8_t name[] = "\x09QXPRO3DOC";
-        InitWindows(name);
-        WNDCLASSA frame{};
-        frame.lpfnWndProc = TestFrameProc;
-        frame.lpszClassName = "QxtDocumentFrame";
-        RegisterClassA(&frame);
-        const std::pair<WNDPROC, const char*> classes[] = {
-            {DocumentWindowProc, kDocumentClassName},
-            {PaletteWindowProc, kPaletteClassName},
-            {PopupListWindowProc, kPopupListClassName}};
-        for (auto [proc, cls] : classes) {
-            WNDCLASSA c{};
-            c.style = CS_DBLCLKS;
-            c.lpfnWndProc = proc;
-            c.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-            c.lpszClassName = cls;
-            RegisterClassA(&c);
-        }
-        FrameWindow =
-            CreateWindowExA(0, "QxtDocumentFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            900, 700, nullptr, CreateMenu(), nullptr, nullptr);
-        CLIENTCREATESTRUCT client{nullptr, 0x805};
-        MdiClientWindow =
-            CreateWindowExA(0, "MDICLIENT", "", WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 880,
-                            640, FrameWindow, nullptr, nullptr, &client);
-        ASSERT_NE(MdiClientWindow, nullptr);
+        ASSERT_TRUE(apptest::OpenTestMdiFrame());
         a_ = Open(1, "A.QZ3");
         b_ = Open(2, "B.QZ3");
         Activate(a_);
@@ -118,11 +87,7 @@ class DocumentWindowTest : public apptest::AppTest {
     void TearDown() override {
         for (DocumentRecord* d : {a_, b_})
             if (d) DestroyDocumentWindow(d);
-        DestroyWindow(FrameWindow);
-        FrameWindow = MdiClientWindow = nullptr;
-        for (const char* c :
-             {"QxtDocumentFrame", kDocumentClassName, kPaletteClassName, kPopupListClassName})
-            UnregisterClassA(c, nullptr);
+        apptest::CloseTestMdiFrame();
         ResetShellStateForTest();
         AppTest::TearDown();
     }
@@ -151,6 +116,7 @@ class DocumentWindowTest : public apptest::AppTest {
         a.fieldActive = 1;
         a.objectKind = kObjectText;
         a.editLock = locked ? 1 : 0;
+        EditState().displayKind = kDisplayText;
     }
     static void Keys(const std::vector<int>& held, int key, bool extended = false) {
         for (int h : held) plat::KeyDown(h);
@@ -244,7 +210,13 @@ TEST_F(DocumentWindowTest, KeysBecomeTheDocumentsCodesAndModifiers) {
          browse,
          {{"BrowseKey", 0x1B, 0, 0}}},
         {"Tab arrives as a character", {}, VK_TAB, false, false, browse, {{"BrowseKey", 9, 0, 0}}},
-        {"Ctrl+Tab", {VK_CONTROL}, VK_TAB, false, false, browse, {{"BrowseKey", 9, 0x0800, 0}}},
+        {"Ctrl+Tab in a field",
+         {VK_CONTROL},
+         VK_TAB,
+         false,
+         true,
+         browse,
+         {{"BrowseKey", 9, 0x0800, 0}}},
         {"F2 to the status area",
          {},
          0x71,

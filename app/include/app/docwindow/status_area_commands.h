@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "app/docwindow/field_keys.h"
+
 struct DocumentRecord;
 
 // toggle: the area is toggled; otherwise it is shown (show) or hidden.
@@ -16,6 +18,5 @@ void ToggleStatusArea(DocumentRecord* window, bool toggle, bool show);
 // The status area's buttons that a command flashes as if clicked.
 enum class StatusButton : uint8_t { kFind, kContinue, kCancel };
 void FlashStatusButton(DocumentRecord* window, StatusButton button);
-// A character (27: Escape) to the field being edited.
+// A character (27: Escape) to the field being edited (FieldEditorKey).
 constexpr uint8_t kEscapeCharacter = 27;
-void FieldEditorKey(uint8_t character, int16_t modifiers);

@@ -420,6 +420,9 @@ struct DocumentRecord {
     const IntlFormatRec* formatsInUse = nullptr;
     // The window's OLE document (none until an object is embedded).
     void* oleDocument = nullptr;
+    // Spelling as the user types: 8 off, 6 beep on a questionable word, 7
+    // flash the menu bar.
+    int16_t spellAsYouType = 8;
 };
 
 // Bits of DocumentRecord::statusFlags: a host asked the file to close; the

@@ -1,0 +1,18 @@
+// Spelling as the user types, least form: which windows' field editors
+// take it, and the hook each typed key passes. The hook names each key in
+// the call log until the speller's word checks are reached from here.
+//
+// Thread: the program's main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct DocumentRecord;
+
+// The window's mode that turns spelling as the user types off.
+constexpr int16_t kSpellAsYouTypeOff = 8;
+
+// Whether a window is given and its field entry is spelled as typed.
+bool IsSpellableEditor(const DocumentRecord* window);
+// One key typed into the active editor (its character in the low byte).
+void SpellTypedKey(uint16_t key);
