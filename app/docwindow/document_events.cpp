@@ -7,6 +7,7 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/field_clicks.h"
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
 #include "app/files/close_files.h"
@@ -48,7 +49,13 @@ void DocumentClick(WindowPtr window, const WindowEvent* event) {
     }
     if (d->windowMode == kModeLayout) {
         LayoutContextMenu(d, event->where);
-    } else if (d->windowMode == kModeBrowse || d->windowMode == kModeFind) {
+        return;
+    }
+    // In the active field the field decides (its menu, unless the window
+    // opens none there).
+    WindowEvent field = *event;
+    if (FieldClick(d, &field)) return;
+    if (d->windowMode == kModeBrowse || d->windowMode == kModeFind) {
         POINT p{PointH(event->where), PointV(event->where)};
         ClientToScreen(d->window, &p);
         BrowseContextMenu(MakePoint(int16_t(p.x), int16_t(p.y)));
@@ -110,10 +117,6 @@ void ActivateDocumentWindow(WindowPtr window, bool activate) {
 
 void SetCursorForWindow() {
     RecordHandledEvent("SetCursorForWindow", nullptr, 0, 0);
-}
-
-void ScrollSelectionIntoView(uint8_t selection, uint8_t extra) {
-    RecordHandledEvent("ScrollSelectionIntoView", nullptr, selection, 0, extra);
 }
 
 uint8_t FieldEntryKind() {

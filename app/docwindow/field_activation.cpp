@@ -62,6 +62,15 @@ TextAttributes AttributesOf(const LayoutObjectRecord& o) {
     return a;
 }
 
+// The editor draws its text a pixel inside its destination, the record
+// drawing two inside the field's text rectangle: the editor's rectangles
+// start a pixel further in, so entering a field does not move its text.
+Rect EditorTextRect(const Rect& text) {
+    Rect r = text;
+    if (r.right > r.left) r.left = int16_t(r.left + 1);
+    return r;
+}
+
 int32_t ZoomOf(const DocumentRecord* d) {
     return d && d->drawing.zoom > 0 ? d->drawing.zoom : 100;
 }
@@ -368,8 +377,8 @@ void LoadActiveFieldValue() {
         s.displayKind == kDisplayText && !(s.flags & kEditOwnScrollBar) ? kGrowDownMode : 0;
     s.editorError = 0;
     s.holdErrorReports = true;
-    LoadFieldIntoEditor(e, d, &value, zoomed, s.object.index >= 0 ? &s.object : nullptr, s.textRect,
-                        mode);
+    LoadFieldIntoEditor(e, d, &value, zoomed, s.object.index >= 0 ? &s.object : nullptr,
+                        EditorTextRect(s.textRect), mode);
     s.holdErrorReports = false;
     const bool failed =
         error != 0 || tooLong || s.editorError == kQTENoMemory || s.editorError == kQTETooLong;
@@ -401,9 +410,11 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
     Rect whole{};
     s.frontWindow = GetFieldRects(d, ref, record, true, &s.textRect, &s.frame, &whole);
     if (s.rotation % kFullTurn != 0 && s.displayKind != kDisplayPortalRow) UnrotateField(d, event);
-    s.margins = Rect{int16_t(s.textRect.left - s.frame.left), int16_t(s.textRect.top - s.frame.top),
-                     int16_t(s.frame.right - s.textRect.right),
-                     int16_t(s.frame.bottom - s.textRect.bottom)};
+    // The editor's view starts where its text does (EditorTextRect); the
+    // margins keep its bounds on the frame.
+    const Rect view = EditorTextRect(s.textRect);
+    s.margins = Rect{int16_t(view.left - s.frame.left), int16_t(view.top - s.frame.top),
+                     int16_t(s.frame.right - view.right), int16_t(s.frame.bottom - view.bottom)};
     const bool draw = Drawable(d);
     LoadActiveFieldValue();
     const bool clicked = event->what == kEntryMouseDown;
