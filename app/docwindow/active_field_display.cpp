@@ -145,15 +145,10 @@ void InvalidateActiveField(bool erase) {
     if (erase && FieldWindowDrawable(d)) {
         PushPort();
         SetFieldPort();
-        if (s.fillKind > 1) {
-            RGBColor fill{};
-            RGBFromColorRef(s.fillColour & 0xFFFFFF, &fill);
-            RGBForeColor(&fill);
-            PaintRect(&bounds);
-            ForeColor(kClassicBlack);
-        } else {
-            EraseRect(&bounds);
-        }
+        // On the record area's white: the update paints a part's own fill
+        // again under the value.
+        BackColor(kClassicWhite);
+        EraseRect(&bounds);
         PopPort();
     }
     if (d->window) {

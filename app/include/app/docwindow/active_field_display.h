@@ -34,8 +34,8 @@ HRGN ActiveSelectionRegion(bool selectionOnly);
 // portal's rows too). Nothing for another window's field.
 void OffsetActiveField(DocumentRecord* window, int32_t distance, bool withPortal);
 // Invalidates the active field's bounds so the next update draws them;
-// with erase (and a drawable window) they are erased with the field's
-// fill first, so nothing of the editor's picture stays.
+// with erase (and a drawable window) they are erased first, so nothing of
+// the editor's picture stays.
 void InvalidateActiveField(bool erase);
 // The window was activated or deactivated: the shared editor of a text
 // display in a drawable window follows (deactivated, it keeps its
