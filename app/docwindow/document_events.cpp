@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/field_clicks.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
 #include "app/files/close_files.h"
@@ -109,8 +111,9 @@ void ActivateDocumentWindow(WindowPtr window, bool activate) {
         InstallDocumentModeMenu(d);
         MenuState().AdjustMenus(d, 0);
     }
-    // The scroll bars and the field editor have no active look of their
-    // own yet; the text ruler takes the window's state again.
+    // The field being edited shows its caret or selection only in the
+    // active window; the text ruler takes the window's state again.
+    if (EditState().editWindow == d) ActivateFieldEditor(activate);
     if (DocumentTable().drawingDeferralCount <= 0) d->pendingFlags2 |= kPending2TextRuler;
     EnableWindowControls(d, activate);
 }
