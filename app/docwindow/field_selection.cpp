@@ -146,9 +146,9 @@ void InsertAccessorText(FieldValueAccessor* a, bool replaceAll) {
     if (locked) HLock(a->value);
     const void* text = a->text ? static_cast<const void*>(a->text + 1)
                                : (a->value ? static_cast<const void*>(*a->value) : nullptr);
-    const int32_t length = a->text ? std::min<int32_t>(a->length, a->text[0])
-                                   : (a->value ? std::min<int32_t>(a->length, GetHandleSize(a->value))
-                                               : 0);
+    const int32_t length =
+        a->text ? std::min<int32_t>(a->length, a->text[0])
+                : (a->value ? std::min<int32_t>(a->length, GetHandleSize(a->value)) : 0);
     if (text && length > 0)
         QTEInsert(text, length, a->styleRuns, replaceAll ? 1 : 0, e);
     else
