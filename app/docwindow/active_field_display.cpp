@@ -59,6 +59,17 @@ Rect InCurrentPart(DocumentRecord* d, const Rect& r) {
     return local;
 }
 
+// The active field's rectangles and the editor moved on the screen.
+void MoveActiveField(DocumentRecord* d, int32_t dh, int32_t dv) {
+    FieldEditState& s = EditState();
+    if ((dh == 0 && dv == 0) || s.editWindow != d || s.editKind != kEditField) return;
+    Offset(&s.frame, dh, dv);
+    Offset(&s.textRect, dh, dv);
+    Offset(&s.rotatedFrame, dh, dv);
+    Offset(&s.rotatedText, dh, dv);
+    if (s.editor) QTEOffsetView(dh, dv, s.editor);
+}
+
 }  // namespace
 
 bool FieldWindowDrawable(const DocumentRecord* d) {
@@ -122,16 +133,14 @@ HRGN ActiveSelectionRegion(bool selectionOnly) {
 void OffsetActiveField(DocumentRecord* d, int32_t distance, bool withPortal) {
     if (distance == 0 || !DocumentHoldsActiveField(d)) return;
     ActiveField().rowShift += distance;
-    FieldEditState& s = EditState();
-    if (s.editWindow != d || s.editKind != kEditField) return;
-    Offset(&s.frame, 0, distance);
-    Offset(&s.textRect, 0, distance);
-    Offset(&s.rotatedFrame, 0, distance);
-    Offset(&s.rotatedText, 0, distance);
-    if (s.editor) QTEOffsetView(0, distance, s.editor);
     // The portal's rows move with the window: only their first shown
     // record and remainder place them, and those stay.
     (void)withPortal;
+    MoveActiveField(d, 0, distance);
+}
+
+void ScrollActiveField(DocumentRecord* d, int32_t dh, int32_t dv) {
+    MoveActiveField(d, -dh, -dv);
 }
 
 void InvalidateActiveField(bool erase) {

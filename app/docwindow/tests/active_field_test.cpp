@@ -12,6 +12,7 @@
 #include "app/docwindow/active_field_display.h"
 #include "app/docwindow/browse_areas.h"
 #include "app/docwindow/content_painting.h"
+#include "app/docwindow/document_events.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_edit_state.h"
@@ -22,9 +23,10 @@
 #include "app/layout/layout_parts.h"
 #include "app/records/record_edits.h"
 #include "app/records/set_walks.h"
+#include "app/scripts/script_state.h"
 #include "app/support/port_stack.h"
-#include "app/support/window_events.h"
 #include "app/support/resource_access.h"
+#include "app/support/window_events.h"
 #include "plat/control.h"
 #include "test_port.h"
 #include "window_support.h"
@@ -321,6 +323,99 @@ TEST_F(ActiveFieldTest, SelectInActiveFieldReplacesTheSelectionOrRefuses) {
             << int(c.access) << c.allowReadOnly;
         EXPECT_EQ(ActiveFieldText(), c.result == 0 ? "Z" : "Oslo fjord");
     }
+}
+
+// The window scrolled: the field and its editor move with the picture.
+TEST_F(ActiveFieldTest, TheActiveFieldMovesWithTheScrolledPicture) {
+    AddNamed({"Bergen"});
+    const int16_t name = NameFieldAt(Rect{10, 150, 200, 170});
+    OpenWindow();
+    BitmapTestPort port(240, 100);
+    Show(port, Rect{0, 0, 240, 100});
+    ASSERT_GT(d_->scrollMaximumV, 20);
+    ASSERT_EQ(Enter(name), 0);
+    const Rect frame = EditState().frame;
+    Rect view{}, bounds{};
+    QTEGetViewRect(&view, Editor());
+    ScrollDocumentBy(d_, 0, 20);
+    EXPECT_EQ(EditState().frame.top, frame.top - 20);
+    Rect moved{};
+    QTEGetViewRect(&moved, Editor());
+    EXPECT_EQ(moved.top, view.top - 20);
+    ASSERT_TRUE(GetActiveFieldRects(&view, &bounds));
+    EXPECT_EQ(bounds.top, frame.top - 20);
+    // Another record's field is placed by the layout; the active one is
+    // answered from the edit.
+    FieldRefRecord ref = Ref(d_, kName, 0);
+    LayoutObjectRecord object{};
+    object.index = name;
+    ref.layoutObject = &object;
+    Rect text{}, box{};
+    ASSERT_TRUE(GetFieldRectsForRecord(d_, EditState().relation, 1, &ref, &text, &box));
+    EXPECT_EQ(box.top, frame.top - 20);
+}
+
+// A field no wider than the content less 20 units comes into view across
+// its full width; a wider one only around the caret.
+TEST_F(ActiveFieldTest, OnlyTheCaretsSurroundingsOfAWideFieldComeIntoView) {
+    AddNamed({""});
+    struct Case {
+        const char* what;
+        Rect bounds;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"narrow: its right edge comes into view", Rect{150, 10, 320, 30}, true},
+        {"wide: the caret at its start is in view", Rect{10, 10, 600, 30}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetActiveFieldForTest();
+        const int16_t name = NameFieldAt(c.bounds);
+        OpenWindow();
+        BitmapTestPort port(200, 100);
+        Show(port, Rect{0, 0, 200, 100});
+        ASSERT_GT(d_->scrollMaximumH, 0);
+        ASSERT_EQ(Enter(name), 0);
+        ScrollDocumentBy(d_, -d_->drawing.scrollH, 0);
+        QTESetSelect(0, 0, Editor());
+        ScrollSelectionIntoView(1, 0);
+        EXPECT_EQ(d_->drawing.scrollH > 0, c.scrolls) << d_->drawing.scrollH;
+    }
+}
+
+TEST_F(ActiveFieldTest, AnUpdateTakesTheWholeTextWhenTheEditorCannotShowIt) {
+    AddNamed({"Turku"});
+    const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
+    OpenWindow();
+    BitmapTestPort port(240, 80);
+    Show(port, Rect{0, 0, 240, 80});
+    ASSERT_EQ(Enter(name), 0);
+    struct Case {
+        bool whole, drawable, script;
+        uint32_t stepOptions;
+        bool all;
+    };
+    const Case cases[] = {
+        {false, true, false, 0, false},
+        {true, true, false, 0, true},
+        {false, true, true, kStepSelectsEntireContents, true},
+        {false, false, false, 0, true},
+        {false, false, true, 0, false},  // a script keeps its own selection
+        {true, false, true, 0, true},
+    };
+    for (const Case& c : cases) {
+        d_->drawing.port = c.drawable ? port.port() : nullptr;
+        CurrentScript().running = c.script;
+        CurrentScript().stepOptions = c.stepOptions;
+        PushPort();
+        EXPECT_EQ(BeginFieldUpdate(c.whole), c.all)
+            << c.whole << c.drawable << c.script << c.stepOptions;
+        EXPECT_EQ(EditState().updateNesting, 1);
+        UpdateActiveFieldDisplay();
+        EXPECT_EQ(EditState().updateNesting, 0);
+    }
+    CurrentScript() = ScriptState{};
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ HRGN ActiveSelectionRegion(bool selectionOnly);
 // field's rectangles and the editor move with it (withPortal: the active
 // portal's rows too). Nothing for another window's field.
 void OffsetActiveField(DocumentRecord* window, int32_t distance, bool withPortal);
+// The window's scrolled picture moved by (dh, dv) pixels (right and down
+// positive): the active field moves the other way with its pixels.
+void ScrollActiveField(DocumentRecord* window, int32_t dh, int32_t dv);
 // Invalidates the active field's bounds so the next update draws them;
 // with erase (and a drawable window) they are erased first, so nothing of
 // the editor's picture stays.
