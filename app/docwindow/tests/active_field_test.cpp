@@ -6,6 +6,7 @@
 // undrawable window; replacing the selection and its refusals.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,15 +68,9 @@ class ActiveFieldTest : public WindowTest {
         ResetActiveFieldForTest();
         ClearHandledEvents();
         SetSelectionDragStarter(nullptr);
-        EndLayoutPass();
-        ResetPortsForTest();
-        if (d_) {
-            DisposeDrawnRows(d_);
-            DisposePartList(d_);
-            d_->drawing.port = nullptr;
-        }
+        port_.reset();
+        EndRecordDrawingForTest(d_);
         InstallWindowAreaServices(saved_);
-        QDrawCacheClose();
         WindowTest::TearDown();
     }
     // One body part with a Name field at the bounds (layout units); the
@@ -100,6 +95,17 @@ class ActiveFieldTest : public WindowTest {
         d_->wholeContentInvalid = 0;
         d_->updateLock = 0;
         ResetScrollBars(d_);
+    }
+    // A record holding the value, its Name field at the bounds entered by
+    // Tab in the window on a port of its own; the field's object.
+    int16_t EnterNameField(const std::string& value, const Rect& bounds) {
+        AddNamed({value});
+        const int16_t name = NameFieldAt(bounds);
+        OpenWindow();
+        port_ = std::make_unique<BitmapTestPort>(240, 80);
+        Show(*port_, Rect{0, 0, 240, 80});
+        EXPECT_EQ(Enter(name), 0);
+        return name;
     }
     int16_t Enter(int16_t object) {
         int16_t extra = 0;
@@ -129,6 +135,7 @@ class ActiveFieldTest : public WindowTest {
 
     ActiveFieldAreas areas_;
     WindowAreaServices* saved_ = nullptr;
+    std::unique_ptr<BitmapTestPort> port_;
 };
 
 // An entered field shows the editor's text in the field's box exactly where
@@ -170,12 +177,7 @@ TEST_F(ActiveFieldTest, AnEnteredFieldAndALeftOneLookAsTheRecordDrawingDrawsThem
 }
 
 TEST_F(ActiveFieldTest, ClicksInTheActiveField) {
-    AddNamed({"alpha beta gamma"});
-    const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
-    OpenWindow();
-    BitmapTestPort port(240, 80);
-    Show(port, Rect{0, 0, 240, 80});
-    ASSERT_EQ(Enter(name), 0);
+    EnterNameField("alpha beta gamma", Rect{10, 10, 200, 30});
     const Rect text = EditState().textRect;
     const Point start = MakePoint(int16_t(text.left + 1), int16_t(text.top + 4));
     const Point end = MakePoint(int16_t(text.right - 2), int16_t(text.top + 4));
@@ -275,12 +277,7 @@ TEST(FieldClickRules, ARotatedClickMapsBackOntoTheAreaAsLaidOut) {
 // the editor's drawing off until the update ends; in a drawable window a
 // text field keeps the user's selection.
 TEST_F(ActiveFieldTest, SelectAllInFieldFollowsWhetherTheWindowDraws) {
-    AddNamed({"Lisbon"});
-    const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
-    OpenWindow();
-    BitmapTestPort port(240, 80);
-    Show(port, Rect{0, 0, 240, 80});
-    ASSERT_EQ(Enter(name), 0);
+    EnterNameField("Lisbon", Rect{10, 10, 200, 30});
     QTESetSelect(1, 3, Editor());
     SelectAllInField();
     EXPECT_EQ(Selection(), std::make_pair(1, 3));
@@ -385,12 +382,7 @@ TEST_F(ActiveFieldTest, OnlyTheCaretsSurroundingsOfAWideFieldComeIntoView) {
 }
 
 TEST_F(ActiveFieldTest, AnUpdateTakesTheWholeTextWhenTheEditorCannotShowIt) {
-    AddNamed({"Turku"});
-    const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
-    OpenWindow();
-    BitmapTestPort port(240, 80);
-    Show(port, Rect{0, 0, 240, 80});
-    ASSERT_EQ(Enter(name), 0);
+    EnterNameField("Turku", Rect{10, 10, 200, 30});
     struct Case {
         bool whole, drawable, script;
         uint32_t stepOptions;
@@ -405,7 +397,7 @@ TEST_F(ActiveFieldTest, AnUpdateTakesTheWholeTextWhenTheEditorCannotShowIt) {
         {true, false, true, 0, true},
     };
     for (const Case& c : cases) {
-        d_->drawing.port = c.drawable ? port.port() : nullptr;
+        d_->drawing.port = c.drawable ? port_->port() : nullptr;
         CurrentScript().running = c.script;
         CurrentScript().stepOptions = c.stepOptions;
         PushPort();
