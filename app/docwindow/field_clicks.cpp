@@ -158,8 +158,9 @@ bool FieldClick(DocumentRecord* d, WindowEvent* event) {
     }
     if (!d || s.editWindow != d || !Inside(event->where, d->contentRect)) return false;
     Rect view{}, bounds{};
-    const bool active = GetActiveFieldRects(&view, &bounds) || s.displayKind != kDisplayNothing;
-    if (active && s.displayKind != kDisplayPortalRow && Inside(event->where, view)) {
+    (void)GetActiveFieldRects(&view, &bounds);
+    const bool shown = s.displayKind != kDisplayNothing && s.displayKind != kDisplayPortalRow;
+    if (shown && Inside(event->where, view)) {
         PushPort();
         SetFieldPort();
         if ((event->modifiers & kControlModifier) && !(d->contextMenuFlags & kNoFieldContextMenu)) {

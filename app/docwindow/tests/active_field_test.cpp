@@ -22,6 +22,7 @@
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_parts.h"
+#include "app/records/field_values.h"
 #include "app/records/record_edits.h"
 #include "app/records/set_walks.h"
 #include "app/scripts/script_state.h"
@@ -408,6 +409,36 @@ TEST_F(ActiveFieldTest, AnUpdateTakesTheWholeTextWhenTheEditorCannotShowIt) {
         EXPECT_EQ(EditState().updateNesting, 0);
     }
     CurrentScript() = ScriptState{};
+}
+
+// The controls standing for a check-box field hide the editor: a choice
+// made through them takes the whole value and is in the record at once,
+// the field still active.
+TEST_F(ActiveFieldTest, AChoiceInACheckBoxFieldIsInTheRecordAtOnce) {
+    AddNamed({"No"});
+    const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
+    int16_t count = 0;
+    LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), name)->kindBytes[1] =
+        kStyleCheckBoxes;
+    OpenWindow();
+    port_ = std::make_unique<BitmapTestPort>(240, 80);
+    Show(*port_, Rect{0, 0, 240, 80});
+    ASSERT_EQ(Enter(name), 0);
+    ASSERT_EQ(EditState().displayKind, kDisplayControls);
+    QTESetSelect(0, 0, Editor());
+    uint8_t yes[] = {3, 'Y', 'e', 's'};
+    FieldValueAccessor choice{};
+    InitValueAccessor(yes, nullptr, 3, &choice);
+    ASSERT_EQ(SelectInActiveField(&choice, false, false, 0), 0);
+    EXPECT_EQ(ActiveFieldText(), "Yes") << "the hidden editor's whole value replaced";
+    EXPECT_TRUE(ActiveField().fieldActive);
+    FieldRefRecord ref = Ref(d_, kName, 0);
+    uint8_t stored[256] = {};
+    FieldValueAccessor value{};
+    InitValueAccessor(stored, nullptr, 0, &value);
+    ASSERT_EQ(GetFieldValue(ActiveField().editInstance, &ref, &value), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stored + 1), stored[0]), "Yes");
+    DisposeValueAccessor(&value);
 }
 
 }  // namespace
