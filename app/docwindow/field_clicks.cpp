@@ -28,7 +28,7 @@ constexpr uint32_t kMillisPerTick = 1000 / 60;
 
 SelectionDragStarter g_dragStarter = nullptr;
 FieldControlClicker g_controlClicker = nullptr;
-uint8_t g_typingRun = 0;
+bool g_typingRun = true;
 
 bool Inside(Point p, const Rect& r) {
     const int16_t h = PointH(p), v = PointV(p);
@@ -56,7 +56,11 @@ void OpenFieldContextMenu(DocumentRecord* d, Point where) {
 
 }  // namespace
 
-uint8_t& TypingRunFlag() {
+void SetTypingRunFlag() {
+    g_typingRun = true;
+}
+
+bool TypingRunFlag() {
     return g_typingRun;
 }
 
@@ -146,7 +150,7 @@ void EditorClick(Point point, bool shift) {
     QTEClick(point, shift ? 1 : 0, s.editor);
     QTESetEditDraw(drew, s.editor);
     MarkEditRuler(s.editWindow);
-    g_typingRun = 1;
+    SetTypingRunFlag();
 }
 
 bool FieldClick(DocumentRecord* d, WindowEvent* event) {

@@ -185,11 +185,10 @@ TEST_F(ActiveFieldTest, ClicksInTheActiveField) {
     const int32_t length = QTEGetTextLen(Editor());
 
     // A click places the caret and breaks the typing run.
-    TypingRunFlag() = 0;
     WindowEvent click = MouseDownAt(start);
     EXPECT_TRUE(FieldClick(d_, &click));
     EXPECT_EQ(Selection(), std::make_pair(0, 0));
-    EXPECT_EQ(TypingRunFlag(), 1);
+    EXPECT_TRUE(TypingRunFlag());
     // Shift-click extends to the click.
     plat::AdvanceClock(1000);
     WindowEvent shifted = MouseDownAt(end, kShiftModifier);

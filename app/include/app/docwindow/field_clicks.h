@@ -61,4 +61,5 @@ void SetFieldControlClicker(FieldControlClicker clicker);
 // The typing-run flag, program-wide: set by a click in the editor (and any
 // other selection change), it makes the next keystroke begin a new typing
 // undo step; the typing undo clears it when it takes its snapshot.
-uint8_t& TypingRunFlag();
+void SetTypingRunFlag();
+bool TypingRunFlag();
