@@ -30,6 +30,7 @@
 #include "app/support/resource_access.h"
 #include "app/support/window_events.h"
 #include "plat/control.h"
+#include "plat/ui_input.h"
 #include "test_port.h"
 #include "window_support.h"
 
@@ -207,6 +208,21 @@ TEST_F(ActiveFieldTest, ClicksInTheActiveField) {
     EXPECT_EQ(drags, 0);
     EXPECT_EQ(Selection().first, Selection().second);
     EXPECT_GT(Selection().first, 0);
+
+    // Held down and moved by the drag distance, a mouse-down in the
+    // selection starts a drag of it, the selection kept.
+    {
+        EditorPortScope editorPort;
+        QTESetSelect(0, length, Editor());
+    }
+    ASSERT_TRUE(QTEIsPtInSelection(inside, Editor()) & 0xFF);
+    plat::MouseDown(plat::MouseButton::Left, POINT{PointH(inside), PointV(inside)});
+    plat::MouseMove(POINT{PointH(inside) + 40, PointV(inside)});
+    WindowEvent moved = MouseDownAt(inside);
+    EXPECT_TRUE(FieldClick(d_, &moved));
+    plat::MouseUp(plat::MouseButton::Left, POINT{PointH(inside) + 40, PointV(inside)});
+    EXPECT_EQ(drags, 1);
+    EXPECT_EQ(Selection(), std::make_pair(0, length));
 
     // Control-click opens the field's context menu; with the window's
     // switch set it is a click in the text.
