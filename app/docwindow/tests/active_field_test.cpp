@@ -456,4 +456,27 @@ TEST_F(ActiveFieldTest, AChoiceInACheckBoxFieldIsInTheRecordAtOnce) {
     DisposeValueAccessor(&value);
 }
 
+// A field turned a quarter is edited unturned: a click on it as edited is
+// its own; one on it as laid out but off the edited area leaves it.
+TEST_F(ActiveFieldTest, AClickOffATurnedFieldAsEditedLeavesIt) {
+    AddNamed({"Tromso"});
+    const int16_t name = NameFieldAt(Rect{100, 10, 120, 110}, 900);
+    OpenWindow();
+    port_ = std::make_unique<BitmapTestPort>(240, 200);
+    Show(*port_, Rect{0, 0, 240, 200});
+    ASSERT_EQ(Enter(name), 0);
+    const Rect edited = EditState().frame, laid = EditState().rotatedFrame;
+    ASSERT_GT(edited.right - edited.left, edited.bottom - edited.top) << "edited unturned";
+    const Point onEdited = MakePoint(int16_t((edited.left + edited.right) / 2),
+                                     int16_t((edited.top + edited.bottom) / 2));
+    WindowEvent own = MouseDownAt(onEdited);
+    EXPECT_TRUE(FieldClick(d_, &own));
+    EXPECT_TRUE(ActiveField().fieldActive);
+    const Point offEdited = MakePoint(int16_t((laid.left + laid.right) / 2), int16_t(laid.top + 2));
+    ASSERT_LT(PointV(offEdited), edited.top);
+    WindowEvent away = MouseDownAt(offEdited);
+    EXPECT_TRUE(FieldClick(d_, &away));
+    EXPECT_EQ(EditState().displayKind, kDisplayNothing) << "the field was left";
+}
+
 }  // namespace
