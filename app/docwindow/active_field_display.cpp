@@ -198,6 +198,14 @@ bool ProtectActiveFieldForUpdate(DocumentRecord* d, SavedFieldClip* saved, bool 
     if (!InFront(d)) return true;  // the field is drawn with the record
     Rect bounds{};
     QTEGetBounds(&bounds, s.editor);
+    if (s.portalIndex >= 0) {
+        // In a portal only the part on its rows is the field's.
+        Rect rows{};
+        if (!GetPortalRect(d, s.portalIndex, &rows) || !SectRect(&bounds, &rows, &bounds)) {
+            *saved = SavedFieldClip{};
+            return false;
+        }
+    }
     if (draw && FieldWindowDrawable(d)) {
         PushPort();
         SetFieldPort();

@@ -322,6 +322,16 @@ void PrepareActiveField(const FieldRefRecord* ref) {
     s.textLineHeight = m.lineHeight;
 }
 
+bool GetPortalRect(DocumentRecord* d, int16_t portal, Rect* rect) {
+    *rect = Rect{};
+    int16_t count = 0;
+    Handle list = d ? GetLayoutObjectList(d->currentLayout, &count) : nullptr;
+    if (!list || portal < 0 || portal >= count) return false;
+    const int32_t down = ZoomedLength(d, d->listView ? d->currentRowOffset : 0);
+    *rect = ToWindow(d, SaneRect(LayoutObjectAt(list, portal)->bounds), down);
+    return rect->right > rect->left && rect->bottom > rect->top;
+}
+
 bool GetFieldRects(DocumentRecord* d, const FieldRefRecord* ref, int32_t record,
                    bool inActivePortal, Rect* text, Rect* frame, Rect* whole) {
     *text = *frame = Rect{};

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Object flags of a container whose area is invalidated without erasing.
+constexpr uint16_t kKeepsItsPixels = 0x0404;
+
 bool HiddenEditor(const FieldEditState& s) {
     return s.displayKind == kDisplayControls || s.displayKind == kDisplayPopUpMenu;
 }
@@ -63,7 +66,7 @@ void UpdateActiveFieldDisplay() {
     }
     if (s.displayKind == kDisplayContainer) {
         ScrollSelectionIntoView(0, 0);
-        InvalidateActiveField(true);
+        InvalidateActiveField((s.object.entry.flags & kKeepsItsPixels) == 0);
     }
     if (s.editor) {
         // A hidden editor keeps its drawing off: the controls standing
