@@ -98,14 +98,21 @@ class ActiveFieldTest : public WindowTest {
         d_->updateLock = 0;
         ResetScrollBars(d_);
     }
-    // A record holding the value, its Name field at the bounds entered by
-    // Tab in the window on a port of its own; the field's object.
-    int16_t EnterNameField(const std::string& value, const Rect& bounds) {
+    // A record holding the value, its Name field at the bounds (turned by
+    // the rotation), the window on a port of its own 240 pixels wide; the
+    // field's object.
+    int16_t ShowNameField(const std::string& value, const Rect& bounds, int16_t rotation = 0,
+                          int16_t height = 80) {
         AddNamed({value});
-        const int16_t name = NameFieldAt(bounds);
+        const int16_t name = NameFieldAt(bounds, rotation);
         OpenWindow();
-        port_ = std::make_unique<BitmapTestPort>(240, 80);
-        Show(*port_, Rect{0, 0, 240, 80});
+        port_ = std::make_unique<BitmapTestPort>(240, height);
+        Show(*port_, Rect{0, 0, 240, height});
+        return name;
+    }
+    // The same, entered by Tab.
+    int16_t EnterNameField(const std::string& value, const Rect& bounds) {
+        const int16_t name = ShowNameField(value, bounds);
         EXPECT_EQ(Enter(name), 0);
         return name;
     }
@@ -309,11 +316,7 @@ TEST_F(ActiveFieldTest, SelectAllInFieldFollowsWhetherTheWindowDraws) {
 }
 
 TEST_F(ActiveFieldTest, SelectInActiveFieldReplacesTheSelectionOrRefuses) {
-    AddNamed({"Oslo"});
-    const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
-    OpenWindow();
-    BitmapTestPort port(240, 80);
-    Show(port, Rect{0, 0, 240, 80});
+    const int16_t name = ShowNameField("Oslo", Rect{10, 10, 200, 30});
     EXPECT_EQ(SelectInActiveField(d_, "x", 0), kNoPermission) << "no field active";
     ASSERT_EQ(Enter(name), 0);
     QTESetSelect(4, 4, Editor());
@@ -340,11 +343,7 @@ TEST_F(ActiveFieldTest, SelectInActiveFieldReplacesTheSelectionOrRefuses) {
 
 // The window scrolled: the field and its editor move with the picture.
 TEST_F(ActiveFieldTest, TheActiveFieldMovesWithTheScrolledPicture) {
-    AddNamed({"Bergen"});
-    const int16_t name = NameFieldAt(Rect{10, 150, 200, 170});
-    OpenWindow();
-    BitmapTestPort port(240, 100);
-    Show(port, Rect{0, 0, 240, 100});
+    const int16_t name = ShowNameField("Bergen", Rect{10, 150, 200, 170}, 0, 100);
     ASSERT_GT(d_->scrollMaximumV, 20);
     ASSERT_EQ(Enter(name), 0);
     const Rect frame = EditState().frame;
@@ -430,14 +429,10 @@ TEST_F(ActiveFieldTest, AnUpdateTakesTheWholeTextWhenTheEditorCannotShowIt) {
 // made through them takes the whole value and is in the record at once,
 // the field still active.
 TEST_F(ActiveFieldTest, AChoiceInACheckBoxFieldIsInTheRecordAtOnce) {
-    AddNamed({"No"});
-    const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
+    const int16_t name = ShowNameField("No", Rect{10, 10, 200, 30});
     int16_t count = 0;
     LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), name)->kindBytes[1] =
         kStyleCheckBoxes;
-    OpenWindow();
-    port_ = std::make_unique<BitmapTestPort>(240, 80);
-    Show(*port_, Rect{0, 0, 240, 80});
     ASSERT_EQ(Enter(name), 0);
     ASSERT_EQ(EditState().displayKind, kDisplayControls);
     QTESetSelect(0, 0, Editor());
@@ -459,11 +454,7 @@ TEST_F(ActiveFieldTest, AChoiceInACheckBoxFieldIsInTheRecordAtOnce) {
 // A field turned a quarter is edited unturned: a click on it as edited is
 // its own; one on it as laid out but off the edited area leaves it.
 TEST_F(ActiveFieldTest, AClickOffATurnedFieldAsEditedLeavesIt) {
-    AddNamed({"Tromso"});
-    const int16_t name = NameFieldAt(Rect{100, 10, 120, 110}, 900);
-    OpenWindow();
-    port_ = std::make_unique<BitmapTestPort>(240, 200);
-    Show(*port_, Rect{0, 0, 240, 200});
+    const int16_t name = ShowNameField("Tromso", Rect{100, 10, 120, 110}, 900, 200);
     ASSERT_EQ(Enter(name), 0);
     const Rect edited = EditState().frame, laid = EditState().rotatedFrame;
     ASSERT_GT(edited.right - edited.left, edited.bottom - edited.top) << "edited unturned";
