@@ -62,12 +62,16 @@ TextAttributes AttributesOf(const LayoutObjectRecord& o) {
     return a;
 }
 
-// The editor draws its text a pixel inside its destination, the record
-// drawing two inside the field's text rectangle: the editor's rectangles
-// start a pixel further in, so entering a field does not move its text.
+// The record drawing sets a value two pixels inside the field's text
+// rectangle on either side; the editor draws a pixel inside its
+// destination's left and against its right. Its rectangles are narrowed to
+// match, so entering a field does not move its text.
 Rect EditorTextRect(const Rect& text) {
     Rect r = text;
-    if (r.right > r.left) r.left = int16_t(r.left + 1);
+    if (r.right - r.left > 3) {
+        r.left = int16_t(r.left + 1);
+        r.right = int16_t(r.right - 2);
+    }
     return r;
 }
 

@@ -164,7 +164,10 @@ bool FieldClick(DocumentRecord* d, WindowEvent* event) {
     Rect view{}, bounds{};
     (void)GetActiveFieldRects(&view, &bounds);
     const bool shown = s.displayKind != kDisplayNothing && s.displayKind != kDisplayPortalRow;
-    if (shown && Inside(event->where, view)) {
+    // The editor's view lies a few pixels inside the field's text
+    // rectangle (where its text lines up with the record drawing's): the
+    // whole of that rectangle is the field's.
+    if (shown && (Inside(event->where, view) || Inside(event->where, s.textRect))) {
         PushPort();
         SetFieldPort();
         if ((event->modifiers & kControlModifier) && !(d->contextMenuFlags & kNoFieldContextMenu)) {

@@ -6,7 +6,9 @@ selects from there to the selection's start, and Tab leaves for the next
 field. Each X screenshot (xwd of the root window, cut to the program's
 window) shows it: a word selected is drawn inverted (mostly dark), one not
 selected mostly light; the field left looks as it did before it was
-entered, pixel for pixel, and the field entered next is framed. The
+entered, pixel for pixel, and the field entered next is framed; a click
+into the Amount field (a number, drawn at the right) leaves its text
+where it was. The
 screenshots are kept in the build folder's test-output/field_clicks_xvfb.
 
 usage: field_clicks_xvfb.py BIN_DIR OUT_DIR
@@ -33,6 +35,10 @@ COMPANY = (200, 112, 450, 134)
 FIRST_WORD = (210, 117, 257, 129)
 SECOND_WORD = (263, 117, 310, 129)
 PHONE = (200, 136, 450, 158)
+# The Amount field's text (a number, drawn at the right) inside its frame,
+# right of where a click at its left places the caret.
+AMOUNT_TEXT = (407, 188, 446, 202)
+AMOUNT_CLICK = (230, 195)
 WORDS_LINE = 123
 
 
@@ -122,6 +128,12 @@ def main():
         check(pixels(left_field, COMPANY) == pixels(resting, COMPANY),
               "the field left looks as before it was entered")
         check(framed(left_field, PHONE), "Tab enters the next field (framed)")
+
+        # A number stays at the right where the record drawing put it.
+        at(*AMOUNT_CLICK, "sleep", "1", "click", "1")
+        number = screenshot(work, out_dir, "5_number")
+        check(pixels(number, AMOUNT_TEXT) == pixels(resting, AMOUNT_TEXT),
+              "the entered number's text stays where the record drawing drew it")
 
         x("xdotool", "key", "ctrl+q")
         program.wait(timeout=program_check.PATIENCE)
