@@ -9,6 +9,7 @@
 #include "app/commands/view_index.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/edit_commands.h"
+#include "app/docwindow/field_selection.h"
 #include "app/layout/layout_commands.h"
 #include "app/layout/layout_editing.h"
 #include "app/support/call_log.h"

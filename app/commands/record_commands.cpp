@@ -9,6 +9,7 @@
 #include "app/calc/dependent_refresh.h"
 #include "app/commands/found_sets.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/field_selection.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"

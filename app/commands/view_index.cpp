@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/field_selection.h"
 #include "app/files/file_fonts.h"
 #include "app/records/find_criteria.h"
 #include "app/support/errors.h"

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
@@ -117,6 +118,8 @@ void CloseFieldEditor() {
     g_active.editorKind = kEditorNone;
     g_active.objectKind = kObjectNone;
     g_active.typed = false;
+    // The value is drawn again where the editor was.
+    InvalidateActiveField(true);
     if (EditState().editKind == kEditField) ClearEditState(false);
 }
 
@@ -198,14 +201,6 @@ void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) 
     g_active.portalRow = row;
 }
 
-int16_t SelectInActiveField(DocumentRecord* d, const std::string& text, int16_t undoKind) {
-    if (g_active.document != d || g_active.objectKind == kObjectNone) return kNoPermission;
-    if (g_active.objectKind != kObjectText || (g_active.editorState & 1)) return kNotModifiable;
-    if (!ReplaceEditorText(text)) return kNotModifiable;
-    SetUndoAction(d, undoKind);
-    return 0;
-}
-
 void SetUndoAction(DocumentRecord* d, int16_t kind) {
     g_active.undoDocument = d;
     g_active.undoKind = kind;
@@ -215,11 +210,6 @@ void SetUndoAction(DocumentRecord* d, int16_t kind) {
 bool IsRecordRowValid(DocumentRecord* d, const LayoutObjectEntry&) {
     if (!d->listView) return true;
     return d->currentInstance && CountRelatedRecords(d->currentInstance) > 0;
-}
-
-void OffsetActiveField(DocumentRecord* d, int32_t shift, bool) {
-    if (shift == 0 || !DocumentHoldsActiveField(d)) return;
-    g_active.rowShift += shift;
 }
 
 void ResetActiveFieldForTest() {

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/field_clicks.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
 #include "app/files/close_files.h"
@@ -48,7 +51,13 @@ void DocumentClick(WindowPtr window, const WindowEvent* event) {
     }
     if (d->windowMode == kModeLayout) {
         LayoutContextMenu(d, event->where);
-    } else if (d->windowMode == kModeBrowse || d->windowMode == kModeFind) {
+        return;
+    }
+    // In the active field the field decides (its menu, unless the window
+    // opens none there).
+    WindowEvent field = *event;
+    if (FieldClick(d, &field)) return;
+    if (d->windowMode == kModeBrowse || d->windowMode == kModeFind) {
         POINT p{PointH(event->where), PointV(event->where)};
         ClientToScreen(d->window, &p);
         BrowseContextMenu(MakePoint(int16_t(p.x), int16_t(p.y)));
@@ -102,18 +111,15 @@ void ActivateDocumentWindow(WindowPtr window, bool activate) {
         InstallDocumentModeMenu(d);
         MenuState().AdjustMenus(d, 0);
     }
-    // The scroll bars and the field editor have no active look of their
-    // own yet; the text ruler takes the window's state again.
+    // The field being edited shows its caret or selection only in the
+    // active window; the text ruler takes the window's state again.
+    if (EditState().editWindow == d) ActivateFieldEditor(activate);
     if (DocumentTable().drawingDeferralCount <= 0) d->pendingFlags2 |= kPending2TextRuler;
     EnableWindowControls(d, activate);
 }
 
 void SetCursorForWindow() {
     RecordHandledEvent("SetCursorForWindow", nullptr, 0, 0);
-}
-
-void ScrollSelectionIntoView(uint8_t selection, uint8_t extra) {
-    RecordHandledEvent("ScrollSelectionIntoView", nullptr, selection, 0, extra);
 }
 
 uint8_t FieldEntryKind() {

@@ -62,6 +62,19 @@ TextAttributes AttributesOf(const LayoutObjectRecord& o) {
     return a;
 }
 
+// The record drawing sets a value two pixels inside the field's text
+// rectangle on either side; the editor draws a pixel inside its
+// destination's left and against its right. Its rectangles are narrowed to
+// match, so entering a field does not move its text.
+Rect EditorTextRect(const Rect& text) {
+    Rect r = text;
+    if (r.right - r.left > 3) {
+        r.left = int16_t(r.left + 1);
+        r.right = int16_t(r.right - 2);
+    }
+    return r;
+}
+
 int32_t ZoomOf(const DocumentRecord* d) {
     return d && d->drawing.zoom > 0 ? d->drawing.zoom : 100;
 }
@@ -313,6 +326,16 @@ void PrepareActiveField(const FieldRefRecord* ref) {
     s.textLineHeight = m.lineHeight;
 }
 
+bool GetPortalRect(DocumentRecord* d, int16_t portal, Rect* rect) {
+    *rect = Rect{};
+    int16_t count = 0;
+    Handle list = d ? GetLayoutObjectList(d->currentLayout, &count) : nullptr;
+    if (!list || portal < 0 || portal >= count) return false;
+    const int32_t down = ZoomedLength(d, d->listView ? d->currentRowOffset : 0);
+    *rect = ToWindow(d, SaneRect(LayoutObjectAt(list, portal)->bounds), down);
+    return rect->right > rect->left && rect->bottom > rect->top;
+}
+
 bool GetFieldRects(DocumentRecord* d, const FieldRefRecord* ref, int32_t record,
                    bool inActivePortal, Rect* text, Rect* frame, Rect* whole) {
     *text = *frame = Rect{};
@@ -376,8 +399,8 @@ void LoadActiveFieldValue() {
         s.displayKind == kDisplayText && !(s.flags & kEditOwnScrollBar) ? kGrowDownMode : 0;
     s.editorError = 0;
     s.holdErrorReports = true;
-    LoadFieldIntoEditor(e, d, &value, zoomed, s.object.index >= 0 ? &s.object : nullptr, s.textRect,
-                        mode);
+    LoadFieldIntoEditor(e, d, &value, zoomed, s.object.index >= 0 ? &s.object : nullptr,
+                        EditorTextRect(s.textRect), mode);
     s.holdErrorReports = false;
     const bool failed =
         error != 0 || tooLong || s.editorError == kQTENoMemory || s.editorError == kQTETooLong;
@@ -409,9 +432,11 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
     Rect whole{};
     s.frontWindow = GetFieldRects(d, ref, record, true, &s.textRect, &s.frame, &whole);
     if (s.rotation % kFullTurn != 0 && s.displayKind != kDisplayPortalRow) UnrotateField(d, event);
-    s.margins = Rect{int16_t(s.textRect.left - s.frame.left), int16_t(s.textRect.top - s.frame.top),
-                     int16_t(s.frame.right - s.textRect.right),
-                     int16_t(s.frame.bottom - s.textRect.bottom)};
+    // The editor's view starts where its text does (EditorTextRect); the
+    // margins keep its bounds on the frame.
+    const Rect view = EditorTextRect(s.textRect);
+    s.margins = Rect{int16_t(view.left - s.frame.left), int16_t(view.top - s.frame.top),
+                     int16_t(s.frame.right - view.right), int16_t(s.frame.bottom - view.bottom)};
     const bool draw = Drawable(d);
     LoadActiveFieldValue();
     const bool clicked = event->what == kEntryMouseDown;

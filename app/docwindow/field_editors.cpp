@@ -11,6 +11,7 @@
 #include "app/files/documents.h"
 #include "app/layout/object_geometry.h"
 #include "app/support/memory_calls.h"
+#include "engine/field_defs.h"
 #include "toolbox/memory.h"
 #include "toolbox/para_styles.h"
 
@@ -62,15 +63,19 @@ void LoadFieldIntoEditor(QTEHandle e, DocumentRecord* d, FieldValueAccessor* a,
     EditorPortScope port;
     QuietEditor quiet(e);
     const uint16_t flags = attributes.paragraphFlags;
-    const int16_t just = ObjectJust(flags);
+    const FieldEditState& s = EditState();
+    const bool live = e == s.editor && (s.editKind == kEditField || s.editKind == kEditLayoutText);
+    int16_t just = ObjectJust(flags);
+    // A number aligned by default stands at the right, as the record
+    // drawing draws it.
+    if (live && s.editKind == kEditField && just == kJustFull && s.fieldType == kFieldNumber)
+        just = kJustRight;
     const int16_t spacing = ObjectLineSpacing(flags);
     const int16_t vertical = ObjectVerticalAlignment(flags);
     const int32_t objectFlag = object && (object->entry.flags & kObjectFlagBit3) ? 1 : 0;
     const int32_t rotation = object ? ObjectRotation(object->entry) : 0;
     // The size comes zoomed for the call.
     const TextStyle style = EditorStyleOf(d, attributes, 100);
-    const FieldEditState& s = EditState();
-    const bool live = e == s.editor && (s.editKind == kEditField || s.editKind == kEditLayoutText);
 
     // The text: the short buffer, or the handle's bytes (copied when the
     // handle is the editor's own, which the editor empties as it starts).

@@ -3,6 +3,7 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_activation.h"
+#include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_keys.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
@@ -45,7 +46,11 @@ void RecordAreaMouseDown(DocumentRecord* d, const WindowEvent* event) {
     RecordAreaClick(d, event);
 }
 
-void RecordAreaClick(DocumentRecord* d, const WindowEvent* event) {
+void RecordAreaClick(DocumentRecord* d, const WindowEvent* given) {
+    // The active field takes the clicks that are its own first.
+    WindowEvent mapped = *given;
+    if (FieldClick(d, &mapped)) return;
+    const WindowEvent* event = &mapped;
     const bool wasActive = DocumentHoldsActiveField(d);
     const Point clicked = WindowToRecordArea(d, event->where);
     Point point = clicked;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/calc/summary_fields.h"
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/record_redraw.h"
@@ -226,6 +227,7 @@ void DrawCurrentRecordMarker(DocumentRecord* d) {
 
 void DrawListBands(DocumentRecord* d) {
     SelectWindowPart(d, kContentBelowRulerPart);
+    ClipOutProtectedField(d);
     const Rect part = d->drawing.partRect;
     Rect ruled{}, area{};
     GetWindowPartRect(d, &ruled, nullptr, kContentBelowRulerPart);
@@ -256,6 +258,7 @@ void DrawListBands(DocumentRecord* d) {
 
 void DrawFormRecord(DocumentRecord* d, bool) {
     SelectWindowPart(d, kRecordAreaPart);
+    ClipOutProtectedField(d);
     DisposeDrawnRows(d);
     StartPass(d, d->currentInstance);
     if (!BeginLayoutPass()) return;
@@ -274,6 +277,7 @@ void DrawListRows(DocumentRecord* d, const uint8_t* filter, bool, bool firstRowO
         if (!filter) DrawCurrentRecordMarker(d);
     }
     SelectWindowPart(d, kRecordAreaPart);
+    ClipOutProtectedField(d);
     if (d->bodyPart < 0 || d->bodyPart >= d->layoutPartCount || !d->currentInstance) return;
     StartPass(d, d->currentInstance);
     if (!BeginLayoutPass()) return;
@@ -337,10 +341,14 @@ void DrawRecordContent(DocumentRecord* d) {
     // single-record redraw asked for.
     p.drawKind = kDrawValues;
     p.redrawOption = kRedrawAll;
+    // The field being edited is the shared editor's to draw.
+    SavedFieldClip field;
+    (void)ProtectActiveFieldForUpdate(d, &field, true);
     if (InListView(d))
         DrawListRows(d, nullptr, true, false);
     else
         DrawFormRecord(d, true);
+    RestoreAfterUpdate(d, &field, true);
     if (d->summaryRefreshArmed && SummaryComputingAllowed() && !EditedHere(d))
         d->summariesInvalidated = 0;
     d->summaryRefreshArmed = 0;
@@ -388,6 +396,8 @@ void DrawRelationRecord(RelationInstance* r, int16_t drawKind, int16_t option) {
         }
         if (d->windowFlags & kWindowFlagShowObjects) p.flags |= kPassShowObjects;
         constexpr uint8_t kPendingRow = kPending2RedrawRecord | kPending2Summaries;
+        SavedFieldClip field;
+        (void)ProtectActiveFieldForUpdate(d, &field, true);
         if (InListView(d) && option == kRedrawDisplay) {
             DrawListBands(d);
         } else if (InListView(d)) {
@@ -412,6 +422,7 @@ void DrawRelationRecord(RelationInstance* r, int16_t drawKind, int16_t option) {
                    SameRelationInstance(r, d->currentInstance)) {
             DrawFormRecord(d, redrawEditor);
         }
+        RestoreAfterUpdate(d, &field, true);
         PopPort();
         PopCursor();
         ClearObjectMarks(d);

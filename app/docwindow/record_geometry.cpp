@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_geometry.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
@@ -250,11 +251,15 @@ void ScrollDocumentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     dh = ClampScrollDelta(d->drawing.scrollH, d->scrollMaximumH, dh);
     dv = ClampScrollDelta(d->scrollBarV, d->scrollMaximumV, dv);
     if (dh == 0 && dv == 0) return;
+    const int32_t shownV = d->drawing.scrollV;
     d->drawing.scrollH += dh;
     d->scrollBarV += dv;
     ShowOnBar(d, kHorizontalScrollBar);
     ShowOnBar(d, kVerticalScrollBar);
     SyncListScroll(d);
+    // A list's rows moving past the top move the field with its row; the
+    // rest of the scroll moves it with the picture.
+    ScrollActiveField(d, dh, d->drawing.scrollV - shownV);
     ScrollContentBy(d, dh, dv);
 }
 

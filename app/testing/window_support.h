@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/record_drawing.h"
 #include "app/files/layout_records.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_objects.h"
+#include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_records.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
 #include "app/support/fonts.h"
+#include "app/support/port_stack.h"
 #include "edit_support.h"
 #include "toolbox/ports.h"
 
@@ -40,6 +43,20 @@ inline void PrepareRecordDrawingForTest() {
     InitDefaultTextsAndFonts();
     ResetLayoutPassForTest();
     ResetDrawerStateForTest();
+}
+
+// What a test that drew a window's records leaves undone: the pass closed,
+// the ports reset, the window's drawn rows, parts and port dropped, and the
+// drawing caches closed.
+inline void EndRecordDrawingForTest(DocumentRecord* d) {
+    EndLayoutPass();
+    ResetPortsForTest();
+    if (d) {
+        DisposeDrawnRows(d);
+        DisposePartList(d);
+        d->drawing.port = nullptr;
+    }
+    QDrawCacheClose();
 }
 
 class WindowTest : public EditTest {

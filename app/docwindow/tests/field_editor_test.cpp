@@ -12,6 +12,7 @@
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editors.h"
+#include "app/docwindow/field_selection.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_book.h"
@@ -284,6 +285,7 @@ TEST_F(FieldEditorTest, AFieldThatMayNotBeModifiedIsEnteredButRefusesTyping) {
     ASSERT_EQ(Enter(name), 0);
     // The field turns read-only (as a layout's access would make it).
     EditState().flags |= kEditReadOnly;
+    EditState().field.summary.access = 2;
     ActiveField().editorState = 1;
     EXPECT_EQ(ActiveFieldText(), "Kept");
     QTESetSelect(1, 3, Editor());

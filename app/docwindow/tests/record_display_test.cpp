@@ -101,15 +101,8 @@ class RecordDisplayTest : public WindowTest {
     }
     void TearDown() override {
         MemFailGrowthForTest(0);
-        EndLayoutPass();
-        ResetPortsForTest();
-        if (d_) {
-            DisposeDrawnRows(d_);
-            DisposePartList(d_);
-            d_->drawing.port = nullptr;
-        }
+        EndRecordDrawingForTest(d_);
         InstallWindowAreaServices(saved_);
-        QDrawCacheClose();
         WindowTest::TearDown();
     }
 

@@ -113,14 +113,8 @@ void BeginFieldEdit(DocumentRecord* document);
 void ActivateFieldEditor(const FieldRefRecord* ref, int16_t* extra, int32_t row);
 void SelectWholePortalRow(DocumentRecord* document, int16_t repetition, int16_t object,
                           int16_t* extra);
-// 200 or 201 when no field is active.
-int16_t SelectInActiveField(DocumentRecord* document, const std::string& text, int16_t undoKind);
 void SetUndoAction(DocumentRecord* document, int16_t kind);
 bool IsRecordRowValid(DocumentRecord* document, const LayoutObjectEntry& entry);
-// The list row of the field being edited in the document's window moved
-// by shift pixels: the field's rectangles follow (withPortal: a portal row
-// being edited too). Nothing for another window's field.
-void OffsetActiveField(DocumentRecord* document, int32_t shift, bool withPortal);
 
 // The tab order of a layout: (object, repetition) pairs kept in the order
 // of their keys under catalogue key 21 of the layout's level; a position

@@ -66,7 +66,10 @@ void SetCursorForWindow();
 void BrowseContextMenu(Point at);
 // The document record of a document window; none for another window.
 DocumentRecord* DocumentOfWindow(WindowPtr window);
-void ScrollSelectionIntoView(uint8_t selection, uint8_t extra);
+// Brings the active field's caret or selection (a container's or portal
+// row's frame) into view (field_selection.cpp); redraw: draw now when in
+// front, else let the update draw; partly: a partial view suffices.
+void ScrollSelectionIntoView(uint8_t redraw, uint8_t partly);
 
 // How the active field is being entered: 0 none, 2 a field of a record
 // as text, 3 a field or portal row selected whole, 5 a field of a find

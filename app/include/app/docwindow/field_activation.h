@@ -44,6 +44,9 @@ void PrepareActiveField(const FieldRefRecord* ref);
 // window is the front window.
 bool GetFieldRects(DocumentRecord* window, const FieldRefRecord* ref, int32_t record,
                    bool inActivePortal, Rect* text, Rect* frame, Rect* whole);
+// The portal object's frame (its rows) in window pixels for the current
+// record; false when the window has no such portal.
+bool GetPortalRect(DocumentRecord* window, int16_t portal, Rect* rect);
 // Reads the active field's value into the shared editor. A value that
 // cannot be loaded whole (too long for the editor, or memory ran out)
 // leaves the field read-only and reports 2011; the stored value is kept.
