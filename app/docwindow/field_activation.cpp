@@ -11,6 +11,7 @@
 #include "app/docwindow/editor_styles.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editors.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_menu_calls.h"
@@ -235,6 +236,8 @@ void BindEditWindow(DocumentRecord* d) {
 
 void EndPortalEdit() {
     FieldEditState& s = EditState();
+    EndPortalScroll(s.editWindow);
+    ClearActivePortal();
     s.portalScroll = false;
     s.portalFirstShown = 1;
     s.portalRemainder = 0;
@@ -398,6 +401,12 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
     PrepareActiveField(ref);
     s.portalIndex = a.portalObject;
     s.portalRecord = a.portalObject >= 0 ? record : 0;
+    // The row edited in a portal becomes the active portal's row, scrolled
+    // into view before the field is placed over it.
+    if (s.portalIndex >= 0) {
+        SetActivePortal(d, s.portalIndex, record);
+        ScrollPortalRowIntoView(d);
+    }
     Rect whole{};
     s.frontWindow = GetFieldRects(d, ref, record, true, &s.textRect, &s.frame, &whole);
     if (s.rotation % kFullTurn != 0 && s.displayKind != kDisplayPortalRow) UnrotateField(d, event);

@@ -136,6 +136,19 @@ bool ShiftHeld(uint16_t modifiers) {
     return keys[kKeyMapShift] != 0;
 }
 
+// The editor's whole text replaced (the field known to take changes).
+bool SetFieldText(const std::string& text) {
+    FieldEditState& s = EditState();
+    if (!text.empty()) return TypeIntoActiveField(text);
+    const bool drew = QTEGetEditDraw(s.editor) & 0xFF;
+    QTESetEditDraw(0, s.editor);
+    QTEDelete(1, s.editor);
+    QTESetEditDraw(drew, s.editor);
+    ActiveField().typed = true;
+    s.valueChanged = true;
+    return true;
+}
+
 bool DrawableWindow() {
     const FieldEditState& s = EditState();
     return s.editWindow && !s.editWindow->wholeContentInvalid && !s.noDraw && s.editWindow->drawing.port;
@@ -285,7 +298,7 @@ int16_t ApplyValueListChoice(const std::string& item, bool exclusive, bool add, 
     const bool drew = QTEGetEditDraw(s.editor) & 0xFF;
     QTESetEditDraw(0, s.editor);
     QTESetSelect(0, kQTEMaxText, s.editor);
-    const bool typed = TypeIntoActiveField(text);
+    const bool typed = SetFieldText(text);
     QTESetSelect(0, kQTEMaxText, s.editor);
     QTESetEditDraw(drew, s.editor);
     if (!typed) {
@@ -429,8 +442,7 @@ void ClearValueListField(int16_t undoKind) {
     }
     if (s.editWindow) SetUndoAction(s.editWindow, undoKind);
     EditorPortScope port;
-    QTESetSelect(0, kQTEMaxText, s.editor);
-    if (!TypeIntoActiveField(std::string())) return;
+    if (!SetFieldText(std::string())) return;
     const int16_t error = StoreActiveField(0, 0, 1);
     if (error != 0) ReportError(error);
 }

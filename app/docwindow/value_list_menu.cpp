@@ -118,8 +118,10 @@ HFONT ValueListMenuFont() {
 void BuildValueListMenu() {
     FieldEditState& s = EditState();
     DisposeValueListMenu();
-    static const uint8_t empty[] = {0};
-    MenuHandle menu = NewMenu(kValueListMenuId, empty);
+    // A pop-up menu's title is never shown; the menu record keeps it as an
+    // atom, which an empty text cannot be.
+    static const uint8_t blank[] = {1, ' '};
+    MenuHandle menu = NewMenu(kValueListMenuId, blank);
     if (!menu) return;
     s.popUpMenu = menu;
     int16_t error = 0;

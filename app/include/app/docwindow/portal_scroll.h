@@ -67,5 +67,5 @@ bool PortalRowRect(Rect* row);
 void HighlightPortalRow(DocumentRecord* window, bool erase);
 void SelectPortalRow(DocumentRecord* window, int16_t portal, int32_t record, bool highlight);
 
-// Tests: no active portal.
-void ResetActivePortalForTest();
+// No active portal (its state forgotten, nothing drawn).
+void ClearActivePortal();
