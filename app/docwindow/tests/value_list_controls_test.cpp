@@ -15,6 +15,7 @@
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/value_list_menu.h"
 #include "app/layout/layout_objects.h"
+#include "app/support/dialog_manager.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
@@ -394,6 +395,60 @@ TEST_F(ValueListFieldTest, APopUpListThatCannotBeMadeLeavesNoneOpen) {
     EXPECT_EQ(OpenPopupListControl(), nullptr);
     EXPECT_EQ(Text(), "Green");
     EXPECT_EQ(EditState().displayKind, kDisplayText);
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ValueListFieldTest, ThePopUpListShowsTheItemsAndTakesTheChosenRow) {
+    WNDCLASSA c{};
+    c.lpfnWndProc = PlainWindowProc;
+    c.lpszClassName = "QXPRO3POPUPLIST";
+    RegisterClassA(&c);  // already there when another test made it
+    ASSERT_TRUE(InitDialogClasses());
+    MdiClientWindow = CreateWindowExA(0, "STATIC", "Area", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                      640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(MdiClientWindow, nullptr);
+    SetPopupUsableAreaForTest(Rect{0, 0, 640, 480});
+    EnterWith(kStylePopUpList, "Green", kOptionSelectAll);
+    ShowPopupList(true);
+    ASSERT_NE(InFieldPopupList(), nullptr);
+    EXPECT_EQ(InFieldPopupList()->windowKind, 9);
+    ListHandle list = OpenPopupListControl();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(CountListRows(list), 5);
+    EXPECT_EQ(GetListRowFlag(list, 3, shell::kRowNotSelectable), 1);  // "-"
+    EXPECT_EQ(GetListRowFlag(list, 2, shell::kRowNotSelectable), 0);
+    int32_t row = -1;
+    ASSERT_TRUE(GetListSelection(list, &row));
+    EXPECT_EQ(row, 1);  // the field's text
+    // Opening again while it is open does nothing.
+    ShowPopupList(true);
+    EXPECT_EQ(OpenPopupListControl(), list);
+    // A click on Blue takes it into the field.
+    SelectListRow(list, 2, 1);
+    WindowEvent click;
+    click.what = kMouseDownEvent;
+    (void)DismissPopupList(&click, false);
+    EXPECT_EQ(InFieldPopupList(), nullptr);
+    EXPECT_EQ(Text(), "Blue");
+    // Escape closes without a choice.
+    ShowPopupList(true);
+    ASSERT_NE(InFieldPopupList(), nullptr);
+    WindowEvent escape;
+    escape.what = kKeyDownEvent;
+    escape.message = 0x35;
+    (void)DismissPopupList(&escape, false);
+    EXPECT_EQ(InFieldPopupList(), nullptr);
+    EXPECT_EQ(Text(), "Blue");
+    SetPopupUsableAreaForTest(Rect{});
+    DestroyWindow(MdiClientWindow);
+    MdiClientWindow = nullptr;
 }
 
 }  // namespace
