@@ -5,6 +5,7 @@
 
 #include "app/files/sharing.h"
 #include "app/support/bitmap_resources.h"
+#include "app/support/colours.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/toolbox_context.h"
 #include "toolbox/datetime.h"
@@ -35,7 +36,9 @@ void FillTrack(const Rect& r, bool scrolling) {
 
 void DrawThumb(const Rect& thumb) {
     if (EmptyRect(&thumb)) return;
-    EraseRect(&thumb);
+    ForeColor(kClassicWhite);
+    PaintRect(&thumb);
+    ForeColor(kClassicBlack);
     FrameRect(&thumb);
 }
 
