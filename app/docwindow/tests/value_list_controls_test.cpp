@@ -19,6 +19,7 @@
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
+#include "reference_script.h"
 #include "toolbox/text_editor.h"
 #include "value_list_support.h"
 #include "window_support.h"
@@ -449,6 +450,56 @@ TEST_F(ValueListFieldTest, ThePopUpListShowsTheItemsAndTakesTheChosenRow) {
     SetPopupUsableAreaForTest(Rect{});
     DestroyWindow(MdiClientWindow);
     MdiClientWindow = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Checked against an independent model of typing ahead (Unicode folding of
+// case and diacritics, a linear search): 2,000 names of mixed case and
+// accented letters, and keys typed quickly or after pauses.
+TEST(ValueListTypeAhead, AgreesWithTheUnicodeModelOverTwoThousandNames) {
+    // Macintosh-set letters: plain, accented lower and upper case.
+    const std::string letters =
+        "abcdeilnorstuABCDELMNORST"
+        "\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B"
+        "\x9C\x9D\x9E\x9F\x80\x81\x82\x83\x84\x85\x86\xCB\xCC\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC"
+        "\xED\xEE\xEF\xF1\xF2\xF3\xF4";
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::vector<std::string> items;
+    for (int i = 0; i < 2000; ++i) {
+        std::string name;
+        const uint32_t length = 2 + next(6);
+        for (uint32_t k = 0; k < length; ++k) name += letters[next(uint32_t(letters.size()))];
+        items.push_back(i % 97 == 0 ? std::string("-") : name);
+    }
+    const uint32_t dbl = 30;
+    std::string input = "double " + std::to_string(dbl) + "\n";
+    for (const std::string& i : items) input += "item " + HexBytes(i.data(), i.size()) + "\n";
+    ValueTypeAhead t;
+    int16_t focused = 1;
+    uint32_t now = 1000;
+    for (int k = 0; k < 600; ++k) {
+        // Mostly quick keys making prefixes of a few characters, now and
+        // then a pause; a name's own letters half of the time.
+        const uint32_t gap = next(5) == 0 ? dbl + 1 + next(50) : next(dbl + 1);
+        const std::string& from = items[next(uint32_t(items.size()))];
+        const char c = next(2) == 0 && !from.empty() ? from[next(uint32_t(from.size()))]
+                                                     : letters[next(uint32_t(letters.size()))];
+        now += gap;
+        AddTypeAheadKey(&t, uint8_t(c), now, dbl);
+        if (const int16_t found = FindTypeAheadItem(items, focused, t.typed)) focused = found;
+        input += "key " + HexBytes(&c, 1) + " " + std::to_string(gap) + " " +
+                 std::to_string(focused) + "\n";
+    }
+    const ReferenceCheck check =
+        RunReferenceCheck(std::string(QX_TEST_SCRIPTS) + "/type_ahead_check.py", input);
+    EXPECT_EQ(check.status, 0) << check.output;
 }
 
 }  // namespace
