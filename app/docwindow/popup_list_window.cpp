@@ -91,26 +91,12 @@ std::string EditorText() {
     return std::string(reinterpret_cast<const char*>(*h), size_t(n));
 }
 
-// Counts the reader's items, polling for a cancel: -1 when cancelled.
-int32_t CountItems(ValueListReader* reader, ProgressRef busy) {
-    ResetValueListReader(reader);
-    int32_t n = 0;
-    while (StepValueListReader(reader, 1, nullptr, nullptr, nullptr, nullptr, nullptr)) {
-        ++n;
-        if (!UpdateProgress(busy, n)) return -1;
-    }
-    return n;
+bool StillWanted(void* busy, int32_t count) {
+    return UpdateProgress(static_cast<ProgressRef>(busy), count) != 0;
 }
 
-bool FillRows(ListHandle list, ValueListReader* reader, ProgressRef busy) {
-    const int32_t total = ValueListUsesField(reader) ? CountItems(reader, busy) : -1;
-    if (ValueListUsesField(reader) && total < 0) return false;
-    const std::vector<ValueListItem> items = ReadValueListItems(reader, kItemRowsMost);
-    if (!ValueListUsesField(reader))
-        for (size_t i = 0; i < items.size(); ++i)
-            if (!UpdateProgress(busy, int32_t(i))) return false;
-    const std::vector<PopupRow> rows =
-        PopupRowsOf(items, total >= 0 ? total : int32_t(items.size()));
+bool FillRows(ListHandle list, const std::vector<ValueListItem>& items, int32_t total) {
+    const std::vector<PopupRow> rows = PopupRowsOf(items, total);
     if (!AddListRows(list, -1, int32_t(rows.size()))) return false;
     for (size_t i = 0; i < rows.size(); ++i) {
         uint8_t p[256];
@@ -118,6 +104,44 @@ bool FillRows(ListHandle list, ValueListReader* reader, ProgressRef busy) {
         SetListCell(list, int32_t(i), p);
         if (rows[i].separator) SetListRowFlag(list, int32_t(i), shell::kRowNotSelectable, 1);
     }
+    return true;
+}
+
+// The windows and the list made for the placed rectangle (screen
+// coordinates) and filled; false, the list disposed, on any failure.
+bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
+                 const PopupListAttributes& attributes, bool fieldValues,
+                 const std::vector<ValueListItem>& items, int32_t total, int16_t rows,
+                 ListHandle* list) {
+    POINT at{placed.left, placed.top};
+    if (MdiClientWindow) ScreenToClient(MdiClientWindow, &at);
+    const int w = placed.right - placed.left, h = placed.bottom - placed.top;
+    const HWND popup = CreateWindowExA(0, kPopupListClassName, "", WS_CHILD | WS_BORDER, at.x,
+                                       at.y, w, h, MdiClientWindow, nullptr, AppInstance, nullptr);
+    if (!popup) return false;
+    record->port.window = popup;
+    RECT client{};
+    GetClientRect(popup, &client);
+    const HWND inner =
+        CreateWindowExA(0, kListClassName, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, client.right,
+                        client.bottom, popup, nullptr, AppInstance, nullptr);
+    if (!inner) return false;
+    Rect bounds{0, 0, Clamp16(client.right), Clamp16(client.bottom)};
+    ListHandle made = NewListControl(popup, &bounds, 0, LoadFileFontTable(d, attributes.font),
+                                     attributes.size, attributes.face, shell::kListVerticalBar,
+                                     true);
+    if (!made) return false;
+    made->style = fieldValues ? kFieldListStyle : kCustomListStyle;
+    if (!FillRows(made, items, total)) {
+        DisposeListControl(&made);
+        return false;
+    }
+    SetListRowCount(made, CountListRows(made));
+    const int32_t height =
+        std::min<int32_t>(rows, CountListRows(made)) * std::max<int16_t>(made->rowHeight, 1) + 2;
+    SetWindowPos(popup, nullptr, 0, 0, w, std::max<int32_t>(height, 2) + 2,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    *list = made;
     return true;
 }
 
@@ -190,58 +214,32 @@ bool BuildPopupListWindow(WindowPtr record, const Rect& anchor,
     const Rect usable = UsableArea();
     const int16_t barWidth = int16_t(GetSystemMetrics(SM_CXVSCROLL));
     const int16_t budget = PopupRowBudget(usable.bottom - usable.top);
+    // One read with the busy cursor: the rows kept, the rest counted.
+    std::vector<ValueListItem> items;
+    int32_t total = 0;
+    ProgressRef busy = nullptr;
+    BeginBusy(&busy, 1);
+    const bool read = ReadValueListItemsCounted(reader, kItemRowsMost, &items, &total,
+                                                StillWanted, busy);
+    EndProgress(&busy);
+    if (!read) return false;
     // The widest of the first rows, measured in the field's font.
-    const std::vector<ValueListItem> first = ReadValueListItems(reader, budget);
     int16_t widest = 0;
     if (CurrentPort) {
         TextFont(LoadFileFontTable(d, attributes.font));
         TextSize(attributes.size);
         TextFace(attributes.face);
-        for (const ValueListItem& i : first) {
+        for (size_t i = 0; i < items.size() && i < size_t(budget); ++i) {
             uint8_t p[256];
-            Pascal(i.shown, p);
+            Pascal(items[i].shown, p);
             widest = std::max(widest, StringWidth(p));
         }
     }
-    const int16_t rows = PopupRowCount(budget, int32_t(first.size()));
-    const Rect screen = ToScreen(d, anchor);
+    const int16_t rows = PopupRowCount(budget, total);
     const Rect placed =
-        PlacePopupList(screen, usable, rows, attributes.lineHeight, widest, barWidth);
-    POINT at{placed.left, placed.top};
-    if (MdiClientWindow) ScreenToClient(MdiClientWindow, &at);
-    const int w = placed.right - placed.left, h = placed.bottom - placed.top;
-    const HWND popup = CreateWindowExA(0, kPopupListClassName, "", WS_CHILD | WS_BORDER, at.x,
-                                       at.y, w, h, MdiClientWindow, nullptr, AppInstance, nullptr);
-    if (!popup) return false;
-    record->port.window = popup;
-    RECT client{};
-    GetClientRect(popup, &client);
-    const HWND inner =
-        CreateWindowExA(0, kListClassName, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, client.right,
-                        client.bottom, popup, nullptr, AppInstance, nullptr);
-    if (!inner) return false;
-    Rect bounds{0, 0, Clamp16(client.right), Clamp16(client.bottom)};
-    ListHandle made = NewListControl(popup, &bounds, 0, LoadFileFontTable(d, attributes.font),
-                                     attributes.size, attributes.face, shell::kListVerticalBar,
-                                     true);
-    if (!made) return false;
-    made->style = ValueListUsesField(reader) ? kFieldListStyle : kCustomListStyle;
-    ProgressRef busy = nullptr;
-    BeginBusy(&busy, 1);
-    const bool filled = FillRows(made, reader, busy);
-    EndProgress(&busy);
-    if (!filled) {
-        DisposeListControl(&made);
-        return false;
-    }
-    SetListRowCount(made, CountListRows(made));
-    const int16_t height = int16_t(std::min<int32_t>(rows, CountListRows(made)) *
-                                       std::max<int16_t>(made->rowHeight, 1) +
-                                   2);
-    SetWindowPos(popup, nullptr, 0, 0, w, std::max<int>(height, 2) + 2,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    *list = made;
-    return true;
+        PlacePopupList(ToScreen(d, anchor), usable, rows, attributes.lineHeight, widest, barWidth);
+    return MakeWindows(record, d, placed, attributes, ValueListUsesField(reader), items, total,
+                       rows, list);
 }
 
 void OpenPopupList(const Rect& anchor, const PopupListAttributes& attributes, bool selectAll) {

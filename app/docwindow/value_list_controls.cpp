@@ -167,20 +167,40 @@ std::string ShownItemText(const std::string& text) {
 
 std::vector<ValueListItem> ReadValueListItems(ValueListReader* reader, int32_t most) {
     std::vector<ValueListItem> items;
-    if (!reader) return items;
+    int32_t total = 0;
+    // Nothing past `most` is wanted: the read stops there.
+    const auto enough = [](void* context, int32_t count) {
+        return *static_cast<int32_t*>(context) < 0 || count < *static_cast<int32_t*>(context);
+    };
+    if (most != 0) (void)ReadValueListItemsCounted(reader, most, &items, &total, enough, &most);
+    return items;
+}
+
+bool ReadValueListItemsCounted(ValueListReader* reader, int32_t most,
+                               std::vector<ValueListItem>* items, int32_t* total,
+                               ItemReadPoll poll, void* context) {
+    items->clear();
+    *total = 0;
+    if (!reader) return true;
     ResetValueListReader(reader);
     uint8_t value[256], display[256], other = 0, edit = 0;
-    while (most < 0 || int32_t(items.size()) < most) {
-        if (!StepValueListReader(reader, 1, value, nullptr, display, &other, &edit)) break;
-        ValueListItem item;
-        item.other = other != 0;
-        item.edit = edit != 0;
-        const std::string given = Counted(value);
-        item.text = item.other || item.edit ? given : WholeCurrentLine(reader, given);
-        item.shown = item.text.size() > 255 ? ShownItemText(item.text) : Counted(display);
-        items.push_back(std::move(item));
+    for (;;) {
+        const bool kept = most < 0 || *total < most;
+        if (!StepValueListReader(reader, 1, kept ? value : nullptr, nullptr,
+                                 kept ? display : nullptr, &other, &edit))
+            return true;
+        ++*total;
+        if (kept) {
+            ValueListItem item;
+            item.other = other != 0;
+            item.edit = edit != 0;
+            const std::string given = Counted(value);
+            item.text = item.other || item.edit ? given : WholeCurrentLine(reader, given);
+            item.shown = item.text.size() > 255 ? ShownItemText(item.text) : Counted(display);
+            items->push_back(std::move(item));
+        }
+        if (poll && !poll(context, *total)) return false;
     }
-    return items;
 }
 
 bool TextHasLine(const std::string& text, const std::string& line) {

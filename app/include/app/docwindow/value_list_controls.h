@@ -38,6 +38,13 @@ std::string ShownItemText(const std::string& text);
 // Reads the reader's items from its first (most: the most to read, -1
 // all); the reader is left where the reading stopped.
 std::vector<ValueListItem> ReadValueListItems(ValueListReader* reader, int32_t most = -1);
+// Reads the items from the first, keeping the first `most` and only
+// counting the others (*total: all of them); poll, when given, hears the
+// count after each item and stops the read by answering false: false.
+using ItemReadPoll = bool (*)(void* context, int32_t count);
+bool ReadValueListItemsCounted(ValueListReader* reader, int32_t most,
+                               std::vector<ValueListItem>* items, int32_t* total,
+                               ItemReadPoll poll = nullptr, void* context = nullptr);
 
 // ---- The field's text as lines ------------------------------------------------------------
 
