@@ -12,7 +12,6 @@
 #include "app/docwindow/window_geometry.h"
 #include "app/files/file_fonts.h"
 #include "app/records/value_list_texts.h"
-#include "app/shell/application.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
 #include "app/support/port_stack.h"
@@ -31,6 +30,8 @@ constexpr int16_t kPopupWindowKind = 9;
 constexpr uint16_t kCustomListStyle = 0x4108, kFieldListStyle = 0x0108;
 constexpr int16_t kUndoListRow = 7;
 constexpr const char* kListClassName = "QX3List";
+// The window class the shell registers with the pop-up list's procedure.
+constexpr const char* kPopupClassName = "QXPRO3POPUPLIST";
 
 WindowRecord g_record{};
 ListHandle g_list = nullptr;
@@ -116,7 +117,7 @@ bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
     POINT at{placed.left, placed.top};
     if (MdiClientWindow) ScreenToClient(MdiClientWindow, &at);
     const int w = placed.right - placed.left, h = placed.bottom - placed.top;
-    const HWND popup = CreateWindowExA(0, kPopupListClassName, "", WS_CHILD | WS_BORDER, at.x,
+    const HWND popup = CreateWindowExA(0, kPopupClassName, "", WS_CHILD | WS_BORDER, at.x,
                                        at.y, w, h, MdiClientWindow, nullptr, AppInstance, nullptr);
     if (!popup) return false;
     record->port.window = popup;
