@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "app/docwindow/field_edit_state.h"
+#include "app/files/documents.h"
 #include "app/files/sharing.h"
 #include "app/support/bitmap_resources.h"
 #include "app/support/colours.h"
@@ -10,6 +12,7 @@
 #include "app/support/toolbox_context.h"
 #include "toolbox/datetime.h"
 #include "toolbox/mouse_keys.h"
+#include "toolbox/text_editor.h"
 
 namespace {
 
@@ -18,8 +21,8 @@ constexpr int32_t kPortalLineStep = 12, kAltLineStep = 2;
 
 int32_t g_position = 0, g_maximum = 0;
 
-int16_t Clamp16(int32_t v) {
-    return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+int16_t Clamp16(int64_t v) {
+    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
 void DrawArrow(const Rect& square, int16_t cell) {
@@ -179,6 +182,35 @@ int16_t FieldScrollBar(int16_t action, Point point, int32_t position, int32_t ma
         next = TickCount() + repeat.next;
     }
     return part;
+}
+
+void ActiveFieldBar(int16_t code, int32_t range, int32_t position, Point point, bool active) {
+    FieldEditState& s = EditState();
+    if (!(s.flags & kEditOwnScrollBar) || !s.editor || !s.editWindow) return;
+    const int32_t zoom = s.editWindow->drawing.zoom > 0 ? s.editWindow->drawing.zoom : 100;
+    const int16_t side = Clamp16(int64_t(kBarUnits) * zoom / 100);
+    const Rect bar{Clamp16(s.frame.right - side), s.frame.top, s.frame.right, s.frame.bottom};
+    const int32_t visible = s.textRect.bottom - s.textRect.top;
+    switch (code) {
+        case 2:
+            FieldScrollBar(kBarRemember, 0, position, range, bar, side, active, 0, 0, nullptr);
+            FieldScrollBar(kBarDraw, 0, position, range, bar, side, active, 0, 0, nullptr);
+            break;
+        case 3:
+            FieldScrollBar(kBarTrack, point, position, range, bar, side, active,
+                           std::max<int16_t>(s.textLineHeight, 1), visible,
+                           [](int32_t distance) {
+                               // Down the bar: the text moves up.
+                               if (EditState().editor)
+                                   QTEPinScroll(0, -distance, EditState().editor);
+                           });
+            break;
+        case 4:
+            FieldScrollBar(kBarMoveThumb, 0, position, range, bar, side, active, 0, 0, nullptr);
+            break;
+        default:
+            break;
+    }
 }
 
 int32_t RememberedBarPosition() {

@@ -54,6 +54,11 @@ using BarScroller = void (*)(int32_t distance);
 int16_t FieldScrollBar(int16_t action, Point point, int32_t position, int32_t maximum,
                        const Rect& bar, int16_t side, bool enabled, int16_t fieldLineHeight,
                        int32_t visible, BarScroller scroller);
+// The active field's own bar as the editor's control procedure reports
+// (code 2 drawn, 3 a click outside the text: tracked, 4 scrolled: the
+// thumb follows), at the right of the field's frame; range and position
+// in pixels of the text.
+void ActiveFieldBar(int16_t code, int32_t range, int32_t position, Point point, bool active);
 // The remembered position and maximum of a field's own bar.
 int32_t RememberedBarPosition();
 int32_t RememberedBarMaximum();
