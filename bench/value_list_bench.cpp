@@ -190,11 +190,11 @@ void Workload(benchmark::State& state) {
             theirs = std::min(theirs, Theirs(s, &b));
         }
         if (Lower(a) != Lower(b))
-            std::fprintf(stderr, "rows differ: %zu/%zu bytes\n", a.size(), b.size()),
-                std::exit(1);
-        std::printf("%u records: pop-up list ours %.4f s  sqlite %.4f s  ratio %.2f (target at "
-                    "most 2)\n",
-                    g_records, ours, theirs, ours / theirs);
+            std::fprintf(stderr, "rows differ: %zu/%zu bytes\n", a.size(), b.size()), std::exit(1);
+        std::printf(
+            "%u records: pop-up list ours %.4f s  sqlite %.4f s  ratio %.2f (target at "
+            "most 2)\n",
+            g_records, ours, theirs, ours / theirs);
         state.counters["popup_ratio"] = ours / theirs;
     }
 }

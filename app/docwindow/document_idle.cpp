@@ -1,15 +1,14 @@
 // The idle walk over the document windows.
 #include "app/docwindow/document_idle.h"
 
-#include "app/docwindow/field_edit_state.h"
-#include "app/docwindow/value_list_controls.h"
-
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_updates.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/value_list_controls.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"

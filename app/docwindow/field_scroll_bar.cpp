@@ -95,8 +95,8 @@ RepeatTicks BarRepeatTicks(int16_t part) {
 }
 
 int32_t ArrowStep(int16_t part, bool alt, int16_t fieldLineHeight) {
-    const int32_t step = alt ? kAltLineStep
-                             : (fieldLineHeight > 0 ? fieldLineHeight : kPortalLineStep);
+    const int32_t step =
+        alt ? kAltLineStep : (fieldLineHeight > 0 ? fieldLineHeight : kPortalLineStep);
     return part == kBarUpArrow ? -step : step;
 }
 
@@ -110,8 +110,8 @@ int16_t FieldScrollBar(int16_t action, Point point, int32_t position, int32_t ma
             return 0;
         case kBarDraw: {
             const BarLayout l = LayoutBar(bar, side, position, maximum);
-            const int16_t pressed = PointH(point) == 0 && PointV(point) == 0 ? int16_t(0)
-                                                                              : BarPartAt(l, point);
+            const int16_t pressed =
+                PointH(point) == 0 && PointV(point) == 0 ? int16_t(0) : BarPartAt(l, point);
             FillTrack(l.track, enabled && maximum > 0);
             DrawArrow(l.up, int16_t(kUpCell + (pressed == kBarUpArrow ? kPressedCells : 0)));
             DrawArrow(l.down, int16_t(kDownCell + (pressed == kBarDownArrow ? kPressedCells : 0)));
@@ -127,7 +127,8 @@ int16_t FieldScrollBar(int16_t action, Point point, int32_t position, int32_t ma
             if (EqualRect(&was.thumb, &now.thumb)) return kBarThumb;
             // Only what the old thumb leaves uncovered is filled again.
             Rect gone = was.thumb;
-            if (!EmptyRect(&now.thumb) && gone.bottom > now.thumb.top && gone.top < now.thumb.bottom) {
+            if (!EmptyRect(&now.thumb) && gone.bottom > now.thumb.top &&
+                gone.top < now.thumb.bottom) {
                 if (gone.top < now.thumb.top)
                     gone.bottom = now.thumb.top;
                 else
@@ -158,8 +159,8 @@ int16_t FieldScrollBar(int16_t action, Point point, int32_t position, int32_t ma
         }
         offset += PointV(now) - PointV(point);
         const int32_t length = l.track.bottom - l.track.top - side;
-        const int32_t target = ThumbPosition(std::clamp(offset, 0, std::max(length, 0)), length,
-                                             maximum);
+        const int32_t target =
+            ThumbPosition(std::clamp(offset, 0, std::max(length, 0)), length, maximum);
         if (target != position) scroller(target - position);
         return part;
     }
@@ -198,8 +199,7 @@ void ActiveFieldBar(int16_t code, int32_t range, int32_t position, Point point, 
             break;
         case 3:
             FieldScrollBar(kBarTrack, point, position, range, bar, side, active,
-                           std::max<int16_t>(s.textLineHeight, 1), visible,
-                           [](int32_t distance) {
+                           std::max<int16_t>(s.textLineHeight, 1), visible, [](int32_t distance) {
                                // Down the bar: the text moves up.
                                if (EditState().editor)
                                    QTEPinScroll(0, -distance, EditState().editor);

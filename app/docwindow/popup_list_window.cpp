@@ -11,13 +11,13 @@
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/files/file_fonts.h"
+#include "app/layout/object_records.h"
 #include "app/records/value_list_texts.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
 #include "app/support/port_stack.h"
 #include "app/support/progress.h"
 #include "app/support/toolbox_context.h"
-#include "app/layout/object_records.h"
 #include "toolbox/text_editor.h"
 #include "win/windows.h"
 
@@ -117,8 +117,8 @@ bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
     POINT at{placed.left, placed.top};
     if (MdiClientWindow) ScreenToClient(MdiClientWindow, &at);
     const int w = placed.right - placed.left, h = placed.bottom - placed.top;
-    const HWND popup = CreateWindowExA(0, kPopupClassName, "", WS_CHILD | WS_BORDER, at.x,
-                                       at.y, w, h, MdiClientWindow, nullptr, AppInstance, nullptr);
+    const HWND popup = CreateWindowExA(0, kPopupClassName, "", WS_CHILD | WS_BORDER, at.x, at.y, w,
+                                       h, MdiClientWindow, nullptr, AppInstance, nullptr);
     if (!popup) return false;
     record->port.window = popup;
     RECT client{};
@@ -128,9 +128,9 @@ bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
                         client.bottom, popup, nullptr, AppInstance, nullptr);
     if (!inner) return false;
     Rect bounds{0, 0, Clamp16(client.right), Clamp16(client.bottom)};
-    ListHandle made = NewListControl(popup, &bounds, 0, LoadFileFontTable(d, attributes.font),
-                                     attributes.size, attributes.face, shell::kListVerticalBar,
-                                     true);
+    ListHandle made =
+        NewListControl(popup, &bounds, 0, LoadFileFontTable(d, attributes.font), attributes.size,
+                       attributes.face, shell::kListVerticalBar, true);
     if (!made) return false;
     made->style = fieldValues ? kFieldListStyle : kCustomListStyle;
     if (!FillRows(made, items, total)) {
@@ -161,8 +161,7 @@ Rect PlacePopupList(const Rect& anchor, const Rect& usable, int16_t rows, int16_
     const int32_t line = std::max<int16_t>(lineHeight, 1);
     int32_t right = std::max<int32_t>(anchor.right + barWidth, anchor.left + widest + barWidth);
     right = std::min<int32_t>(right, anchor.left + (usable.right - usable.left));
-    const int32_t room =
-        std::max<int32_t>(anchor.top - usable.top, usable.bottom - anchor.bottom);
+    const int32_t room = std::max<int32_t>(anchor.top - usable.top, usable.bottom - anchor.bottom);
     const int32_t height = std::min<int32_t>(rows * line, line * std::max<int32_t>(room / line, 1));
     int32_t left = anchor.left, top = anchor.bottom + kGap;
     int32_t r = right + 1, bottom = top + height + kFrameExtra;
@@ -201,7 +200,8 @@ std::vector<PopupRow> PopupRowsOf(const std::vector<ValueListItem>& items, int32
         row.separator = t == "-";
         rows.push_back(std::move(row));
     }
-    if (total > int32_t(shown)) rows.push_back(PopupRow{MoreRowsText(total - int32_t(shown)), true});
+    if (total > int32_t(shown))
+        rows.push_back(PopupRow{MoreRowsText(total - int32_t(shown)), true});
     return rows;
 }
 
@@ -220,8 +220,8 @@ bool BuildPopupListWindow(WindowPtr record, const Rect& anchor,
     int32_t total = 0;
     ProgressRef busy = nullptr;
     BeginBusy(&busy, 1);
-    const bool read = ReadValueListItemsCounted(reader, kItemRowsMost, &items, &total,
-                                                StillWanted, busy);
+    const bool read =
+        ReadValueListItemsCounted(reader, kItemRowsMost, &items, &total, StillWanted, busy);
     EndProgress(&busy);
     if (!read) return false;
     // The widest of the first rows, measured in the field's font.
@@ -300,9 +300,9 @@ void ShowPopupList(bool selectAll) {
         ScrollRectIntoView(d, seen, false);
     }
     if (!s.valueList) {
-        const int16_t error = OpenValueList(
-            d, s.field.resolved ? s.field.resolved : d, s.object.attributes + kObjectValueListAt,
-            &s.valueList, &s.field, 0, uint8_t((s.options & kOptionEdit) != 0));
+        const int16_t error = OpenValueList(d, s.field.resolved ? s.field.resolved : d,
+                                            s.object.attributes + kObjectValueListAt, &s.valueList,
+                                            &s.field, 0, uint8_t((s.options & kOptionEdit) != 0));
         if (error != 0 || !s.valueList) return;
     }
     TextAttributes zoomed = s.text;
@@ -353,8 +353,8 @@ void TakePopupListRow() {
             EditValueListDialog(s.editWindow, s.object.attributes + kObjectValueListAt);
         if (s.editWindow)
             (void)OpenValueList(s.editWindow, s.field.resolved ? s.field.resolved : s.editWindow,
-                                s.object.attributes + kObjectValueListAt, &s.valueList, &s.field,
-                                0, uint8_t((s.options & kOptionEdit) != 0));
+                                s.object.attributes + kObjectValueListAt, &s.valueList, &s.field, 0,
+                                uint8_t((s.options & kOptionEdit) != 0));
         return;
     }
     const int16_t error = SelectInActiveField(s.editWindow, text, kUndoListRow);

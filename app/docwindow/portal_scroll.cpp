@@ -45,8 +45,8 @@ Rect ToWindow(DocumentRecord* d, const Rect& units) {
     Rect area{};
     GetWindowPartRect(d, &area, nullptr, kRecordAreaPart);
     const int32_t h = area.left - d->drawing.scrollH;
-    const int32_t v = area.top - d->drawing.scrollV +
-                      ZoomedLength(d, d->listView ? d->currentRowOffset : 0);
+    const int32_t v =
+        area.top - d->drawing.scrollV + ZoomedLength(d, d->listView ? d->currentRowOffset : 0);
     return Rect{Clamp16(h + ZoomedLength(d, units.left)), Clamp16(v + ZoomedLength(d, units.top)),
                 Clamp16(h + ZoomedLength(d, units.right)),
                 Clamp16(v + ZoomedLength(d, units.bottom))};
@@ -73,7 +73,8 @@ ActivePortalState& ActivePortal() {
 
 int32_t PortalScrollMaximum(int32_t records, int16_t rowHeight, int16_t firstRowBottom,
                             int16_t visibleHeight) {
-    const int64_t m = int64_t(std::max(records, 1) - 1) * rowHeight + firstRowBottom - visibleHeight;
+    const int64_t m =
+        int64_t(std::max(records, 1) - 1) * rowHeight + firstRowBottom - visibleHeight;
     return int32_t(std::clamp<int64_t>(m, 0, INT32_MAX));
 }
 
@@ -119,8 +120,9 @@ void SetActivePortal(DocumentRecord* d, int16_t portal, int32_t record) {
         g_portal.hasBar = (PortalOptions(e) & kPortalShowsAllRows) != 0;
         g_portal.rowHeight = Clamp16(ZoomedLength(d, rowHeight));
         const Rect first = ToWindow(d, row);
-        g_portal.rowsArea = Rect{first.left, first.top, first.right,
-                                 Clamp16(first.top + int32_t(g_portal.rowsShown) * g_portal.rowHeight)};
+        g_portal.rowsArea =
+            Rect{first.left, first.top, first.right,
+                 Clamp16(first.top + int32_t(g_portal.rowsShown) * g_portal.rowHeight)};
         g_portal.firstRow = first;
         OffsetRect(&g_portal.firstRow, int16_t(-first.left), int16_t(-first.top));
     }
@@ -143,9 +145,8 @@ void SetupPortalScroll(DocumentRecord* d, int32_t records) {
             p.position = p.maximum = 0;
             p.barPlaced = true;
         }
-        const int32_t maximum =
-            PortalScrollMaximum(records, p.rowHeight, p.firstRow.bottom,
-                                int16_t(p.rowsArea.bottom - p.rowsArea.top));
+        const int32_t maximum = PortalScrollMaximum(records, p.rowHeight, p.firstRow.bottom,
+                                                    int16_t(p.rowsArea.bottom - p.rowsArea.top));
         if (maximum != p.maximum) {
             p.maximum = maximum;
             Invalidate(d, p.bar);
@@ -188,9 +189,9 @@ void ScrollPortal(DocumentRecord* d, int32_t distance, bool invalidateBar) {
 void ScrollPortalRowIntoView(DocumentRecord* d) {
     const ActivePortalState& p = g_portal;
     if (p.rowRecord <= 0) return;
-    ScrollPortal(d, RowIntoViewDistance(p.rowRecord, p.firstShown, p.rowsShown, p.rowHeight,
-                                        p.remainder),
-                 true);
+    ScrollPortal(
+        d, RowIntoViewDistance(p.rowRecord, p.firstShown, p.rowsShown, p.rowHeight, p.remainder),
+        true);
 }
 
 void EndPortalScroll(DocumentRecord* d) {

@@ -18,8 +18,8 @@
 #include "app/support/errors.h"
 #include "app/support/toolbox_context.h"
 #include "toolbox/datetime.h"
-#include "toolbox/mouse_keys.h"
 #include "toolbox/intl_text.h"
+#include "toolbox/mouse_keys.h"
 #include "toolbox/strings.h"
 #include "toolbox/text_editor.h"
 
@@ -66,8 +66,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
     size_t start = 0;
     for (;;) {
         const size_t end = text.find(char(kReturn), start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos
-                                                                    : end - start));
+        lines.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) return lines;
         start = end + 1;
     }
@@ -98,10 +98,10 @@ void ReopenValueList() {
     s.valueList = nullptr;
     if (!d) return;
     const bool list = s.displayStyle == kStylePopUpList;
-    const int16_t error = OpenValueList(
-        d, s.field.resolved ? s.field.resolved : d, s.object.attributes + kObjectValueListAt,
-        &s.valueList, &s.field, uint8_t(!list && (s.options & kOptionOther) != 0),
-        uint8_t((s.options & kOptionEdit) != 0));
+    const int16_t error = OpenValueList(d, s.field.resolved ? s.field.resolved : d,
+                                        s.object.attributes + kObjectValueListAt, &s.valueList,
+                                        &s.field, uint8_t(!list && (s.options & kOptionOther) != 0),
+                                        uint8_t((s.options & kOptionEdit) != 0));
     if (error != 0) ReportError(error);
 }
 
@@ -151,7 +151,8 @@ bool SetFieldText(const std::string& text) {
 
 bool DrawableWindow() {
     const FieldEditState& s = EditState();
-    return s.editWindow && !s.editWindow->wholeContentInvalid && !s.noDraw && s.editWindow->drawing.port;
+    return s.editWindow && !s.editWindow->wholeContentInvalid && !s.noDraw &&
+           s.editWindow->drawing.port;
 }
 
 }  // namespace
@@ -177,8 +178,8 @@ std::vector<ValueListItem> ReadValueListItems(ValueListReader* reader, int32_t m
 }
 
 bool ReadValueListItemsCounted(ValueListReader* reader, int32_t most,
-                               std::vector<ValueListItem>* items, int32_t* total,
-                               ItemReadPoll poll, void* context) {
+                               std::vector<ValueListItem>* items, int32_t* total, ItemReadPoll poll,
+                               void* context) {
     items->clear();
     *total = 0;
     if (!reader) return true;
@@ -287,8 +288,8 @@ ValueTypeAhead& ControlTypeAhead() {
 ControlGrid ActiveControlGrid(const std::vector<ValueListItem>& items) {
     const FieldEditState& s = EditState();
     TextAttributes zoomed = s.text;
-    const int32_t zoom = s.editWindow && s.editWindow->drawing.zoom > 0 ? s.editWindow->drawing.zoom
-                                                                        : 100;
+    const int32_t zoom =
+        s.editWindow && s.editWindow->drawing.zoom > 0 ? s.editWindow->drawing.zoom : 100;
     zoomed.size = int16_t(std::clamp<int64_t>(int64_t(s.text.size) * zoom / 100, 1, 1020));
     const PortTextMetrics m = SetPortTextStyle(s.editWindow, zoomed);
     std::vector<int16_t> widths;

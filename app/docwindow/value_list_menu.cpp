@@ -182,8 +182,8 @@ void PopUpValueListMenu() {
         Point bottomRight = MakePoint(s.frame.right, s.frame.bottom);
         LocalToGlobal(&topLeft);
         LocalToGlobal(&bottomRight);
-        PopUpExclusionRect() = Rect{PointH(topLeft), PointV(topLeft), PointH(bottomRight),
-                                    PointV(bottomRight)};
+        PopUpExclusionRect() =
+            Rect{PointH(topLeft), PointV(topLeft), PointH(bottomRight), PointV(bottomRight)};
         CalcMenuSize(menu);
         const int32_t result = PopUpMenuSelect(menu, PointV(topLeft), PointH(topLeft), first,
                                                kPopUpButton, kPopUpUseExclusion);

@@ -70,7 +70,8 @@ void DrawValueListControls(ValueListReader* reader, const uint8_t* value, const 
         shown.emplace_back(reinterpret_cast<const char*>(display + 1), display[0]);
         widths.push_back(StringWidth(display));
         // Never more than the rectangle could hold at one box a place.
-        const int32_t places = ((frame.right - frame.left) / box + 1) * ((frame.bottom - frame.top) / line + 1);
+        const int32_t places =
+            ((frame.right - frame.left) / box + 1) * ((frame.bottom - frame.top) / line + 1);
         if (int32_t(items.size()) >= places) break;
     }
     const ControlGrid grid = LayoutControlGrid(frame, box, line, widths);
@@ -97,8 +98,8 @@ void DrawValueListControls(ValueListReader* reader, const uint8_t* value, const 
         const int16_t top = int16_t(mark.top - (line - box) / 2);
         const Rect label{int16_t(mark.right + kControlTextGap), top, frame.right,
                          int16_t(std::min<int32_t>(top + line, INT16_MAX))};
-        DrawTextInFrame(reinterpret_cast<const uint8_t*>(shown[i].data()),
-                        int32_t(shown[i].size()), label, 0);
+        DrawTextInFrame(reinterpret_cast<const uint8_t*>(shown[i].data()), int32_t(shown[i].size()),
+                        label, 0);
     }
 }
 

@@ -29,8 +29,8 @@ TEST(PortalScrollArithmetic, MaximumOffsetsAndRowsBroughtIntoView) {
         int32_t position;
         int32_t first, remainder;
     };
-    for (const Offset o : {Offset{0, 1, 0}, Offset{10, 1, -10}, Offset{20, 2, 0},
-                           Offset{45, 3, -5}}) {
+    for (const Offset o :
+         {Offset{0, 1, 0}, Offset{10, 1, -10}, Offset{20, 2, 0}, Offset{45, 3, -5}}) {
         const PortalOffset at = PortalOffsetAt(o.position, 20);
         EXPECT_EQ(at.firstShown, o.first) << o.position;
         EXPECT_EQ(at.remainder, o.remainder) << o.position;
@@ -39,11 +39,11 @@ TEST(PortalScrollArithmetic, MaximumOffsetsAndRowsBroughtIntoView) {
         int32_t record, first, remainder, distance;
     };
     const View views[] = {
-        {2, 1, 0, 0},     // shown
-        {5, 1, 0, 40},    // below: just far enough to be the last row
-        {5, 1, -10, 30},  // half a row scrolled already
-        {1, 3, 0, -40},   // above: to the top
-        {3, 3, -10, -10}, // the first row cut off: shown whole
+        {2, 1, 0, 0},      // shown
+        {5, 1, 0, 40},     // below: just far enough to be the last row
+        {5, 1, -10, 30},   // half a row scrolled already
+        {1, 3, 0, -40},    // above: to the top
+        {3, 3, -10, -10},  // the first row cut off: shown whole
     };
     for (const View& v : views)
         EXPECT_EQ(RowIntoViewDistance(v.record, v.first, 3, 20, v.remainder), v.distance)

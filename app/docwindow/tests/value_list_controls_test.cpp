@@ -60,8 +60,8 @@ TEST(ValueListChoiceText, ReplaceAddAndRemoveLines) {
         {"replace", Lines({"Red", "Blue"}), "Green", ChoiceEdit::kReplace, "Green"},
         {"add to empty", "", "Green", ChoiceEdit::kAdd, "Green"},
         {"add a line", "Red", "Green", ChoiceEdit::kAdd, Lines({"Red", "Green"})},
-        {"remove a middle line with the Return before it", Lines({"Red", "Green", "Blue"}),
-         "Green", ChoiceEdit::kRemove, Lines({"Red", "Blue"})},
+        {"remove a middle line with the Return before it", Lines({"Red", "Green", "Blue"}), "Green",
+         ChoiceEdit::kRemove, Lines({"Red", "Blue"})},
         {"remove the first line with the Return after it", Lines({"Green", "Blue"}), "green",
          ChoiceEdit::kRemove, "Blue"},
         {"remove the last line", Lines({"Red", "Green"}), "GREEN", ChoiceEdit::kRemove, "Red"},
@@ -81,8 +81,14 @@ TEST(ValueListChoiceText, ReplaceAddAndRemoveLines) {
 
 TEST(ValueListTypeAhead, PrefixesIgnoreCaseAndDiacriticsAndRestartAfterAPause) {
     // "\x83" is E acute and "\x8E" e acute in the Macintosh set.
-    const std::vector<std::string> items = {"apple", "Banana", "-", "\x83" "clair", "berry",
-                                            "bandit", "Eel"};
+    const std::vector<std::string> items = {"apple",
+                                            "Banana",
+                                            "-",
+                                            "\x83"
+                                            "clair",
+                                            "berry",
+                                            "bandit",
+                                            "Eel"};
     struct Key {
         char c;
         uint32_t gap;     // ticks since the key before
@@ -90,13 +96,13 @@ TEST(ValueListTypeAhead, PrefixesIgnoreCaseAndDiacriticsAndRestartAfterAPause) {
     };
     const uint32_t dbl = 30;
     const Key keys[] = {
-        {'b', 100, 2},  // from item 1: Banana
-        {'e', 1, 5},    // "be": the first after Banana is berry
-        {'r', 1, 5},    // "ber" keeps berry
-        {'b', 100, 6},  // a pause: "b" from after berry
-        {'e', 100, 7},  // "e" alone: Eel, the next after bandit
+        {'b', 100, 2},     // from item 1: Banana
+        {'e', 1, 5},       // "be": the first after Banana is berry
+        {'r', 1, 5},       // "ber" keeps berry
+        {'b', 100, 6},     // a pause: "b" from after berry
+        {'e', 100, 7},     // "e" alone: Eel, the next after bandit
         {'\x8E', 100, 4},  // accented e wraps round to Eclair
-        {'x', 1, 4},    // no match: the focus stays
+        {'x', 1, 4},       // no match: the focus stays
     };
     ValueTypeAhead t;
     int16_t focused = 1;
@@ -113,7 +119,10 @@ TEST(ValueListTypeAhead, PrefixesIgnoreCaseAndDiacriticsAndRestartAfterAPause) {
     EXPECT_EQ(full.typed.size(), 19u);
     AddTypeAheadKey(&full, 'b', 20, dbl);
     EXPECT_EQ(full.typed, "b");
-    EXPECT_TRUE(ItemStartsWith("\x83" "clair", "ec"));
+    EXPECT_TRUE(
+        ItemStartsWith("\x83"
+                       "clair",
+                       "ec"));
     EXPECT_FALSE(ItemStartsWith("E", "Ee"));
 }
 
@@ -139,13 +148,10 @@ TEST(ValueListGrid, ColumnsFillTopToBottomAndArrowsWrap) {
     };
     const Move moves[] = {
         {5, kArrowRight, 1},  // the last column wraps to the first, same row
-        {1, kArrowRight, 3},
-        {3, kArrowLeft, 1},
-        {1, kArrowLeft, 5},
-        {2, kArrowRight, 2},  // row 2: column 2 is a separator, column 3 empty
-        {1, kArrowDown, 2},
-        {2, kArrowDown, 1},   // wraps to the top of the column
-        {3, kArrowDown, 3},   // its only other place is a separator
+        {1, kArrowRight, 3}, {3, kArrowLeft, 1},
+        {1, kArrowLeft, 5},  {2, kArrowRight, 2},  // row 2: column 2 is a separator, column 3 empty
+        {1, kArrowDown, 2},  {2, kArrowDown, 1},   // wraps to the top of the column
+        {3, kArrowDown, 3},                        // its only other place is a separator
         {1, kArrowUp, 2},
     };
     for (const Move& m : moves)
@@ -154,8 +160,9 @@ TEST(ValueListGrid, ColumnsFillTopToBottomAndArrowsWrap) {
 }
 
 TEST(ValueListMenuMarks, CheckedItemsAndOther) {
-    const std::vector<ValueListItem> items = {Item("Red"), Item("Green"), Item("-"), Item(""),
-                                              Item("Other...", true), Item("Edit...", false, true)};
+    const std::vector<ValueListItem> items = {
+        Item("Red"), Item("Green"),          Item("-"),
+        Item(""),    Item("Other...", true), Item("Edit...", false, true)};
     struct Case {
         std::string text;
         std::vector<bool> marks;

@@ -12,8 +12,8 @@
 #include "app/layout/layout_objects.h"
 #include "app/support/resource_access.h"
 #include "qxtest/images.h"
-#include "toolbox/text_editor.h"
 #include "test_port.h"
+#include "toolbox/text_editor.h"
 #include "value_list_support.h"
 #include "window_support.h"
 

@@ -46,7 +46,8 @@ PortalOffset PortalOffsetAt(int32_t position, int16_t rowHeight);
 int32_t RowIntoViewDistance(int32_t record, int32_t firstShown, int16_t rowsShown,
                             int16_t rowHeight, int32_t remainder);
 
-// ---- The window -----------------------------------------------------------------------------------
+// ---- The window
+// -----------------------------------------------------------------------------------
 
 // Makes the portal the window's active portal for the row's record (Browse
 // mode, portal not -1); a record past the related records ends it.
