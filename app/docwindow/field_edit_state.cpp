@@ -7,6 +7,7 @@
 #include "app/docwindow/drag_scrolling.h"
 #include "app/docwindow/edit_commands.h"
 #include "app/docwindow/field_scroll_bar.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_menu_calls.h"
@@ -302,4 +303,5 @@ void ResetFieldEditStateForTest() {
     QTEDispose(g_scratch);
     g_shared = g_scratch = nullptr;
     g_state = FieldEditState{};
+    ClearActivePortal();
 }

@@ -103,7 +103,7 @@ void SetActivePortal(DocumentRecord* d, int16_t portal, int32_t record) {
         if (g_portal.portal >= 0 && record > 0) EndPortal(d);
         return;
     }
-    if (g_portal.portal != portal) {
+    if (g_portal.portal != portal || g_portal.window != d) {
         EndPortalScroll(d);
         g_portal = ActivePortalState{};
         int16_t count = 0;
@@ -114,6 +114,7 @@ void SetActivePortal(DocumentRecord* d, int16_t portal, int32_t record) {
         Rect row{};
         int16_t rowHeight = 0;
         if (!GetPortalRowRect(d->currentLayout, portal, 0, 0, &row, &rowHeight)) return;
+        g_portal.window = d;
         g_portal.portal = portal;
         g_portal.entry = e;
         g_portal.rowsShown = std::max<int16_t>(PortalRows(e), 1);

@@ -92,12 +92,12 @@ class ActivePortalTest : public WindowTest {
         for (uint32_t r = 1; r <= 10; ++r)
             AddRecord(d_, r, {{kName, "N" + std::to_string(r)}, {kMatch, "k"}});
         SetRecordCounter(d_, 10);
+        OpenWindow();
         const int16_t portal = PlacePortal(7, 3, options);
+        PlaceField(kName, 7, portal);
         int16_t count = 0;
         LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), 0)[portal].bounds =
             Rect{10, 100, 210, 160};
-        PlaceField(kName, 7, portal);
-        OpenWindow();
         return portal;
     }
 };

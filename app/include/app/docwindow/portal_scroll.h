@@ -16,6 +16,7 @@
 struct DocumentRecord;
 
 struct ActivePortalState {
+    DocumentRecord* window = nullptr;
     int16_t portal = -1;  // object index; -1 none
     LayoutObjectEntry entry{};
     int16_t rowsShown = 0, rowHeight = 0;
