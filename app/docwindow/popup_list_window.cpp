@@ -15,6 +15,7 @@
 #include "app/records/value_list_texts.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
+#include "app/support/pascal_strings.h"
 #include "app/support/port_stack.h"
 #include "app/support/progress.h"
 #include "app/support/toolbox_context.h"
@@ -78,20 +79,6 @@ Rect UsableArea() {
     return usable;
 }
 
-void Pascal(const std::string& text, uint8_t* p) {
-    p[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::memcpy(p + 1, text.data(), p[0]);
-}
-
-std::string EditorText() {
-    QTEHandle e = EditState().editor;
-    if (!e) return {};
-    Handle h = QTEGetTextHandle(e);
-    const int32_t n = QTEGetTextLen(e);
-    if (!h || !*h || n <= 0) return {};
-    return std::string(reinterpret_cast<const char*>(*h), size_t(n));
-}
-
 bool StillWanted(void* busy, int32_t count) {
     return UpdateProgress(static_cast<ProgressRef>(busy), count) != 0;
 }
@@ -101,7 +88,7 @@ bool FillRows(ListHandle list, const std::vector<ValueListItem>& items, int32_t 
     if (!AddListRows(list, -1, int32_t(rows.size()))) return false;
     for (size_t i = 0; i < rows.size(); ++i) {
         uint8_t p[256];
-        Pascal(rows[i].text, p);
+        PStrFromText(rows[i].text, p);
         SetListCell(list, int32_t(i), p);
         if (rows[i].separator) SetListRowFlag(list, int32_t(i), shell::kRowNotSelectable, 1);
     }
@@ -232,7 +219,7 @@ bool BuildPopupListWindow(WindowPtr record, const Rect& anchor,
         TextFace(attributes.face);
         for (size_t i = 0; i < items.size() && i < size_t(budget); ++i) {
             uint8_t p[256];
-            Pascal(items[i].shown, p);
+            PStrFromText(items[i].shown, p);
             widest = std::max(widest, StringWidth(p));
         }
     }
@@ -270,7 +257,7 @@ void OpenPopupList(const Rect& anchor, const PopupListAttributes& attributes, bo
         if (active) SetFocus(inner);
     }
     int32_t row = -1;
-    const std::string text = EditorText();
+    const std::string text = ActiveFieldText();
     if (!GetListSelection(list, &row) && selectAll && !text.empty()) {
         for (int32_t r = 0; r < CountListRows(list); ++r) {
             uint8_t cell[256] = {0};
@@ -299,17 +286,10 @@ void ShowPopupList(bool selectAll) {
         seen.left = int16_t(seen.left - 1);
         ScrollRectIntoView(d, seen, false);
     }
-    if (!s.valueList) {
-        const int16_t error = OpenValueList(d, s.field.resolved ? s.field.resolved : d,
-                                            s.object.attributes + kObjectValueListAt, &s.valueList,
-                                            &s.field, 0, uint8_t((s.options & kOptionEdit) != 0));
-        if (error != 0 || !s.valueList) return;
-    }
-    TextAttributes zoomed = s.text;
-    const int32_t zoom = d->drawing.zoom > 0 ? d->drawing.zoom : 100;
+    if (!s.valueList && (OpenActiveValueList() != 0 || !s.valueList)) return;
     PopupListAttributes a;
     a.font = s.text.font;
-    a.size = int16_t(std::clamp<int64_t>(int64_t(zoomed.size) * zoom / 100, 1, 1020));
+    a.size = ActiveFieldZoomedText().size;
     a.face = uint8_t(s.text.style >> 8);
     a.lineHeight = std::max<int16_t>(s.textLineHeight, 1);
     OpenPopupList(anchor, a, selectAll);
@@ -347,14 +327,7 @@ void TakePopupListRow() {
     ClosePopupList();
     if (row >= kItemRowsMost) return;  // the row that sums up the rest
     if (edit) {
-        if (s.valueList) CloseValueList(s.valueList);
-        s.valueList = nullptr;
-        if (s.editWindow)
-            EditValueListDialog(s.editWindow, s.object.attributes + kObjectValueListAt);
-        if (s.editWindow)
-            (void)OpenValueList(s.editWindow, s.field.resolved ? s.field.resolved : s.editWindow,
-                                s.object.attributes + kObjectValueListAt, &s.valueList, &s.field, 0,
-                                uint8_t((s.options & kOptionEdit) != 0));
+        EditActiveValueList();
         return;
     }
     const int16_t error = SelectInActiveField(s.editWindow, text, kUndoListRow);

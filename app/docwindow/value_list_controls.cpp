@@ -16,6 +16,7 @@
 #include "app/records/value_list_texts.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
+#include "app/support/pascal_strings.h"
 #include "app/support/toolbox_context.h"
 #include "toolbox/datetime.h"
 #include "toolbox/intl_text.h"
@@ -36,17 +37,12 @@ constexpr int16_t kPenModeXor = 10;
 ValueTypeAhead g_typeAhead;
 OtherTextAsker g_asker = nullptr;
 
-std::string Counted(const uint8_t* p) {
-    return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
-}
-
 // Upper-cased with diacritical marks removed (at most 255 characters).
 std::string Folded(const std::string& text) {
     uint8_t s[256];
-    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::memcpy(s + 1, text.data(), s[0]);
+    PStrFromText(text, s);
     UpperString(s, false);
-    return Counted(s);
+    return PStrText(s);
 }
 
 // Upper-cased, diacritical marks kept (lines match ignoring case only).
@@ -81,44 +77,12 @@ std::string WholeCurrentLine(const ValueListReader* r, const std::string& given)
                        size_t(r->lineLength));
 }
 
-std::string EditorText() {
-    QTEHandle e = EditState().editor;
-    if (!e) return {};
-    Handle h = QTEGetTextHandle(e);
-    const int32_t n = QTEGetTextLen(e);
-    if (!h || !*h || n <= 0) return {};
-    return std::string(reinterpret_cast<const char*>(*h), size_t(n));
-}
-
-// The reader of the active field opened again after its list was edited.
-void ReopenValueList() {
-    FieldEditState& s = EditState();
-    DocumentRecord* d = s.editWindow;
-    if (s.valueList) CloseValueList(s.valueList);
-    s.valueList = nullptr;
-    if (!d) return;
-    const bool list = s.displayStyle == kStylePopUpList;
-    const int16_t error = OpenValueList(d, s.field.resolved ? s.field.resolved : d,
-                                        s.object.attributes + kObjectValueListAt, &s.valueList,
-                                        &s.field, uint8_t(!list && (s.options & kOptionOther) != 0),
-                                        uint8_t((s.options & kOptionEdit) != 0));
-    if (error != 0) ReportError(error);
-}
-
-void EditActiveValueList() {
-    FieldEditState& s = EditState();
-    if (s.valueList) CloseValueList(s.valueList);
-    s.valueList = nullptr;
-    if (s.editWindow) EditValueListDialog(s.editWindow, s.object.attributes + kObjectValueListAt);
-    ReopenValueList();
-}
-
 void RunOther(bool exclusive) {
     FieldEditState& s = EditState();
     std::string typed;
     const bool selectAll = (s.options & kOptionSelectAll) != 0;
-    const bool ok = g_asker ? g_asker(EditorText(), selectAll, &typed)
-                            : AskOtherValueText(EditorText(), selectAll, &typed);
+    const bool ok = g_asker ? g_asker(ActiveFieldText(), selectAll, &typed)
+                            : AskOtherValueText(ActiveFieldText(), selectAll, &typed);
     if (ok) (void)ApplyValueListChoice(typed, exclusive, true, false);
 }
 
@@ -195,9 +159,9 @@ bool ReadValueListItemsCounted(ValueListReader* reader, int32_t most,
             ValueListItem item;
             item.other = other != 0;
             item.edit = edit != 0;
-            const std::string given = Counted(value);
+            const std::string given = PStrText(value);
             item.text = item.other || item.edit ? given : WholeCurrentLine(reader, given);
-            item.shown = item.text.size() > 255 ? ShownItemText(item.text) : Counted(display);
+            item.shown = item.text.size() > 255 ? ShownItemText(item.text) : PStrText(display);
             items->push_back(std::move(item));
         }
         if (poll && !poll(context, *total)) return false;
@@ -281,23 +245,48 @@ int16_t MoveControlFocus(const ControlGrid& grid, const std::vector<std::string>
     return focused;
 }
 
+int16_t OpenActiveValueList() {
+    FieldEditState& s = EditState();
+    if (s.valueList) CloseValueList(s.valueList);
+    s.valueList = nullptr;
+    DocumentRecord* d = s.editWindow;
+    if (!d) return kValueListMissing;
+    const bool list = s.displayStyle == kStylePopUpList;
+    return OpenValueList(d, s.field.resolved ? s.field.resolved : d,
+                         s.object.attributes + kObjectValueListAt, &s.valueList, &s.field,
+                         uint8_t(!list && (s.options & kOptionOther) != 0),
+                         uint8_t((s.options & kOptionEdit) != 0));
+}
+
+void EditActiveValueList() {
+    FieldEditState& s = EditState();
+    if (s.valueList) CloseValueList(s.valueList);
+    s.valueList = nullptr;
+    if (s.editWindow) EditValueListDialog(s.editWindow, s.object.attributes + kObjectValueListAt);
+    if (const int16_t error = OpenActiveValueList()) ReportError(error);
+}
+
+TextAttributes ActiveFieldZoomedText() {
+    const FieldEditState& s = EditState();
+    TextAttributes zoomed = s.text;
+    const int32_t zoom =
+        s.editWindow && s.editWindow->drawing.zoom > 0 ? s.editWindow->drawing.zoom : 100;
+    zoomed.size = int16_t(std::clamp<int64_t>(int64_t(s.text.size) * zoom / 100, 1, 1020));
+    return zoomed;
+}
+
 ValueTypeAhead& ControlTypeAhead() {
     return g_typeAhead;
 }
 
 ControlGrid ActiveControlGrid(const std::vector<ValueListItem>& items) {
     const FieldEditState& s = EditState();
-    TextAttributes zoomed = s.text;
-    const int32_t zoom =
-        s.editWindow && s.editWindow->drawing.zoom > 0 ? s.editWindow->drawing.zoom : 100;
-    zoomed.size = int16_t(std::clamp<int64_t>(int64_t(s.text.size) * zoom / 100, 1, 1020));
-    const PortTextMetrics m = SetPortTextStyle(s.editWindow, zoomed);
+    const PortTextMetrics m = SetPortTextStyle(s.editWindow, ActiveFieldZoomedText());
     std::vector<int16_t> widths;
     widths.reserve(items.size());
     for (const ValueListItem& i : items) {
         uint8_t p[256];
-        p[0] = uint8_t(std::min<size_t>(i.shown.size(), 255));
-        std::memcpy(p + 1, i.shown.data(), p[0]);
+        PStrFromText(i.shown, p);
         widths.push_back(StringWidth(p));
     }
     return LayoutControlGrid(s.textRect, ControlBoxSize(m.ascent),
@@ -314,7 +303,7 @@ int16_t ApplyValueListChoice(const std::string& item, bool exclusive, bool add, 
     DocumentRecord* d = s.editWindow;
     if (d) SetUndoAction(d, kUndoChoice);
     const std::string text =
-        TextAfterChoice(EditorText(), item, ChoiceEditOf(exclusive, shiftHeld, add));
+        TextAfterChoice(ActiveFieldText(), item, ChoiceEditOf(exclusive, shiftHeld, add));
     EditorPortScope port;
     const bool drew = QTEGetEditDraw(s.editor) & 0xFF;
     QTESetEditDraw(0, s.editor);
@@ -352,7 +341,7 @@ void ChooseValueListItem(int16_t item, bool* rebuild, uint16_t modifiers) {
         RunOther(exclusive);
         return;
     }
-    bool add = !TextHasLine(EditorText(), chosen.text);
+    bool add = !TextHasLine(ActiveFieldText(), chosen.text);
     if (s.popUpMenu && s.displayStyle == kStylePopUpMenu) {
         uint8_t mark = 0;
         GetItemMark(s.popUpMenu, item, &mark);
@@ -415,7 +404,8 @@ void ControlClick(Point where, uint16_t modifiers) {
             } else if (item.other) {
                 RunOther(radio);
             } else {
-                (void)ApplyValueListChoice(item.text, radio, !TextHasLine(EditorText(), item.text),
+                (void)ApplyValueListChoice(item.text, radio,
+                                           !TextHasLine(ActiveFieldText(), item.text),
                                            ShiftHeld(modifiers));
             }
         }
@@ -473,7 +463,7 @@ void DrawControls(bool erase) {
     if (!DrawableWindow() || !s.valueList) return;
     const std::vector<ValueListItem> items = ReadValueListItems(s.valueList);
     const ControlGrid grid = ActiveControlGrid(items);
-    const std::string text = EditorText();
+    const std::string text = ActiveFieldText();
     if (erase) EraseRect(&s.textRect);
     const bool radio = s.displayStyle == kStyleRadioButtons;
     FontInfo info{};
@@ -501,8 +491,7 @@ void DrawControls(bool erase) {
             }
         }
         uint8_t p[256];
-        p[0] = uint8_t(std::min<size_t>(item.shown.size(), 255));
-        std::memcpy(p + 1, item.shown.data(), p[0]);
+        PStrFromText(item.shown, p);
         MoveTo(int16_t(c.box.right + kControlTextGap), int16_t(c.box.bottom - 1));
         DrawString(p);
         if (s.focusedItem == int16_t(i + 1)) {

@@ -11,6 +11,7 @@
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
 #include "app/support/menu_calls.h"
+#include "app/support/pascal_strings.h"
 #include "app/support/popup_menu_calls.h"
 #include "app/support/resource_access.h"
 #include "toolbox/font_table.h"
@@ -30,37 +31,14 @@ constexpr uint8_t kBoldFace = 0x01, kItalicFace = 0x02, kUnderlineFace = 0x04,
 HFONT g_font = nullptr;
 MenuPopUpForTest g_popUp = nullptr;
 
-void Pascal(const std::string& text, uint8_t* p) {
-    p[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::memcpy(p + 1, text.data(), p[0]);
-}
-
-std::string EditorText() {
-    QTEHandle e = EditState().editor;
-    if (!e) return {};
-    Handle h = QTEGetTextHandle(e);
-    const int32_t n = QTEGetTextLen(e);
-    if (!h || !*h || n <= 0) return {};
-    return std::string(reinterpret_cast<const char*>(*h), size_t(n));
-}
-
 void AppendItem(MenuHandle menu, const std::string& text) {
     static const uint8_t placeholder[] = {1, 'x'};
     if (M_AppendMenu(menu, placeholder) != noErr) return;
     uint8_t p[256];
-    Pascal(text.empty() ? std::string(" ") : text, p);
+    PStrFromText(text.empty() ? std::string(" ") : text, p);
     const int16_t n = CountMItems(menu);
     SetItem(menu, n, p);
     SetCustomPopup(menu, n, false);
-}
-
-TextAttributes ZoomedText() {
-    const FieldEditState& s = EditState();
-    TextAttributes zoomed = s.text;
-    const int32_t zoom =
-        s.editWindow && s.editWindow->drawing.zoom > 0 ? s.editWindow->drawing.zoom : 100;
-    zoomed.size = int16_t(std::clamp<int64_t>(int64_t(s.text.size) * zoom / 100, 1, 1020));
-    return zoomed;
 }
 
 }  // namespace
@@ -125,12 +103,8 @@ void BuildValueListMenu() {
     if (!menu) return;
     s.popUpMenu = menu;
     int16_t error = 0;
-    if (!s.valueList && s.editWindow)
-        error = OpenValueList(s.editWindow, s.field.resolved ? s.field.resolved : s.editWindow,
-                              s.object.attributes + kObjectValueListAt, &s.valueList, &s.field,
-                              uint8_t((s.options & kOptionOther) != 0),
-                              uint8_t((s.options & kOptionEdit) != 0));
-    g_font = MakeMenuFont(s.editWindow, ZoomedText());
+    if (!s.valueList) error = OpenActiveValueList();
+    g_font = MakeMenuFont(s.editWindow, ActiveFieldZoomedText());
     if (!s.valueList) {
         uint8_t text[256] = {0};
         MissingItemText(error ? error : int16_t(kValueListMissing), text);
@@ -170,7 +144,7 @@ void PopUpValueListMenu() {
     int16_t first = 0;
     if (s.valueList) {
         const std::vector<ValueListItem> items = ReadValueListItems(s.valueList, count);
-        const std::vector<bool> marks = ValueListMenuMarks(items, EditorText(), &first);
+        const std::vector<bool> marks = ValueListMenuMarks(items, ActiveFieldText(), &first);
         for (size_t i = 0; i < marks.size(); ++i)
             if (marks[i]) SetItemMark(menu, int16_t(i + 1), kMenuCheckMark);
     }

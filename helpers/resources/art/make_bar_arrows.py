@@ -3,9 +3,12 @@
 a scroll bar, active portals): bitmap 520's cells 4 (up), 5 (down), 6 and 7
 (the same pressed), 13 x 13 each, as 524 to 527. Run from helpers/resources:
     python3 art/make_bar_arrows.py
-'#' is black, '+' grey, '.' white."""
-import struct
+'#' is black, '+' grey, '.' white (the list bitmaps' colours)."""
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_list_bitmaps import bmp  # noqa: E402  (the same 24-bit writer)
 
 SIDE = 13
 
@@ -26,23 +29,6 @@ def arrow(up, pressed):
 
 PICTURES = {524: arrow(True, False), 525: arrow(False, False),
             526: arrow(True, True), 527: arrow(False, True)}
-COLOURS = {"#": (0, 0, 0), "+": (128, 128, 128), ".": (255, 255, 255)}
-
-
-def bmp(rows):
-    height, width = len(rows), len(rows[0])
-    stride = (width * 3 + 3) & ~3
-    pixels = bytearray()
-    for row in reversed(rows):  # bottom-up
-        line = bytearray()
-        for ch in row:
-            r, g, b = COLOURS[ch]
-            line += bytes((b, g, r))
-        pixels += line + bytes(stride - len(line))
-    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    file_header = struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(pixels), 0, 0, 14 + len(header))
-    return file_header + header + pixels
-
 
 def main():
     for number, rows in PICTURES.items():

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/layout/control_grid.h"
+#include "app/layout/text_attributes.h"
 #include "app/records/value_lists.h"
 #include "toolbox/types.h"
 
@@ -89,6 +90,16 @@ int16_t MoveControlFocus(const ControlGrid& grid, const std::vector<std::string>
                          int16_t focused, uint8_t arrow);
 
 // ---- The active field ----------------------------------------------------------------------
+
+// Opens the active field's value list as its reader (a reader open already
+// is closed first): "Other..." when the options include it and the field
+// is no pop-up list, "Edit..." when they include it. The open's error.
+int16_t OpenActiveValueList();
+// "Edit...": the reader closed, the list's values edited, the reader
+// opened again (its error reported).
+void EditActiveValueList();
+// The active field's text attributes with the size zoomed for its window.
+TextAttributes ActiveFieldZoomedText();
 
 // The program-wide type-ahead of value-list fields.
 ValueTypeAhead& ControlTypeAhead();
