@@ -25,6 +25,7 @@
 #include "engine/key_path.h"
 #include "loopback_run.h"
 #include "record_files.h"
+#include "records_workload.h"
 #include "sqlite_file.h"
 
 namespace fieldwords {
@@ -50,7 +51,7 @@ inline DocumentRecord* BuildOurs(const std::filesystem::path& dir, const char* n
                                  uint32_t records, uint8_t* list) {
     DocumentRecord* doc = loopbackrun::NewDocument(dir, name, false);
     const slots::Slot file = doc->workingFile;
-    DefineField(file, kField, kFieldText, true);
+    workload::DefineField(file, kField, kFieldText, true);
     std::mt19937 random(73);
     uint8_t text[256];
     for (uint32_t r = 1; r <= records; ++r) {
