@@ -17,6 +17,7 @@
 #include "app/layout/layout_objects.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/menu_calls.h"
+#include "app/support/progress.h"
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
 #include "reference_script.h"
@@ -453,6 +454,15 @@ TEST_F(ValueListFieldTest, ThePopUpListShowsTheItemsAndTakesTheChosenRow) {
     escape.message = 0x35;
     (void)DismissPopupList(&escape, false);
     EXPECT_EQ(InFieldPopupList(), nullptr);
+    EXPECT_EQ(Text(), "Blue");
+    // Escape held while the items are read cancels: nothing opens.
+    plat::SetKeyDown(VK_ESCAPE, true);
+    plat::AdvanceClock(1000);
+    ResetProgressForTest();
+    ShowPopupList(false);
+    plat::SetKeyDown(VK_ESCAPE, false);
+    EXPECT_EQ(InFieldPopupList(), nullptr);
+    EXPECT_EQ(OpenPopupListControl(), nullptr);
     EXPECT_EQ(Text(), "Blue");
     SetPopupUsableAreaForTest(Rect{});
     DestroyWindow(MdiClientWindow);
