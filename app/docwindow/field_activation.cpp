@@ -12,6 +12,7 @@
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editors.h"
 #include "app/docwindow/portal_scroll.h"
+#include "app/docwindow/value_list_menu.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_menu_calls.h"
@@ -264,7 +265,8 @@ void PrepareActiveField(const FieldRefRecord* ref) {
     const bool placed = s.object.index >= 0;
     if (s.valueList) CloseValueList(s.valueList);
     s.valueList = nullptr;
-    s.popUpMenu = nullptr;
+    // The previous field's pop-up menu and its font go with it.
+    DisposeValueListMenu();
     s.focusedItem = 0;
     s.valueChanged = false;
     s.flags = 0;
