@@ -12,8 +12,9 @@
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editors.h"
 #include "app/docwindow/portal_scroll.h"
-#include "app/docwindow/value_list_menu.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/value_list_controls.h"
+#include "app/docwindow/value_list_menu.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_menu_calls.h"
 #include "app/layout/layout_objects.h"
@@ -427,10 +428,12 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
             break;
         case kDisplayControls:
             if (!clicked) s.focusedItem = 1;
+            if (draw) DrawControls(true);
             break;
         case kDisplayPopUpMenu:
             QTESetEditDraw(0, s.editor);
             QTEDeactivate(0, s.editor);
+            BuildValueListMenu();
             SetFieldEditorBackground(nullptr, true, false);
             break;
         default:

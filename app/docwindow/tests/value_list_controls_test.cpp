@@ -17,7 +17,9 @@
 #include "app/layout/layout_objects.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/menu_calls.h"
+#include "app/support/pascal_strings.h"
 #include "app/support/progress.h"
+#include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "plat/control.h"
 #include "reference_script.h"
@@ -273,6 +275,8 @@ class ValueListFieldTest : public WindowTest {
         ASSERT_EQ(OpenValueList(d_, d_, list_.data(), &s.valueList, &s.field,
                                 uint8_t((options & kOptionOther) != 0), 0),
                   0);
+        // A pop-up menu built on entry from the object's (missing) list.
+        DisposeValueListMenu();
     }
     std::string Text() {
         QTEHandle e = EditState().editor;
@@ -517,6 +521,39 @@ TEST(ValueListTypeAhead, AgreesWithTheUnicodeModelOverTwoThousandNames) {
     const ReferenceCheck check =
         RunReferenceCheck(std::string(QX_TEST_SCRIPTS) + "/type_ahead_check.py", input);
     EXPECT_EQ(check.status, 0) << check.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string MenuItemText(MenuHandle menu, int16_t item) {
+    uint8_t text[256] = {0};
+    GetItem(menu, item, text);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+TEST_F(ValueListFieldTest, AMissingOrEmptyListIsThePopUpMenusOnlyItem) {
+    ASSERT_TRUE(ResourceInstance != nullptr || LoadResourceLibrary());
+    EnterWith(kStylePopUpMenu, "Red");
+    FieldEditState& s = EditState();
+    // The object names no list: the placeholder, disabled.
+    CloseValueList(s.valueList);
+    s.valueList = nullptr;
+    BuildValueListMenu();
+    ASSERT_NE(s.popUpMenu, nullptr);
+    uint8_t missing[256] = {0};
+    MissingItemText(kValueListMissing, missing);
+    ASSERT_EQ(CountMItems(s.popUpMenu), 1);
+    EXPECT_EQ(MenuItemText(s.popUpMenu, 1), PStrText(missing));
+    EXPECT_FALSE(ItemEnabled(s.popUpMenu, 1));
+    // A list without values.
+    const auto empty = valuelisttest::SaveCustomValueList(d_, "");
+    ASSERT_EQ(OpenValueList(d_, d_, empty.data(), &s.valueList, &s.field, 0, 0), 0);
+    BuildValueListMenu();
+    ASSERT_EQ(CountMItems(s.popUpMenu), 1);
+    EXPECT_EQ(MenuItemText(s.popUpMenu, 1), "<no values defined>");
+    DisposeValueListMenu();
 }
 
 }  // namespace
