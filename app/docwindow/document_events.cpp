@@ -10,6 +10,7 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/popup_list_window.h"
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
 #include "app/files/close_files.h"
@@ -180,9 +181,10 @@ bool DismissPopupList(const WindowEvent* event, bool forced) {
             if (event->message == key) choice = false;
     RecordHandledEvent("DismissPopupList", g_popup.owner, event ? int32_t(event->message) : 0,
                        event ? event->modifiers : 0, choice ? 1 : 0);
-    const HWND window = g_popup.window->port.window;
-    g_popup = PopupList{};
-    if (window && IsWindow(window)) DestroyWindow(window);
+    if (choice)
+        TakePopupListRow();
+    else
+        ClosePopupList();
     return forced;
 }
 

@@ -4,9 +4,11 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_updates.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/value_list_controls.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/close_files.h"
@@ -77,6 +79,8 @@ void DocumentWindowIdle(DocumentRecord* d, bool front) {
         d->pendingFlags2 &= uint8_t(~kPending2RedrawRecord);
         if (d->currentInstance) DrawRelationRecord(d->currentInstance, 3, 0);
     }
+    // The active field's value list asked for on entry, and its caret.
+    if (EditState().editWindow == d && EditState().editKind == kEditField) FieldIdle();
     const bool closeWhenIdle =
         (d->statusFlags & kPendingCloseWhenIdle) && !script.running && !script.paused;
     if (closeWhenIdle || (d->statusFlags & kPendingCloseNow)) {

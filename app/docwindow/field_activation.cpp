@@ -11,7 +11,10 @@
 #include "app/docwindow/editor_styles.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editors.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/value_list_controls.h"
+#include "app/docwindow/value_list_menu.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_menu_calls.h"
 #include "app/layout/layout_objects.h"
@@ -248,6 +251,8 @@ void BindEditWindow(DocumentRecord* d) {
 
 void EndPortalEdit() {
     FieldEditState& s = EditState();
+    EndPortalScroll(s.editWindow);
+    ClearActivePortal();
     s.portalScroll = false;
     s.portalFirstShown = 1;
     s.portalRemainder = 0;
@@ -274,7 +279,8 @@ void PrepareActiveField(const FieldRefRecord* ref) {
     const bool placed = s.object.index >= 0;
     if (s.valueList) CloseValueList(s.valueList);
     s.valueList = nullptr;
-    s.popUpMenu = nullptr;
+    // The previous field's pop-up menu and its font go with it.
+    DisposeValueListMenu();
     s.focusedItem = 0;
     s.valueChanged = false;
     s.flags = 0;
@@ -429,6 +435,12 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
     PrepareActiveField(ref);
     s.portalIndex = a.portalObject;
     s.portalRecord = a.portalObject >= 0 ? record : 0;
+    // The row edited in a portal becomes the active portal's row, scrolled
+    // into view before the field is placed over it.
+    if (s.portalIndex >= 0) {
+        SetActivePortal(d, s.portalIndex, record);
+        ScrollPortalRowIntoView(d);
+    }
     Rect whole{};
     s.frontWindow = GetFieldRects(d, ref, record, true, &s.textRect, &s.frame, &whole);
     if (s.rotation % kFullTurn != 0 && s.displayKind != kDisplayPortalRow) UnrotateField(d, event);
@@ -449,10 +461,12 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
             break;
         case kDisplayControls:
             if (!clicked) s.focusedItem = 1;
+            if (draw) DrawControls(true);
             break;
         case kDisplayPopUpMenu:
             QTESetEditDraw(0, s.editor);
             QTEDeactivate(0, s.editor);
+            BuildValueListMenu();
             SetFieldEditorBackground(nullptr, true, false);
             break;
         default:

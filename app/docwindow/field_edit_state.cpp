@@ -6,6 +6,8 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/drag_scrolling.h"
 #include "app/docwindow/edit_commands.h"
+#include "app/docwindow/field_scroll_bar.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_menu_calls.h"
@@ -246,9 +248,9 @@ void FieldScrollProc(const Rect* target) {
         ScrollRectIntoView(g_state.editWindow, *target, false);
 }
 
-void FieldControlProc(int16_t, int32_t, int32_t, Point, int16_t) {
-    // The field's own scroll bar follows the editor's extent; it is drawn
-    // with the field (record drawing) until the bar is a control of its own.
+void FieldControlProc(int16_t code, int32_t range, int32_t position, Point point, int16_t active) {
+    // The field's own scroll bar follows the editor's extent.
+    ActiveFieldBar(code, range, position, point, active != 0);
 }
 
 void FieldEditorErrorProc(int32_t code) {
@@ -301,4 +303,5 @@ void ResetFieldEditStateForTest() {
     QTEDispose(g_scratch);
     g_shared = g_scratch = nullptr;
     g_state = FieldEditState{};
+    ClearActivePortal();
 }

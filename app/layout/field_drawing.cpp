@@ -8,6 +8,7 @@
 
 #include "app/calc/display_formats.h"
 #include "app/files/documents.h"
+#include "app/layout/control_grid.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/field_object_prep.h"
 #include "app/layout/layout_pass.h"
@@ -49,24 +50,35 @@ std::vector<std::string> LinesOf(const uint8_t* value) {
     return lines;
 }
 
-// Check boxes or radio buttons: one item a line, a box (or circle) at its
-// left, marked when the field's value holds the item as a line.
+// Check boxes or radio buttons: the items in columns (control_grid.h), a
+// box (or circle) at each one's left, marked when the field's value holds
+// the item as a line.
 void DrawValueListControls(ValueListReader* reader, const uint8_t* value, const Rect& frame,
                            bool radio) {
     FontInfo info{};
     GetFontInfo(&info);
     const int16_t line = int16_t(std::max(1, info.ascent + info.descent + info.leading));
-    const int16_t box = int16_t(std::max<int16_t>(4, info.ascent));
+    const int16_t box = ControlBoxSize(info.ascent);
     const std::vector<std::string> chosen = LinesOf(value);
     ResetValueListReader(reader);
     uint8_t item[256], display[256], other = 0, edit = 0;
-    for (int32_t top = frame.top; top + line <= frame.bottom + line / 2;) {
-        if (!StepValueListReader(reader, 1, item, nullptr, display, &other, &edit)) break;
+    std::vector<std::string> items, shown;
+    std::vector<int16_t> widths;
+    while (StepValueListReader(reader, 1, item, nullptr, display, &other, &edit)) {
         if (other || edit) continue;
-        const Rect mark{int16_t(frame.left + 2), int16_t(top + (line - box) / 2),
-                        int16_t(frame.left + 2 + box), int16_t(top + (line - box) / 2 + box)};
-        const std::string text(reinterpret_cast<const char*>(item + 1), item[0]);
-        const bool on = std::find(chosen.begin(), chosen.end(), text) != chosen.end();
+        items.emplace_back(reinterpret_cast<const char*>(item + 1), item[0]);
+        shown.emplace_back(reinterpret_cast<const char*>(display + 1), display[0]);
+        widths.push_back(StringWidth(display));
+        // Never more than the rectangle could hold at one box a place.
+        const int32_t places =
+            ((frame.right - frame.left) / box + 1) * ((frame.bottom - frame.top) / line + 1);
+        if (int32_t(items.size()) >= places) break;
+    }
+    const ControlGrid grid = LayoutControlGrid(frame, box, line, widths);
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        if (items[i].empty() || items[i] == "-") continue;
+        const Rect& mark = grid.cells[i].box;
+        const bool on = std::find(chosen.begin(), chosen.end(), items[i]) != chosen.end();
         if (radio) {
             FrameOval(&mark);
             if (on) {
@@ -83,10 +95,11 @@ void DrawValueListControls(ValueListReader* reader, const uint8_t* value, const 
                 LineTo(int16_t(mark.right - 1), mark.top);
             }
         }
-        const Rect label{int16_t(mark.right + 2), int16_t(top), frame.right,
+        const int16_t top = int16_t(mark.top - (line - box) / 2);
+        const Rect label{int16_t(mark.right + kControlTextGap), top, frame.right,
                          int16_t(std::min<int32_t>(top + line, INT16_MAX))};
-        DrawTextInFrame(display + 1, display[0], label, 0);
-        top += line;
+        DrawTextInFrame(reinterpret_cast<const uint8_t*>(shown[i].data()), int32_t(shown[i].size()),
+                        label, 0);
     }
 }
 
