@@ -12,6 +12,7 @@
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/value_list_routes.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_areas.h"
 #include "app/records/field_names.h"
@@ -131,4 +132,5 @@ void InstallDocWindowLayer() {
     InstallOleObjectServices(&g_oleObjects);
     InstallFormulaReach();
     InstallDocumentServices(&DocumentWindowServices());
+    InstallValueListRoutes();
 }

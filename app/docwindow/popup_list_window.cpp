@@ -9,6 +9,7 @@
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_selection.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/files/file_fonts.h"
 #include "app/layout/object_records.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_scroll_bar.h"

@@ -20,6 +20,7 @@
 #include "app/docwindow/field_selection.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
+#include "app/docwindow/typing_undo.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_parts.h"
 #include "app/records/field_values.h"

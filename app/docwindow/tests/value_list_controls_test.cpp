@@ -10,10 +10,13 @@
 
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/field_activation.h"
+#include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_keys.h"
 #include "app/docwindow/popup_list_window.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/value_list_menu.h"
+#include "app/docwindow/value_list_routes.h"
 #include "app/layout/layout_objects.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/menu_calls.h"
@@ -398,6 +401,34 @@ TEST_F(ValueListFieldTest, PopUpMenuKeysAndCheckBoxKeys) {
     EXPECT_EQ(Text(), "");
     ASSERT_TRUE(ExitCurrentField(1));
     EXPECT_EQ(NameOf(1), "<none>");  // an empty value is no value
+}
+
+// The record area's keys reach the controls through the routes the
+// program installs at start-up.
+TEST_F(ValueListFieldTest, TheFieldKeysReachTheControlsThroughTheirRoutes) {
+    InstallValueListRoutes();
+    auto key = [](uint8_t character, uint32_t when) {
+        WindowEvent event;
+        event.what = kKeyDownEvent;
+        event.message = character;
+        event.when = when;
+        FieldKeyDispatch(character, &event);
+    };
+    EnterWith(kStyleCheckBoxes, "Red");
+    EditState().focusedItem = 1;
+    key('b', 5000);
+    EXPECT_EQ(EditState().focusedItem, 3);
+    key(' ', 5001);
+    EXPECT_EQ(Text(), Lines({"Red", "Blue"}));
+    ASSERT_TRUE(ExitCurrentField(1));
+    EnterWith(kStylePopUpMenu, "Blue");
+    key(127, 5002);
+    EXPECT_EQ(Text(), "");
+    ASSERT_TRUE(ExitCurrentField(1));
+    for (FieldKeyRoute route :
+         {FieldKeyRoute::kControls, FieldKeyRoute::kPopUpMenu, FieldKeyRoute::kPopUpList})
+        (void)InstallFieldKeyHandler(route, nullptr);
+    SetFieldControlClicker(nullptr);
 }
 
 TEST_F(ValueListFieldTest, APopUpListThatCannotBeMadeLeavesNoneOpen) {
