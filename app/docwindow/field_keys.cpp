@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/field_edit_state.h"
@@ -13,11 +14,24 @@
 #include "app/records/record_edits.h"
 #include "app/scripts/button_steps.h"
 #include "app/support/errors.h"
+#include "app/support/port_stack.h"
 #include "app/support/toolbox_context.h"
 #include "toolbox/os_utilities.h"
 #include "win/messages.h"
 
 namespace {
+
+// The port pushed and set for the active field for a scope.
+class FieldPortScope {
+  public:
+    FieldPortScope() {
+        PushPort();
+        SetFieldPort();
+    }
+    ~FieldPortScope() { PopPort(); }
+    FieldPortScope(const FieldPortScope&) = delete;
+    FieldPortScope& operator=(const FieldPortScope&) = delete;
+};
 
 constexpr uint8_t kEscapeKeyCode = 53;
 constexpr uint8_t kBackspace = 8, kReturn = 13, kClear = 27, kDelete = 127;
@@ -93,6 +107,9 @@ void FieldKeyDispatch(uint16_t key, const WindowEvent* event) {
     const ActiveFieldState& a = ActiveField();
     DocumentRecord* w = s.editWindow ? s.editWindow : a.document;
     const uint8_t kind = a.fieldActive ? s.displayKind : uint8_t(kDisplayNothing);
+    // The editor draws what a key changes in the field's own port (the
+    // whole window's coordinates), whatever part was drawn last.
+    const FieldPortScope port;
     switch (kind) {
         case kDisplayText:
             if (s.displayStyle == kStylePopUpList &&

@@ -57,4 +57,3 @@ using SelectionDragStarter = void (*)(const WindowEvent* event, HRGN local, HRGN
 using FieldControlClicker = void (*)(Point where, const WindowEvent* event);
 void SetSelectionDragStarter(SelectionDragStarter starter);
 void SetFieldControlClicker(FieldControlClicker clicker);
-
