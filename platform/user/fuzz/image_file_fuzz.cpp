@@ -6,6 +6,7 @@
 // call either refuses the file or stays inside what it read.
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "fuzz_target.h"
@@ -51,6 +52,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (const char* root = std::getenv("QX_C_ROOT"); !root || !*root) {
         static char folder[] = "/tmp/qx-image-fuzz-XXXXXX";
         if (!mkdtemp(folder) || setenv("QX_C_ROOT", folder, 1) != 0) std::abort();
+        // The folder goes with the process.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
     }
     screen = CreateCompatibleDC(nullptr);
     source = CreateCompatibleDC(nullptr);
