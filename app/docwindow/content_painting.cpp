@@ -8,6 +8,7 @@
 #include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_parts.h"
@@ -35,10 +36,6 @@ constexpr uint32_t kMidGreyRef = 0x888888;
 // The strings of the page shown without access: list 4, entry 12.
 constexpr int16_t kDeniedList = 4, kDeniedEntry = 12;
 constexpr uint8_t kBoldFace = 1;
-
-int16_t Clamp16(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
 
 bool Browsing(const DocumentRecord* d) {
     return d->windowMode == kModeBrowse || d->windowMode == kModeFind;

@@ -15,6 +15,7 @@
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/value_list_controls.h"
 #include "app/docwindow/value_list_menu.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_menu_calls.h"
 #include "app/layout/layout_objects.h"
@@ -80,10 +81,6 @@ Rect EditorTextRect(const Rect& text) {
 
 int32_t ZoomOf(const DocumentRecord* d) {
     return d && d->drawing.zoom > 0 ? d->drawing.zoom : 100;
-}
-
-int16_t Clamp16(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
 }
 
 // Layout units to window pixels of the record area, moved down by the

@@ -9,7 +9,9 @@
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/typing_undo.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/files/document_record.h"
+#include "app/support/drawing_calls.h"
 #include "app/support/port_stack.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
@@ -29,15 +31,6 @@ constexpr uint32_t kMillisPerTick = 1000 / 60;
 
 SelectionDragStarter g_dragStarter = nullptr;
 FieldControlClicker g_controlClicker = nullptr;
-
-bool Inside(Point p, const Rect& r) {
-    const int16_t h = PointH(p), v = PointV(p);
-    return h >= r.left && h < r.right && v >= r.top && v < r.bottom;
-}
-
-int16_t Clamp16(int32_t v) {
-    return int16_t(std::max(-32767, std::min(32767, v)));
-}
 
 // The text click: a drag of the selection when the click lies in it and
 // the mouse goes on, else a caret click.
@@ -152,14 +145,14 @@ bool FieldClick(DocumentRecord* d, WindowEvent* event) {
         if (s.editKind != kEditNone) (void)ExitCurrentField(0);
         return false;
     }
-    if (!d || s.editWindow != d || !Inside(event->where, d->contentRect)) return false;
+    if (!d || s.editWindow != d || !PtInRect(event->where, &d->contentRect)) return false;
     Rect view{}, bounds{};
     (void)GetActiveFieldRects(&view, &bounds);
     const bool shown = s.displayKind != kDisplayNothing && s.displayKind != kDisplayPortalRow;
     // The editor's view lies a few pixels inside the field's text
     // rectangle (where its text lines up with the record drawing's): the
     // whole of that rectangle is the field's.
-    if (shown && (Inside(event->where, view) || Inside(event->where, s.textRect))) {
+    if (shown && (PtInRect(event->where, &view) || PtInRect(event->where, &s.textRect))) {
         PushPort();
         SetFieldPort();
         if ((event->modifiers & kControlModifier) && !(d->contextMenuFlags & kNoFieldContextMenu)) {
@@ -173,12 +166,12 @@ bool FieldClick(DocumentRecord* d, WindowEvent* event) {
         return true;
     }
     if (s.rotation % kFullTurn == 0 || s.displayKind == kDisplayPortalRow) return false;
-    if (std::abs(s.repetitionsShown) > 1 && Inside(event->where, s.frame)) {
+    if (std::abs(s.repetitionsShown) > 1 && PtInRect(event->where, &s.frame)) {
         // Not consumed: the caller finds the repetition under the point.
         event->where = MapRotatedClick(event->where, s.frame, s.rotatedFrame, s.rotation);
         return false;
     }
-    if (Inside(event->where, s.rotatedFrame) && !Inside(event->where, s.frame)) {
+    if (PtInRect(event->where, &s.rotatedFrame) && !PtInRect(event->where, &s.frame)) {
         (void)ExitCurrentField(1);
         return true;
     }

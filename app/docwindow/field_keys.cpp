@@ -48,13 +48,6 @@ void Route(FieldKeyRoute route, DocumentRecord* w, const WindowEvent* event) {
     if (FieldKeyHandler h = g_handlers[size_t(route)]) h(w, event);
 }
 
-uint8_t CharacterOf(uint16_t keyWord) {
-    return uint8_t(keyWord & 0xFF);
-}
-uint8_t KeyCodeOf(uint16_t keyWord) {
-    return uint8_t(keyWord >> 8);
-}
-
 // Backspace, Clear or Delete on a selected portal row deletes its related
 // record through the Delete Record command; Option spares the question.
 void PortalRowKey(DocumentRecord* w, uint16_t key, uint16_t modifiers) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/files/documents.h"
 #include "app/files/sharing.h"
 #include "app/support/bitmap_resources.h"
@@ -20,10 +21,6 @@ constexpr int16_t kArrowBitmap = 520, kUpCell = 4, kDownCell = 5, kPressedCells 
 constexpr int32_t kPortalLineStep = 12, kAltLineStep = 2;
 
 int32_t g_position = 0, g_maximum = 0;
-
-int16_t Clamp16(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
 
 void DrawArrow(const Rect& square, int16_t cell) {
     // Centred in its square (the bitmap is 13 pixels at any zoom).

@@ -10,6 +10,7 @@
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_selection.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/files/file_fonts.h"
 #include "app/layout/object_records.h"
@@ -38,10 +39,6 @@ constexpr const char* kPopupClassName = "QXPRO3POPUPLIST";
 WindowRecord g_record{};
 ListHandle g_list = nullptr;
 Rect g_usableForTest{};
-
-int16_t Clamp16(int32_t v) {
-    return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
-}
 
 InFieldPopup OpenPopupQuery() {
     const WindowPtr w = InFieldPopupList();

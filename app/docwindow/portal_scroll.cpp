@@ -10,6 +10,7 @@
 #include "app/docwindow/field_scroll_bar.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_geometry.h"
@@ -22,10 +23,6 @@ namespace {
 ActivePortalState g_portal;
 // The object flags under which a portal's rows are never erased.
 constexpr uint16_t kNoEraseFlags = 0x0404;
-
-int16_t Clamp16(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
 
 bool Drawable(const DocumentRecord* d) {
     return d && d->drawing.port && !d->wholeContentInvalid && !EditState().noDraw;

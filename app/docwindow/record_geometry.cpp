@@ -7,6 +7,7 @@
 #include "app/docwindow/active_field_display.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/object_geometry.h"
@@ -26,10 +27,6 @@ int32_t ZoomOf(const DocumentRecord* d) {
 
 int32_t Clamp32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-int16_t Clamp16(int32_t v) {
-    return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
 
 ListMetrics MetricsOf(DocumentRecord* d, bool withCount) {

@@ -7,6 +7,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_object_kinds.h"
 #include "app/layout/layout_objects.h"
@@ -18,10 +19,6 @@
 #include "toolbox/port_coords.h"
 
 namespace {
-
-int16_t Clamp16(int64_t v) {
-    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
-}
 
 Point MovedV(Point p, int64_t dv) {
     return MakePoint(PointH(p), Clamp16(int64_t(PointV(p)) + dv));

@@ -17,13 +17,6 @@
 
 namespace {
 
-uint8_t CharacterOf(const WindowEvent* event) {
-    return uint8_t(event->message & 0xFF);
-}
-uint8_t KeyCodeOf(const WindowEvent* event) {
-    return uint8_t((event->message >> 8) & 0xFF);
-}
-
 // A press on the field: the boxes or buttons under it, or the menu.
 void ClickControls(Point where, const WindowEvent* event) {
     if (EditState().displayKind == kDisplayPopUpMenu)
@@ -33,11 +26,13 @@ void ClickControls(Point where, const WindowEvent* event) {
 }
 
 void ControlsKey(DocumentRecord*, const WindowEvent* event) {
-    ControlKey(CharacterOf(event), KeyCodeOf(event), event->modifiers, event->when);
+    const auto key = uint16_t(event->message);
+    ControlKey(CharacterOf(key), KeyCodeOf(key), event->modifiers, event->when);
 }
 
 void MenuKey(DocumentRecord*, const WindowEvent* event) {
-    PopupMenuKey(CharacterOf(event), KeyCodeOf(event));
+    const auto key = uint16_t(event->message);
+    PopupMenuKey(CharacterOf(key), KeyCodeOf(key));
 }
 
 // The Escape key opens the list; while it is open its window takes the

@@ -57,7 +57,7 @@ class WindowModesTest : public WindowTest {
 // What a switch does to the content and the scroll position, by the modes
 // and the view.
 TEST_F(WindowModesTest, ASwitchRedrawsAndScrollsByTheModesAndTheView) {
-    enum Redraw { kNothing, kRecordOnly, kWholeContent };
+    enum Redraw { kNothing, kWholeContent };
     struct Case {
         const char* name;
         bool list;
@@ -95,7 +95,7 @@ TEST_F(WindowModesTest, ASwitchRedrawsAndScrollsByTheModesAndTheView) {
         ASSERT_TRUE(SetWindowMode(d_, c.to));
         EXPECT_EQ(d_->windowMode, c.to);
         EXPECT_EQ(d_->drawing.mode, c.to);
-        EXPECT_EQ(Logged(d_, RedrawCall::kDrawRelationRecord), c.redraw == kRecordOnly);
+        EXPECT_FALSE(Logged(d_, RedrawCall::kDrawRelationRecord)) << "no redraw of the record alone";
         EXPECT_EQ(d_->wholeContentInvalid == 1, c.redraw == kWholeContent);
         EXPECT_EQ(d_->scrollBarV == 40, c.scrollKept);
         EXPECT_EQ(d_->updateLock, lock) << "raised by the switch and lowered again";

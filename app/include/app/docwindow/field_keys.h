@@ -38,6 +38,15 @@ void FieldEditorKey(uint8_t character, int16_t modifiers);
 // empty in the record. A field that may not be changed reports 201.
 void ClearActiveField(uint8_t undoKind, bool deleteAll);
 
+// The character and the key code of a key word (an event message's low
+// 16 bits).
+inline uint8_t CharacterOf(uint16_t keyWord) {
+    return uint8_t(keyWord & 0xFF);
+}
+inline uint8_t KeyCodeOf(uint16_t keyWord) {
+    return uint8_t(keyWord >> 8);
+}
+
 // The keys of displays whose code lives beside this one: containers,
 // check boxes and radio buttons, pop-up menus, and a pop-up list (the
 // Escape key opens it; while it is open every key goes to it). Without a

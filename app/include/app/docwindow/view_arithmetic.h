@@ -7,9 +7,15 @@
 // Units: scroll values and deltas in pixels, 32-bit; zoom in percent.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+
+// A coordinate held in the 16 bits of a point or rectangle.
+inline int16_t Clamp16(int64_t v) {
+    return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX));
+}
 
 // The zoom levels in percent, smallest first.
 inline constexpr std::array<int16_t, 8> kZoomLevels = {25, 50, 75, 100, 150, 200, 300, 400};
