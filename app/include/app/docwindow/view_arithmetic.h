@@ -1,5 +1,5 @@
 // The arithmetic of a document window's view, free of windows: the zoom
-// steps, the clamping of scroll deltas, the wheel's steps, the drag
+// steps, coordinates held in 16 bits, the clamping of scroll deltas, the wheel's steps, the drag
 // auto-scroll acceleration and the book of the status area (where its
 // slider stands, which position a slider offset or a track click means,
 // how a typed number is taken).
