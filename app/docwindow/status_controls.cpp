@@ -7,11 +7,14 @@
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_selection.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_drawing.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/status_popups.h"
 #include "app/docwindow/three_d_drawing.h"
+#include "app/docwindow/typing_undo.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/scripts/script_state.h"
 #include "app/support/drawing_calls.h"
@@ -209,6 +212,9 @@ bool ModeControlsClick(DocumentRecord* d, Point where) {
     return false;
 }
 
+// The symbols pop-up's literal-text item ("").
+constexpr int16_t kLiteralTextSymbol = 12;
+
 int16_t InsertFindSymbol(DocumentRecord* d, int16_t item) {
     if (item < 1 || item > 13) return 0;
     if (FieldEntryKind() != 5 || !DocumentHoldsActiveField(d)) {
@@ -224,11 +230,17 @@ int16_t InsertFindSymbol(DocumentRecord* d, int16_t item) {
         ReportError(kInsertionRefused);
         return kInsertionRefused;
     }
-    // The field's text takes the symbol at its end (the editor keeps no
-    // selection of its own yet).
-    if (!TypeIntoActiveField(ActiveFieldText() + symbol)) {
+    // The symbol replaces the selection, as typing it would.
+    if (SelectInActiveField(d, symbol, kUndoKindTyping, false) != 0) {
         ReportError(kInsertionRefused);
         return kInsertionRefused;
+    }
+    // Literal text: the insertion point goes between the two quote marks.
+    if (item == kLiteralTextSymbol) {
+        if (QTEHandle editor = SharedFieldEditor()) {
+            const int32_t inside = QTEGetSelStart(editor) - 1;
+            QTESetSelect(inside, inside, editor);
+        }
     }
     return 0;
 }

@@ -20,8 +20,10 @@
 #include "app/docwindow/field_selection.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
+#include "app/docwindow/status_controls.h"
 #include "app/docwindow/typing_undo.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/docwindow/window_modes.h"
 #include "app/layout/layout_parts.h"
 #include "app/records/field_values.h"
 #include "app/records/record_edits.h"
@@ -314,6 +316,36 @@ TEST_F(ActiveFieldTest, SelectAllInFieldFollowsWhetherTheWindowDraws) {
     EXPECT_FALSE(QTEGetEditDraw(Editor()) & 0xFF) << "drawing off during the update";
     UpdateActiveFieldDisplay();
     EXPECT_EQ(EditState().updateNesting, 0);
+}
+
+// A find symbol from the status area's pop-up replaces the selection of
+// the request's field being entered; the literal-text pair puts the
+// insertion point between its quote marks.
+TEST_F(ActiveFieldTest, AFindSymbolReplacesTheSelection) {
+    const int16_t name = ShowNameField("", Rect{10, 10, 200, 30});
+    ASSERT_TRUE(SetWindowMode(d_, kModeFind));
+    ASSERT_EQ(Enter(name), 0);
+    ASSERT_EQ(FieldEntryKind(), 5);
+    struct Case {
+        const char* before;
+        int32_t from, to;
+        int16_t item;
+        const char* after;
+        int32_t caret;
+    };
+    const Case cases[] = {
+        {"Lyon", 0, 4, 3, ">", 1},          // the whole text replaced
+        {"12", 0, 0, 4, ">=12", 2},         // two characters before the caret
+        {"Paris", 5, 5, 6, "Paris...", 8},  // the range's three
+        {"Ann Lee", 4, 7, 12, "Ann \"\"", 5},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SelectInActiveField(d_, c.before, 0), 0);
+        QTESetSelect(c.from, c.to, Editor());
+        EXPECT_EQ(InsertFindSymbol(d_, c.item), 0) << c.before;
+        EXPECT_EQ(ActiveFieldText(), c.after);
+        EXPECT_EQ(Selection(), std::make_pair(c.caret, c.caret)) << c.before;
+    }
 }
 
 TEST_F(ActiveFieldTest, SelectInActiveFieldReplacesTheSelectionOrRefuses) {
