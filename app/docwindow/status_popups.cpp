@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_window_calls.h"
@@ -95,21 +96,53 @@ void SwitchToLayoutAt(DocumentRecord* d, int16_t item) {
     SetCurrentLayoutByName(d, key.data());
 }
 
+namespace {
+
+// Outside Layout the layouts hidden from the menu are left out of the
+// pop-up (the current one stays, shown checked); a choice maps back to its
+// place in the layout order.
+void VisibleLayoutsPopUp(DocumentRecord* d, MenuHandle menu, const Rect& hot) {
+    TemporaryMenu popUp(kLayoutsMenuId);
+    if (!popUp.get()) return;
+    const int16_t current = d->currentLayoutPosition;
+    std::vector<int16_t> places;
+    for (int16_t i = 1; i <= CountMItems(menu); ++i) {
+        if (i != current && ItemChecked(menu, i)) continue;
+        popUp.Add(ItemText(menu, i));
+        places.push_back(i);
+        if (i == current) CheckItem(popUp.get(), int16_t(places.size()), true);
+    }
+    const int16_t chosen =
+        g_tracker(popUp.get(), hot, BelowLeft(d, hot), kLayoutsPopUpFlags, d->window);
+    const int16_t place =
+        chosen >= 1 && size_t(chosen) <= places.size() ? places[size_t(chosen - 1)] : 0;
+    if (place >= 1 && place != current)
+        SwitchToLayoutAt(d, place);
+    else
+        InvalidateStatusArea(d);
+}
+
+}  // namespace
+
 void LayoutPopUpClick(DocumentRecord* d) {
     if ((d->pendingFlags2 & kPending2LayoutsMenu) || !d->layoutsMenu) BuildLayoutsMenu(d);
     MenuHandle menu = d->layoutsMenu;
     if (!menu) return;
     Rect hot = StatusGeometry().table.items[kItemLayoutsPopUp];
     if (InListView(d)) hot.bottom = int16_t(hot.bottom - 4);
+    if (d->windowMode != kModeLayout) {
+        VisibleLayoutsPopUp(d, menu, hot);
+        return;
+    }
+    // In Layout every layout is offered, those hidden from the menu marked.
     // The current layout is checked while the menu is open; the marks of
     // the others are the menu's own and come back afterwards.
     const int16_t current = d->currentLayoutPosition;
     const int16_t count = CountMItems(menu);
     const bool wasChecked = current >= 1 && current <= count && ItemChecked(menu, current);
     if (current >= 1 && current <= count) CheckItem(menu, current, true);
-    const int16_t chosen = g_tracker(
-        menu, hot, BelowLeft(d, hot),
-        d->windowMode == kModeLayout ? kLayoutsPopUpFlagsLayout : kLayoutsPopUpFlags, d->window);
+    const int16_t chosen =
+        g_tracker(menu, hot, BelowLeft(d, hot), kLayoutsPopUpFlagsLayout, d->window);
     if (current >= 1 && current <= count) CheckItem(menu, current, wasChecked);
     DeleteMenu(kLayoutsMenuId);
     if (chosen >= 1 && chosen != current)

@@ -864,4 +864,35 @@ TEST_F(StatusPopUpsTest, TheLayoutsPopUpSwitchesToTheLayoutChosen) {
     EXPECT_EQ(Offered().calls, 2) << "not while the area is hidden";
 }
 
+// Outside Layout a layout hidden from the menu is left out of the pop-up
+// and a choice below it maps back to its own layout; in Layout every
+// layout is offered, the hidden one marked.
+TEST_F(StatusPopUpsTest, TheLayoutsPopUpLeavesHiddenLayoutsOutOutsideLayout) {
+    OpenWindow();
+    const uint8_t second[] = {1, 2}, third[] = {1, 3}, secondKey[] = {2, 1, 2};
+    CreateLayoutRecords(d_->workingFile, second, nullptr);
+    CreateLayoutRecords(d_->workingFile, third, nullptr);
+    SetCurrentLayoutByName(d_, secondKey);
+    d_->pendingFlags2 |= kPending2LayoutsMenu;
+    BuildLayoutsMenu(d_);
+    ASSERT_EQ(CountMItems(d_->layoutsMenu), 3);
+    ASSERT_EQ(d_->currentLayoutPosition, 2);
+    const int16_t hidden = 1;
+    CheckItem(d_->layoutsMenu, hidden, true);  // the menu's mark of a hidden layout
+    Offered().choice = 2;                      // the second item offered
+    LayoutPopUpClick(d_);
+    ASSERT_EQ(Offered().items.size(), 2u);
+    EXPECT_EQ(Offered().checked, (std::vector<bool>{true, false})) << "the current one first";
+    EXPECT_EQ(d_->currentLayoutPosition, 3);
+    EXPECT_TRUE(ItemChecked(d_->layoutsMenu, hidden)) << "the menu keeps its mark";
+
+    d_->windowMode = kModeLayout;
+    Offered().choice = 0;
+    LayoutPopUpClick(d_);
+    EXPECT_EQ(Offered().items.size(), 3u);
+    EXPECT_EQ(Offered().flags, kLayoutsPopUpFlagsLayout);
+    EXPECT_TRUE(Offered().checked[size_t(hidden - 1)]);
+    d_->windowMode = kModeBrowse;
+}
+
 }  // namespace
