@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/docwindow/document_window_calls.h"
+#include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_controls.h"
 #include "app/docwindow/status_metrics.h"
@@ -12,6 +13,7 @@
 #include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/layout/layout_parts.h"
 #include "app/scripts/script_state.h"
 #include "app/support/colours.h"
 #include "app/support/drawing_calls.h"
@@ -305,6 +307,16 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
         if (id == kItemZoomIn) (void)SetZoomLevel(d, -1);
         if (id == kItemStatusToggle && CommitEditedField(d))
             (void)SetStatusAreaShown(d, true, false);
+        return true;
+    }
+    const Rect& partLabel = row[kItemPartLabel - kItemBottomRow];
+    if (d->windowMode == kModeLayout && in(partLabel)) {
+        if ((withoutTracking || TrackStatusButton(d, {{kItemPartLabel, partLabel}}, where) ==
+                                    kItemPartLabel) &&
+            CommitEditedField(d)) {
+            ToggleLabelOrientation(d);
+            InvalidateContent(d);
+        }
         return true;
     }
     if (in(row[kItemModePopUp - kItemBottomRow])) {

@@ -243,3 +243,9 @@ void ComputeBodyMetrics(DocumentRecord* d) {
     d->bodyHeight = int16_t(std::clamp<int32_t>(bodyBottom - d->bodyTop, 0, INT16_MAX));
     d->layoutWidth = int16_t(std::clamp<int32_t>(width, 0, INT16_MAX));
 }
+
+void ToggleLabelOrientation(DocumentRecord* d) {
+    d->viewOptions = uint16_t(d->viewOptions ^ kViewOptionVerticalLabels);
+    d->labelsNeedLayout = 1;
+    d->layoutUnsaved = 1;
+}

@@ -551,6 +551,27 @@ TEST_F(StatusControlsTest, AClickWhileAScriptRunsDoesNothing) {
     EXPECT_EQ(RelationRecordPosition(d_->currentInstance), 3) << "the track's foot: the last";
 }
 
+// In Layout the bottom row's part-label button flips the layout's part
+// labels between rows and a column at the left, and each flip asks for the
+// labels to be laid out again.
+TEST_F(StatusControlsTest, ThePartLabelButtonFlipsTheLabelsInLayout) {
+    OpenWindow();
+    d_->windowMode = kModeLayout;
+    RECT client{};
+    GetClientRect(d_->window, &client);
+    const Rect button =
+        PositionBottomStrip(d_, int16_t(client.bottom))[kItemPartLabel - kItemBottomRow];
+    const Point at = At(int16_t((button.left + button.right) / 2),
+                        int16_t((button.top + button.bottom) / 2));
+    for (const bool vertical : {true, false}) {
+        d_->labelsNeedLayout = 0;
+        EXPECT_TRUE(StatusAreaClick(d_, at, true));
+        EXPECT_EQ((d_->viewOptions & kViewOptionVerticalLabels) != 0, vertical);
+        EXPECT_EQ(d_->labelsNeedLayout, 1);
+    }
+    d_->windowMode = kModeBrowse;
+}
+
 TEST_F(StatusControlsTest, HelpNamesTheItemAndItsGroupByMode) {
     struct Case {
         const char* what;

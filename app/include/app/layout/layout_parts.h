@@ -72,3 +72,7 @@ int32_t LayoutHeight(const DocumentRecord* document);
 // The body's index, top and height (grown to hold its field objects), the
 // leading grand summary's height and the widest object's right edge.
 void ComputeBodyMetrics(DocumentRecord* document);
+// Flips the layout's part labels between a row above each part and a
+// column at the left (its vertical-labels option, kept with the layout);
+// the labels are laid out again and the caller repaints the content.
+void ToggleLabelOrientation(DocumentRecord* document);
