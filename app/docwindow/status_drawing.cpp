@@ -311,8 +311,8 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
     }
     const Rect& partLabel = row[kItemPartLabel - kItemBottomRow];
     if (d->windowMode == kModeLayout && in(partLabel)) {
-        if ((withoutTracking || TrackStatusButton(d, {{kItemPartLabel, partLabel}}, where) ==
-                                    kItemPartLabel) &&
+        if ((withoutTracking ||
+             TrackStatusButton(d, {{kItemPartLabel, partLabel}}, where) == kItemPartLabel) &&
             CommitEditedField(d)) {
             ToggleLabelOrientation(d);
             InvalidateContent(d);
