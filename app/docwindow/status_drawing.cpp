@@ -11,8 +11,10 @@
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/status_popups.h"
 #include "app/docwindow/three_d_drawing.h"
+#include "app/docwindow/tool_icons.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/layout/image_strips.h"
 #include "app/layout/layout_parts.h"
 #include "app/scripts/script_state.h"
 #include "app/support/colours.h"
@@ -23,6 +25,8 @@
 #include "app/support/window_calls.h"
 #include "app/support/window_events.h"
 #include "toolbox/port_coords.h"
+#include "toolbox/ui_painter.h"
+#include "win/draw.h"
 #include "win/windows.h"
 
 namespace {
@@ -171,13 +175,30 @@ void DrawBottomRow(DocumentRecord* d, int16_t portBottom) {
         Text(int16_t(r.left + (r.right - r.left - TextWidth(label)) / 2), int16_t(r.bottom - 4),
              label);
     };
+    // A button with its picture from the tool panel's strip (its glyph when
+    // the strip is missing), etched when dimmed.
+    auto pictured = [&](const Rect& r, int16_t cell, const char* glyph, bool dimmed) {
+        ImageStrip* strip = StatusPanelStrip();
+        if (!strip) return button(r, glyph, dimmed);
+        Draw3DButton(&r, false);
+        int16_t width = 0, height = 0;
+        GetImageStripSize(strip, cell, &width, &height);
+        Rect place{0, 0, width, height};
+        CenterRect(&r, &place);
+        WinUiDrawImageState(CurrentPort, strip->images, ResourceInstance, strip->bitmapId, cell,
+                            &place, dimmed ? DSS_DISABLED : 0);
+    };
     button(row[kItemZoomBox - kItemBottomRow], std::to_string(d->drawing.zoom), zoomLocked);
-    button(row[kItemZoomOut - kItemBottomRow], "-",
-           zoomLocked || d->drawing.zoom <= kZoomLevels.front());
-    button(row[kItemZoomIn - kItemBottomRow], "+", zoomLocked || d->drawing.zoom >= largest);
-    button(row[kItemStatusToggle - kItemBottomRow], StatusAreaShown(d) ? "<" : ">",
-           d->windowFlags & kWindowFlagStatusLocked);
-    if (d->windowMode == kModeLayout) button(row[kItemPartLabel - kItemBottomRow], "=", false);
+    pictured(row[kItemZoomOut - kItemBottomRow], kZoomOutCell, "-",
+             zoomLocked || d->drawing.zoom <= kZoomLevels.front());
+    pictured(row[kItemZoomIn - kItemBottomRow], kZoomInCell, "+",
+             zoomLocked || d->drawing.zoom >= largest);
+    const bool shown = StatusAreaShown(d);
+    pictured(row[kItemStatusToggle - kItemBottomRow],
+             shown ? kHideStatusAreaCell : kShowStatusAreaCell, shown ? "<" : ">",
+             d->windowFlags & kWindowFlagStatusLocked);
+    if (d->windowMode == kModeLayout)
+        pictured(row[kItemPartLabel - kItemBottomRow], kPartLabelCell, "=", false);
     button(row[kItemModePopUp - kItemBottomRow], ModePopUpLabel(d), false);
 }
 

@@ -27,11 +27,13 @@ namespace {
 
 constexpr int16_t kStartEntries = 16;
 constexpr int16_t kStatusStripId = 380, kStatusCellWidth = 7, kStatusCellHeight = 17;
+constexpr int16_t kPanelStripId = 350, kPanelCellWidth = 20, kPanelCellHeight = 17;
 constexpr int16_t kArrowSize = 15, kCheckBoxSize = 13, kCheckBoxLabelShift = 16;
 
 struct ToolIconState {
     std::vector<ToolIcon> table;  // entry i is icon i + 1
     ImageStrip* statusStrip = nullptr;
+    ImageStrip* panelStrip = nullptr;
 };
 ToolIconState g_icons;
 
@@ -240,12 +242,15 @@ void InitToolIcons() {
     g_icons.table.assign(kStartEntries, ToolIcon{});
     WinUiInit();
     g_icons.statusStrip = NewImageStrip(kStatusStripId, kStatusCellWidth, kStatusCellHeight);
+    g_icons.panelStrip = NewImageStrip(kPanelStripId, kPanelCellWidth, kPanelCellHeight);
     Load3DColors();
 }
 
 void CloseToolIcons() {
     DisposeImageStrip(g_icons.statusStrip);
     g_icons.statusStrip = nullptr;
+    DisposeImageStrip(g_icons.panelStrip);
+    g_icons.panelStrip = nullptr;
     g_icons.table.clear();
     WinUiClose();
 }
@@ -260,6 +265,10 @@ const ToolIcon* ToolIconEntry(int16_t index) {
 
 ImageStrip* StatusAreaStrip() {
     return g_icons.statusStrip;
+}
+
+ImageStrip* StatusPanelStrip() {
+    return g_icons.panelStrip;
 }
 
 int16_t NewToolIcon(uint8_t kind) {

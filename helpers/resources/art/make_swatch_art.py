@@ -4,7 +4,9 @@ swatches.rc (the pattern list "PAT#128": 64 patterns of 8 rows, the high bit
 of each row byte its left pixel, a set bit drawn in the foreground colour)
 and the bitmaps 280 and 281 (the first two pattern items: none and solid;
 10 x 10, monochrome), 350 (the tool panel's strip: 20 x 17 cells, 8 colour,
-9 pattern and 10 line width buttons, 17 the no-pattern sample) and 380
+9 pattern and 10 line width buttons, 11 to 15 the bottom row's zoom out, zoom
+in, hide and show the status area and part labels, 17 the no-pattern
+sample) and 380
 (the status area's strip: 7 x 17 cells, 0 the drop-down arrow). Run from
 helpers/resources:
     python3 art/make_swatch_art.py
@@ -165,8 +167,31 @@ NO_PATTERN_SAMPLE = ["m" * 20] * 2 + [
     "mmmm#..........#mmmm",
     "mmmm############mmmm",
 ] + ["m" * 20] * 2
+
+
+def painted(spans):
+    """A masked 20 x 17 cell with black spans: {row: [(first, last), ...]}."""
+    cell = []
+    for y in range(17):
+        row = ["m"] * 20
+        for first, last in spans.get(y, []):
+            for x in range(first, last + 1):
+                row[x] = "#"
+        cell.append("".join(row))
+    return cell
+
+
+# The bottom row's buttons: zoom out (a small mountain), zoom in (a large
+# one), the status area's toggle (hide: pointing left; show: right) and the
+# part-label button (a label over a line).
+ZOOM_OUT = painted({8 + k: [(9 - k, 10 + k)] for k in range(4)})
+ZOOM_IN = painted({5 + k: [(9 - k, 10 + k)] for k in range(7)})
+HIDE_AREA = painted({4 + k: [(12 - min(k, 8 - k), 12)] for k in range(9)})
+SHOW_AREA = painted({4 + k: [(7, 7 + min(k, 8 - k))] for k in range(9)})
+PART_LABEL = painted({5: [(5, 14)], 6: [(5, 5), (14, 14)], 7: [(5, 5), (7, 12), (14, 14)],
+                      8: [(5, 5), (14, 14)], 9: [(5, 14)], 11: [(3, 16)]})
 PANEL_CELLS = [EMPTY_PANEL] * 8 + [COLOUR_BUTTON, PATTERN_BUTTON, WIDTH_BUTTON] + \
-    [EMPTY_PANEL] * 6 + [NO_PATTERN_SAMPLE]
+    [ZOOM_OUT, ZOOM_IN, HIDE_AREA, SHOW_AREA, PART_LABEL, EMPTY_PANEL] + [NO_PATTERN_SAMPLE]
 
 DROP_ARROW = ["mmmmmmm"] * 7 + [
     "#######",

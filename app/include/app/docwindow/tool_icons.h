@@ -61,6 +61,16 @@ const ToolIcon* ToolIconEntry(int16_t index);
 // The status area's strip (cell 0 the drop-down arrow); null before
 // InitToolIcons.
 ImageStrip* StatusAreaStrip();
+// The tool panel's strip (bitmap 350, 20 x 17 cells), whose cells 11 to 15
+// are the bottom row's pictures; none before InitToolIcons.
+ImageStrip* StatusPanelStrip();
+enum : int16_t {
+    kZoomOutCell = 11,
+    kZoomInCell = 12,
+    kHideStatusAreaCell = 13,
+    kShowStatusAreaCell = 14,
+    kPartLabelCell = 15,
+};
 
 // The first free entry, or a new one at the end, made a new icon of the kind.
 int16_t NewToolIcon(uint8_t kind);
