@@ -245,9 +245,7 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
         const Rect popUp = Item(kItemLayoutsPopUp);
         Draw3DButton(&popUp, false);
         RGBForeColor(&kBlack);
-        const std::string layout(reinterpret_cast<const char*>(d->layoutName.data() + 1),
-                                 std::min<size_t>(d->layoutName[0], d->layoutName.size() - 1));
-        Text(int16_t(popUp.left + 4), int16_t(popUp.bottom - 5), layout);
+        Text(int16_t(popUp.left + 4), int16_t(popUp.bottom - 5), LayoutsPopUpLabel(d));
         const int16_t y0 = int16_t(Item(kItemSeparator).top + m.lineHeight), l = m.lineHeight;
         // The position and count, asked once: counting a large set is not free.
         const BookPosition at = GetBookPosition(d);

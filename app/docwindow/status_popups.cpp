@@ -164,6 +164,14 @@ std::string PopUpItemText(const std::string& menuText) {
     return out;
 }
 
+std::string LayoutsPopUpLabel(DocumentRecord* d) {
+    if ((d->pendingFlags2 & kPending2LayoutsMenu) || !d->layoutsMenu) BuildLayoutsMenu(d);
+    MenuHandle menu = d->layoutsMenu;
+    const int16_t current = d->currentLayoutPosition;
+    if (!menu || current < 1 || current > CountMItems(menu)) return {};
+    return ItemText(menu, current);
+}
+
 std::string ModePopUpLabel(const DocumentRecord* d) {
     static constexpr const char* kModes[] = {"Browse", "Find", "Layout", "Preview"};
     const int16_t item = ModeMenuItem(d->windowMode);

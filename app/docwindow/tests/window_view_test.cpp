@@ -880,6 +880,8 @@ TEST_F(StatusPopUpsTest, TheLayoutsPopUpSwitchesToTheLayoutChosen) {
     EXPECT_TRUE(StatusAreaClick(d_, At(10, 10)));
     EXPECT_EQ(Offered().calls, 2);
     EXPECT_EQ(d_->currentLayoutPosition, other);
+    EXPECT_EQ(LayoutsPopUpLabel(d_), Offered().items[size_t(other - 1)])
+        << "the pop-up's label is the layout's name";
     d_->windowFlags &= ~kWindowFlagStatusArea;
     Key(0x71, kFunctionKeyModifier);
     EXPECT_EQ(Offered().calls, 2) << "not while the area is hidden";

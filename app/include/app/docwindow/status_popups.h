@@ -41,6 +41,10 @@ void ModePopUpClick(DocumentRecord* document, const Rect& item);
 // The mode pop-up's label: the current mode's item of the Mode menu as the
 // pop-up shows it (the mode's name while the menu is not there).
 std::string ModePopUpLabel(const DocumentRecord* document);
+// The layouts pop-up's label: the current layout's item of the layouts
+// menu, the menu rebuilt first when the window asks for it; empty when the
+// layout has no item.
+std::string LayoutsPopUpLabel(DocumentRecord* document);
 // A menu item's text as the pop-up shows it: "&" markers gone, cut at
 // the first tab.
 std::string PopUpItemText(const std::string& menuText);
