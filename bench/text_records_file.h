@@ -38,6 +38,9 @@ inline void PutTextRecords(slots::Slot file, uint32_t records) {
         }
         SlotPutKey(file, KeyPath{13, KeySegment::Serial(r)}.data());
     }
+    // The file's record counter stands on the last record made.
+    if (records > 0)
+        SlotPut(file, KeyPath{0}.data(), KeyPath{KeySegment::Serial(records)}.data());
 }
 
 // Makes the file with `records` records; false when it cannot be made.

@@ -303,6 +303,14 @@ Slot CounterSlot(DocumentRecord* file, Slot slot) {
     return counter;
 }
 
+// Whether the record key is listed among the file's records or holds values.
+bool RecordKeyInUse(Slot file, const uint8_t* key) {
+    const KeyPath listed = KeyPath{top::kAllRecords}.Add(KeyPathView::At(key));
+    const KeyPath values = KeyPath{top::kRecords}.Add(KeyPathView::At(key));
+    return (listed.ok() && SlotKeyExists(file, listed.data())) ||
+           (values.ok() && SlotKeyExists(file, values.data()));
+}
+
 }  // namespace
 
 void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot slot,
@@ -331,6 +339,12 @@ void HostNewObjectLock(HostParticipantRecord* link, std::span<uint8_t> b, Slot s
         // record's level, which mostly follows it, is put from there.
         const Slot counter = CounterSlot(link->file, slot);
         NextSerialNumber(counter != slots::kNoSlot ? counter : slot, serial.data());
+        // A counter behind the records (lost or never written) would hand
+        // out the key of a record that exists and merge the new record into
+        // it: numbers in use are passed over, and the counter moves on with
+        // them.
+        while (serial[0] != 0 && RecordKeyInUse(slot, serial.data()))
+            NextSerialNumber(counter != slots::kNoSlot ? counter : slot, serial.data());
     }
     const uint8_t* id = serial.data() + 1;  // the component
     // The lock: the mode, then the path: the level path, the objects' key, the id.

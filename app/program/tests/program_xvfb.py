@@ -56,7 +56,7 @@ def settled(path, quiet=1.5):
     return wait_for(still)
 
 
-def start(bin_dir, work, name, sample_made=True):
+def start(bin_dir, work, name, sample_made=True, arguments=()):
     env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}",
                QX_C_ROOT=os.path.join(work, "c"))
     env.pop("WAYLAND_DISPLAY", None)
@@ -70,7 +70,7 @@ def start(bin_dir, work, name, sample_made=True):
     log = os.path.join(work, name + ".log")
     capture = os.path.join(work, name + ".png")
     program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",
-                                capture], env=env, stdout=subprocess.DEVNULL)
+                                capture, *arguments], env=env, stdout=subprocess.DEVNULL)
     return program, log, capture
 
 

@@ -186,6 +186,54 @@ TEST_F(LifecycleTest, DeletingTheOnlyRecordLeavesNoCurrentRecord) {
     CloseRelationInstance(&i);
 }
 
+// A file whose record counter is behind its records (lost, or never
+// written by whatever made the file): a new record passes over the keys in
+// use instead of merging into an existing record.
+TEST_F(LifecycleTest, ANewRecordPassesOverKeysInUseWhenTheCounterIsBehind) {
+    for (uint32_t r = 1; r <= 3; ++r) AddRecord(d_, r, {{kName, "kept " + std::to_string(r)}});
+    RelationInstance* i = Open(d_, 1);
+    ASSERT_EQ(CreateRecord(&i, 0, 1), 0);
+    EXPECT_EQ(Current(i), RecordKey(4));
+    EXPECT_EQ(d_->recordCount, 4);
+    for (uint32_t r = 1; r <= 3; ++r)
+        EXPECT_EQ(Stored(d_, r, kName), "kept " + std::to_string(r));
+    ASSERT_EQ(CreateRecord(&i, 0, 1), 0);
+    EXPECT_EQ(Current(i), RecordKey(5)) << "the counter moved on with the keys passed over";
+    CloseRelationInstance(&i);
+}
+
+// After a delete the record after the deleted one becomes current, and
+// after the last one's the new last: the position follows.
+TEST_F(LifecycleTest, DeletingARecordMakesItsNeighbourCurrent) {
+    for (uint32_t r = 1; r <= 20; ++r) Put(d_, r, "n", "");
+    RelationInstance* all = Open(d_, 1);
+    d_->mainInstance = all;
+    struct Step {
+        int32_t at;        // the position deleted
+        uint32_t current;  // the record then current
+        int32_t position;
+    };
+    const Step steps[] = {{2, 3, 2}, {20, 20, 19}, {1, 3, 1}};
+    // A new record and its duplicate at the end, the duplicate deleted:
+    // the new one, now last, is current.
+    ASSERT_EQ(CreateRecord(&all, 0, 1), 0);
+    EndRecordEdit(all);
+    ASSERT_EQ(CreateRecord(&all, 1, 0), 0);
+    EXPECT_EQ(RelationRecordPosition(all), 22);
+    EXPECT_EQ(DeleteCurrentRecord(all), 0);
+    EXPECT_EQ(Current(all), RecordKey(21));
+    EXPECT_EQ(RelationRecordPosition(all), 21);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        ASSERT_TRUE(GotoRelatedRecord(all, step.at));
+        EXPECT_EQ(DeleteCurrentRecord(all), 0);
+        EXPECT_EQ(Current(all), RecordKey(step.current));
+        EXPECT_EQ(RelationRecordPosition(all), step.position);
+    }
+    d_->mainInstance = nullptr;
+    CloseRelationInstance(&all);
+}
+
 TEST_F(LifecycleTest, CascadesFollowOnlyDeletingRelationships) {
     DocumentRecord* b = File("B.QZ3");
     DocumentRecord* c = File("C.QZ3");
