@@ -11,6 +11,7 @@
 #include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/value_list_routes.h"
 #include "app/files/documents.h"
@@ -65,18 +66,10 @@ class DocWindowServices final : public WindowServices {
 
 DocWindowServices g_docWindows;
 
-// Browse and Find parts from this layer, Layout and Preview parts from the
-// layout layer.
 class WindowAreas final : public WindowAreaServices {
   public:
     void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
-        DocumentRecord* d = w->mode == kModePreview ? DocumentOfDrawing(w) : nullptr;
-        if (w->mode <= kModeFind)
-            BrowsePartArea(w, rect, offset, part);
-        else if (d)
-            PreviewPartRect(d, rect, offset, part);
-        else
-            LayoutPartArea(w, rect, offset, part);
+        DocumentWindowPartArea(w, rect, offset, part);
     }
     void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
         DocumentRecord* d = w->mode == kModePreview ? DocumentOfDrawing(w) : nullptr;
@@ -123,6 +116,20 @@ class ErrorSubjectAnswers final : public ErrorSubjectServices {
 ErrorSubjectAnswers g_errorSubjects;
 
 }  // namespace
+
+void DocumentWindowPartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) {
+    DocumentRecord* d = w->mode >= kModeLayout ? DocumentOfDrawing(w) : nullptr;
+    if (w->mode <= kModeFind)
+        BrowsePartArea(w, rect, offset, part);
+    else if (d && w->mode == kModePreview)
+        PreviewPartRect(d, rect, offset, part);
+    else if (d)
+        // Layout draws from the content rectangle's top-left, beside the
+        // status area, as Browse does.
+        GetWindowPartRect(d, rect, offset, part);
+    else
+        LayoutPartArea(w, rect, offset, part);
+}
 
 void InstallDocWindowLayer() {
     InstallErrorSubjectServices(&g_errorSubjects);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/docwindow/docwindow_layer.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/drag_scrolling.h"
@@ -252,6 +253,24 @@ TEST_F(WindowViewTest, AMillionRowsScrollToTheLastThroughTheBarsBigValue) {
     areas_.contentHeight = 1000;
     UpdateScrollBars(d_, std::nullopt, std::nullopt);
     EXPECT_EQ(d_->drawing.scrollV, 600);
+}
+
+// Browse, Find and Layout draw from the content rectangle's top-left,
+// right of the status area (Layout drew from the window's left edge, its
+// labels hidden under the status area).
+TEST_F(WindowViewTest, LayoutPartsStartAtTheContentRectangle) {
+    OpenWindow();
+    d_->contentRect = Rect{79, 0, 750, 470};
+    for (const uint8_t mode : {kModeBrowse, kModeFind, kModeLayout}) {
+        d_->windowMode = d_->drawing.mode = mode;
+        Rect r{};
+        Point origin = 0;
+        DocumentWindowPartArea(&d_->drawing, &r, &origin, kRecordAreaPart);
+        EXPECT_EQ(r.left, 79) << int(mode);
+        EXPECT_EQ(PointH(origin), 79) << int(mode);
+        EXPECT_EQ(r.right, 750) << int(mode);
+    }
+    d_->windowMode = d_->drawing.mode = kModeBrowse;
 }
 
 TEST_F(WindowViewTest, BarsWithNothingToScrollAreDisabledInTheActiveWindow) {

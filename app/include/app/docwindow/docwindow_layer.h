@@ -6,4 +6,12 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <cstdint>
+
+#include "app/support/doc_window_record.h"
+
 void InstallDocWindowLayer();
+// The window's part rectangle and its origin by mode: Browse, Find and
+// Layout from the content rectangle, Preview from the page; a window
+// record of no document takes its client area.
+void DocumentWindowPartArea(DocumentWindowRecord* window, Rect* rect, Point* offset, uint8_t part);
