@@ -187,6 +187,15 @@ void SetFieldPort() {
     SetWindowPort(&d->drawing, kWholeWindowPart);
 }
 
+FieldPortScope::FieldPortScope() {
+    PushPort();
+    SetFieldPort();
+}
+
+FieldPortScope::~FieldPortScope() {
+    PopPort();
+}
+
 bool ProtectActiveFieldForUpdate(DocumentRecord* d, SavedFieldClip* saved, bool draw) {
     *saved = SavedFieldClip{};
     const FieldEditState& s = EditState();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/calc/display_formats.h"
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_edit_state.h"
@@ -61,6 +62,7 @@ void EndTextDisplay(DocumentRecord* d) {
     QTEHandle e = s.editor;
     if (!e) return;
     EditorPortScope port;
+    const FieldPortScope field;  // Tab and the commands leave the record area current
     Rect view{}, destination{}, bounds{};
     QTEGetViewRect(&view, e);
     QTEGetDestRect(&destination, e);

@@ -22,17 +22,6 @@
 namespace {
 
 // The port pushed and set for the active field for a scope.
-class FieldPortScope {
-  public:
-    FieldPortScope() {
-        PushPort();
-        SetFieldPort();
-    }
-    ~FieldPortScope() { PopPort(); }
-    FieldPortScope(const FieldPortScope&) = delete;
-    FieldPortScope& operator=(const FieldPortScope&) = delete;
-};
-
 constexpr uint8_t kEscapeKeyCode = 53;
 constexpr uint8_t kBackspace = 8, kReturn = 13, kClear = 27, kDelete = 127;
 constexpr uint8_t kFirstArrow = 28, kLastArrow = 31;

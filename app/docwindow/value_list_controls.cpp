@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/editor_styles.h"
 #include "app/docwindow/field_activation.h"
@@ -516,7 +517,10 @@ void FieldIdle() {
         case kDisplayText:
             if (!s.frontWindow && d) break;
             if (show && s.displayStyle == kStylePopUpList) ShowPopupList(true);
-            if (s.editor) QTEIdle(s.editor);
+            if (s.editor) {
+                const FieldPortScope port;
+                QTEIdle(s.editor);
+            }
             break;
         case kDisplayPopUpMenu:
             if (show && s.frontWindow) PopUpValueListMenu();

@@ -48,6 +48,17 @@ void ActivateFieldEditor(bool activate);
 // for a Size cell, the status area for the record-number box, else the
 // whole window (the active portal's rows as the clip inside a portal).
 void SetFieldPort();
+// While it lives the field's port is current in its whole-window part (the
+// caller's port and part come back after): the editor's caret and
+// selection are drawn in the field's own points, whatever part the caller
+// had current.
+class FieldPortScope {
+  public:
+    FieldPortScope();
+    ~FieldPortScope();
+    FieldPortScope(const FieldPortScope&) = delete;
+    FieldPortScope& operator=(const FieldPortScope&) = delete;
+};
 
 // Whether the window can be drawn into now: it has a port with a visible
 // region and the edit's drawing is not put off.
