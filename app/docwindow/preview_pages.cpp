@@ -10,6 +10,7 @@
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/files/host_locks.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_pass.h"
@@ -33,6 +34,16 @@
 namespace {
 
 PagePicture g_picture;
+// Above 0 while this layer lays pages out or draws them: what the record
+// layer reports meanwhile comes from that work, not from a change.
+int g_pagesBusy = 0;
+class PagesBusy {
+  public:
+    PagesBusy() { ++g_pagesBusy; }
+    ~PagesBusy() { --g_pagesBusy; }
+    PagesBusy(const PagesBusy&) = delete;
+    PagesBusy& operator=(const PagesBusy&) = delete;
+};
 // Beyond the paper.
 constexpr RGBColor kSurroundingGrey{0x8888, 0x8888, 0x8888};
 
@@ -286,6 +297,7 @@ bool StorePageEntry(DocumentRecord* d, int32_t page, uint16_t entry, const PageE
 }
 
 void GoToPreviewPage(DocumentRecord* d, int32_t* page) {
+    if (Stale(d)) ResetWindowPageState(d);
     const int32_t count = PreviewPageCount(d, true);
     const int32_t wanted = std::clamp(*page, int32_t(1), kMaxPreviewPage);
     d->currentPage = std::min(wanted, Counted(d) ? std::max(count, int32_t(1)) : kMaxPreviewPage);
@@ -297,8 +309,19 @@ void GoToPreviewPage(DocumentRecord* d, int32_t* page) {
     InvalidateDocumentContent(d);
 }
 
+void MarkPreviewPagesStale(DocumentRecord* d) {
+    if (!d || d->windowMode != kModePreview || g_pagesBusy || Stale(d)) return;
+    d->pageStateFlags |= kPageStateStale;
+    InvalidateStatusArea(d);
+    InvalidateDocumentContent(d);
+}
+
 void ContinuePreviewCount(DocumentRecord* d) {
+    // Changes are taken over here, once for a burst of them: page 1 again,
+    // counted afresh when it is drawn.
+    if (Stale(d)) ResetWindowPageState(d);
     if (!(d->pageStateFlags & kPageStateSearching)) return;
+    const PagesBusy busy;
     PrintDocument(d, kPrintModePreview, kPageCountSliceTicks);
     if (!Counted(d) && d->previewPages < d->currentPage) return;
     d->pageStateFlags &= uint8_t(~kPageStateSearching);
@@ -318,6 +341,9 @@ Rect PreviewPageFrame(DocumentRecord* d) {
 
 void DrawPreviewPage(DocumentRecord* d, int32_t page, bool draw) {
     if (Stale(d) || FoundCount(d) <= 0) return;
+    const PagesBusy busy;
+    // Another participant's change cannot come between the page's bands.
+    const FileLockScope lock(d);
     std::optional<std::vector<PageEntryBytes>> entries = ReadPageEntries(d, page);
     if (!entries && page == 1) {
         const int32_t kept = d->currentPage;

@@ -188,6 +188,32 @@ bool FindNextSymbol(const uint8_t* text, int32_t end, const char* set, int32_t* 
     return false;
 }
 
+std::string ExpandSymbolsInText(const SymbolSource& s, const std::string& text) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t end = int32_t(text.size());
+    int32_t at = 0, copied = 0;
+    uint8_t symbol = 0;
+    while (FindNextSymbol(bytes, end, kAllSymbols, &at, &symbol)) {
+        Replacement r = SymbolValue(s, bytes, at, end, symbol, false, false);
+        if (!r.replace) {
+            at += symbol == '<' && r.length > 2 ? r.length : 2;
+            continue;
+        }
+        const int32_t after = at + r.length;
+        if (r.text.empty() && (at == 0 || bytes[at - 1] == kReturn) && after < end &&
+            bytes[after] == kReturn)
+            ++r.length;  // the line goes with its return
+        out.append(text, size_t(copied), size_t(at - copied));
+        out += r.text;
+        at += r.length;
+        copied = at;
+        if (Drawer().singleReplacement) break;
+    }
+    out.append(text, size_t(copied), std::string::npos);
+    return out;
+}
+
 void ExpandTextSymbols(const SymbolSource& s, QTEHandle editor, bool mergeOnly, bool names) {
     const Boolean editDraw = QTEGetEditDraw(editor);
     const Boolean calcAlways = QTESetCalcAlways(0, editor);
