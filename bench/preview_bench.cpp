@@ -12,7 +12,7 @@
 //     taller than the page, counted to its last page (1,000,000 pages, the
 //     page and record numbers past 16 bits); its time, no reference.
 //
-// QX_BENCH_QUICK set: 400 records, 20,000 one a page; QX_BENCH_RECORDS sets
+// QX_BENCH_QUICK set: 400 records, 5,000 one a page; QX_BENCH_RECORDS sets
 // another count for the list.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
@@ -223,7 +223,7 @@ void PreviewPages(benchmark::State& state) {
     DropPagePicture(true);
     ClosePreview(d);
     port.reset();
-    const uint32_t oneAPage = std::getenv("QX_BENCH_QUICK") ? 20000 : 1000000;
+    const uint32_t oneAPage = std::getenv("QX_BENCH_QUICK") ? 5000 : 1000000;
     const double seconds = OneRecordAPage(oneAPage);
     state.counters["one_a_page_s"] = seconds;
     std::printf("one record a page: %u pages counted in %.1f s\n", oneAPage, seconds);
