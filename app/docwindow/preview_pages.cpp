@@ -34,15 +34,18 @@
 namespace {
 
 PagePicture g_picture;
-// Above 0 while this layer lays pages out or draws them: what the record
-// layer reports meanwhile comes from that work, not from a change.
-int g_pagesBusy = 0;
+// The document whose pages this layer lays out or draws: what the record
+// layer reports of it meanwhile comes from that work, not from a change.
+const DocumentRecord* g_pagesBusy = nullptr;
 class PagesBusy {
   public:
-    PagesBusy() { ++g_pagesBusy; }
-    ~PagesBusy() { --g_pagesBusy; }
+    explicit PagesBusy(const DocumentRecord* d) : kept_(g_pagesBusy) { g_pagesBusy = d; }
+    ~PagesBusy() { g_pagesBusy = kept_; }
     PagesBusy(const PagesBusy&) = delete;
     PagesBusy& operator=(const PagesBusy&) = delete;
+
+  private:
+    const DocumentRecord* kept_;
 };
 // Beyond the paper.
 constexpr RGBColor kSurroundingGrey{0x8888, 0x8888, 0x8888};
@@ -310,7 +313,7 @@ void GoToPreviewPage(DocumentRecord* d, int32_t* page) {
 }
 
 void MarkPreviewPagesStale(DocumentRecord* d) {
-    if (!d || d->windowMode != kModePreview || g_pagesBusy || Stale(d)) return;
+    if (!d || d->windowMode != kModePreview || d == g_pagesBusy || Stale(d)) return;
     d->pageStateFlags |= kPageStateStale;
     InvalidateStatusArea(d);
     InvalidateDocumentContent(d);
@@ -321,7 +324,7 @@ void ContinuePreviewCount(DocumentRecord* d) {
     // counted afresh when it is drawn.
     if (Stale(d)) ResetWindowPageState(d);
     if (!(d->pageStateFlags & kPageStateSearching)) return;
-    const PagesBusy busy;
+    const PagesBusy busy(d);
     PrintDocument(d, kPrintModePreview, kPageCountSliceTicks);
     if (!Counted(d) && d->previewPages < d->currentPage) return;
     d->pageStateFlags &= uint8_t(~kPageStateSearching);
@@ -341,7 +344,7 @@ Rect PreviewPageFrame(DocumentRecord* d) {
 
 void DrawPreviewPage(DocumentRecord* d, int32_t page, bool draw) {
     if (Stale(d) || FoundCount(d) <= 0) return;
-    const PagesBusy busy;
+    const PagesBusy busy(d);
     // Another participant's change cannot come between the page's bands.
     const FileLockScope lock(d);
     std::optional<std::vector<PageEntryBytes>> entries = ReadPageEntries(d, page);

@@ -212,21 +212,23 @@ struct Band {
 };
 
 // The bands record n prints: the leading sub-summaries of the groups it
-// starts, its body, the trailing sub-summaries of the groups it ends.
-// Empty when the set ends before n.
+// starts, its body, the trailing sub-summaries of the groups it ends (the
+// last record ends every group).
 class RecordBands {
   public:
     RecordBands(const PageParts& parts, RecordWalk& walk, int32_t count)
         : parts_(parts), walk_(walk), count_(count) {}
 
+    // False when the set ends before n.
     bool Of(int32_t n) {
         if (n == n_) return true;
         n_ = 0;
         bands_.clear();
+        const uint8_t* key = nullptr;
         int16_t starts = 0;
-        if (!walk_.Fetch(n, &key_, &starts)) return false;
+        if (!walk_.Fetch(n, &key, &starts)) return false;
         // The key may move when the next record is fetched: keep a copy.
-        std::copy_n(key_, std::min<size_t>(key_[0], sizeof own_ - 1) + 1, own_);
+        std::copy_n(key, std::min<size_t>(key[0], sizeof own_ - 1) + 1, own_);
         for (const SubSummary& s : parts_.leadingSubs)
             if (starts <= s.level) bands_.push_back({s.part, s.level});
         bands_.push_back({parts_.body, 0});
@@ -248,7 +250,6 @@ class RecordBands {
     RecordWalk& walk_;
     int32_t count_;
     int32_t n_ = 0;
-    const uint8_t* key_ = nullptr;
     uint8_t own_[kPageEntryKeyRoom * 2] = {};
     std::vector<Band> bands_;
 };
