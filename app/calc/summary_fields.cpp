@@ -718,7 +718,6 @@ int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* f
     return result;
 }
 
-
 }  // namespace
 
 bool ComputeBreakLevels(DocumentRecord* d, int16_t part, int16_t* level) {

@@ -20,11 +20,11 @@
 #include "app/docwindow/window_geometry.h"
 #include "app/docwindow/window_modes.h"
 #include "app/layout/drawer_state.h"
+#include "app/layout/layout_lists.h"
 #include "app/layout/layout_object_kinds.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/preview_pass.h"
-#include "app/layout/layout_lists.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_creation.h"
 #include "app/records/relation_table.h"
@@ -165,8 +165,8 @@ class PreviewPagesTest : public WindowTest {
         DisposePartList(d_);
         if (header) AddPartOfKind(d_, kPartHeader, header);
         AddPartOfKind(d_, kPartBody, body);
-        for (const auto& [kind, height] :
-             {std::pair{kPartLeadingSubSummary, leadingSub}, {kPartTrailingSubSummary, trailingSub}}) {
+        for (const auto& [kind, height] : {std::pair{kPartLeadingSubSummary, leadingSub},
+                                           {kPartTrailingSubSummary, trailingSub}}) {
             if (!height) continue;
             AddPartOfKind(d_, kind, height);
             const Key by = FieldKey(kMatch);
@@ -203,7 +203,8 @@ class PreviewPagesTest : public WindowTest {
         std::array<uint8_t, kSortEntryBytes> bytes{};
         const size_t length = WriteSortEntry(by, bytes);
         const uint8_t first[] = {3, 2, 0, 1};
-        ASSERT_TRUE(SlotPutSized(order.slot, first, std::span<const uint8_t>(bytes.data(), length)));
+        ASSERT_TRUE(
+            SlotPutSized(order.slot, first, std::span<const uint8_t>(bytes.data(), length)));
         ASSERT_EQ(SortDocumentSet(d_, path, orderPath.data()), 0);
     }
     // Opened in Preview on the port (content from x 4).
@@ -233,15 +234,27 @@ class PreviewPagesTest : public WindowTest {
                     lines += " ?";
                     continue;
                 }
-                switch (Parts()[e->part].kind) {
-                    case kPartHeader: lines += " h"; break;
-                    case kPartFooter: lines += " f"; break;
-                    case kPartTrailingGrandSummary: lines += " g"; break;
-                    case kPartBody: lines += " b" + std::to_string(e->recordNumber); break;
-                    case kPartLeadingSubSummary: lines += " l" + std::to_string(e->recordNumber); break;
-                    case kPartTrailingSubSummary: lines += " t" + std::to_string(e->recordNumber); break;
-                    default: lines += " ?";
-                }
+                // The letter of the part's kind; the record's number after
+                // the bands of a record.
+                struct Letter {
+                    uint8_t kind;
+                    const char* letter;
+                    bool record;
+                };
+                static constexpr Letter kLetters[] = {
+                    {kPartHeader, "h", false},
+                    {kPartFooter, "f", false},
+                    {kPartTrailingGrandSummary, "g", false},
+                    {kPartBody, "b", true},
+                    {kPartLeadingSubSummary, "l", true},
+                    {kPartTrailingSubSummary, "t", true},
+                };
+                std::string band = " ?";
+                for (const Letter& l : kLetters)
+                    if (l.kind == Parts()[e->part].kind)
+                        band = std::string(" ") + l.letter +
+                               (l.record ? std::to_string(e->recordNumber) : std::string());
+                lines += band;
             }
             lines += "\n";
         }
