@@ -314,7 +314,8 @@ void GoToPreviewPage(DocumentRecord* d, int32_t* page) {
 
 void MarkPreviewPagesStale(DocumentRecord* d) {
     if (!d || d->windowMode != kModePreview || d == g_pagesBusy || Stale(d)) return;
-    d->pageStateFlags |= kPageStateStale;
+    // The status area shows "?" until the pages are counted again.
+    d->pageStateFlags = uint8_t((d->pageStateFlags & ~kPageStateCounted) | kPageStateStale);
     InvalidateStatusArea(d);
     InvalidateDocumentContent(d);
 }

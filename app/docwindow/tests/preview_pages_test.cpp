@@ -682,6 +682,7 @@ TEST_F(PreviewPagesTest, ChangesToRecordsOrTheirOrderCountThePagesAgain) {
         ASSERT_NE(CurrentPagePicture().picture, nullptr);
         s.change();
         EXPECT_TRUE(d_->pageStateFlags & kPageStateStale);
+        EXPECT_FALSE(d_->pageStateFlags & kPageStateCounted) << "the status area shows \"?\"";
         DrawPreviewPage(d_, 2, true);
         EXPECT_EQ(PreviewPageCount(d_, true), 0) << "nothing counted from a stale store";
         EXPECT_FALSE(ReadPageEntries(d_, 1));
