@@ -1,7 +1,10 @@
 // Preview's pages: the page entry's bytes, the pages the preview pass lays
-// out (checked against a computation in Python), the page state through
-// entering and leaving Preview, counting forward, the page picture, Escape,
-// bad entries, the status area's count and goldens of pages at two zooms.
+// out with and without sub-summaries (checked against a computation in
+// Python), the page state through entering and leaving Preview, counting
+// forward, the page picture, Escape, bad entries, the status area's count,
+// the file lock, changes the record layer reports, page numbers past 16
+// bits, and goldens of pages at two zooms, of page numbers and of
+// sub-summaries.
 #include "app/docwindow/preview_pages.h"
 
 #include <gtest/gtest.h>
@@ -756,6 +759,41 @@ TEST_F(PreviewPagesTest, PageAndRecordNumbersPast16BitsReachTheLastPage) {
         EXPECT_EQ(DecodePageEntry(entries->front())->pageStartRecord, n);
     }
     EXPECT_EQ(GetBookPosition(d_).total, kRecords);
+}
+
+TEST_F(PreviewPagesTest, SubSummariesDrawBetweenTheirGroupsRecords) {
+    const bool loaded = ResourceInstance != nullptr || LoadResourceLibrary();
+    ASSERT_TRUE(loaded);
+    for (int r = 1; r <= 20; ++r)
+        AddRecord(d_, uint32_t(r), {{kName, "Row " + std::to_string(r)}, {kMatch, GroupOf(r)}});
+    SetRecordCounter(d_, 20);
+    // Header 36, leading sub-summary 24 (the group's Match), body 18 (the
+    // Name), trailing sub-summary 12 (a grey bar), footer 36.
+    PageLayout(36, 18, 36, 0, 24, 12);
+    const int16_t group = PlaceField(kMatch);
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(d_->currentLayout, &count);
+    LayoutObjectAt(list, group)->bounds = Rect{60, 40, 240, 56};
+    LayoutObjectEntry bar{};
+    bar.kind = kLayoutRectObject;
+    bar.bounds = Rect{20, 82, 300, 88};
+    ShapeStyle style;
+    style.penWidth = 0;
+    style.fillPattern = kPatternSolid;
+    style.fillColor[0] = style.fillColor[1] = style.fillColor[2] = 96;
+    SetShapeStyle(&bar, style);
+    Add(bar);
+    BitmapTestPort port(620, 800);
+    Preview(port);
+    SortByMatch(true);
+    CountAll();
+    ASSERT_EQ(d_->previewPages, 1);  // groups of 12, 5 and 3
+    BitmapTestPort shown(620, 800);
+    d_->drawing.port = shown.port();
+    d_->drawing.currentPart = kNoPart;
+    DrawContent(d_);
+    EXPECT_TRUE(Reported().empty());
+    qxtest::ExpectImage(shown.Image(), "app/docwindow/tests/golden/preview_sub_summaries.png");
 }
 
 }  // namespace
