@@ -185,6 +185,18 @@ class PreviewPagesTest : public WindowTest {
             Rect{20, int16_t(top + 2), 200, int16_t(top + std::min<int16_t>(body - 2, 14))};
         ComputeBodyMetrics(d_);
     }
+    // A rectangle filled with the grey, without a frame.
+    void AddGreyBox(const Rect& bounds, uint8_t grey) {
+        LayoutObjectEntry box{};
+        box.kind = kLayoutRectObject;
+        box.bounds = bounds;
+        ShapeStyle style;
+        style.penWidth = 0;
+        style.fillPattern = kPatternSolid;
+        style.fillColor[0] = style.fillColor[1] = style.fillColor[2] = grey;
+        SetShapeStyle(&box, style);
+        Add(box);
+    }
     LayoutPartEntry* Parts() { return reinterpret_cast<LayoutPartEntry*>(*d_->layoutParts); }
     // The found set sorted by the Match field (the window's sort order), or
     // its order dropped.
@@ -545,17 +557,9 @@ TEST_F(PreviewPagesTest, PagesDrawAsTheirGoldensAtTwoZooms) {
     Records(45);
     PageLayout(36, 18, 36);
     for (const Rect& r : {Rect{0, 4, 576, 30}, Rect{0, 58, 576, 84}}) {
-        LayoutObjectEntry box{};
-        box.kind = kLayoutRectObject;
-        box.bounds = r;
         // Filled, without a frame, on even points: a 1-pixel line stays a
         // pixel at 50 % where ImageMagick's scaling halves it.
-        ShapeStyle style;
-        style.penWidth = 0;
-        style.fillPattern = kPatternSolid;
-        style.fillColor[0] = style.fillColor[1] = style.fillColor[2] = 64;
-        SetShapeStyle(&box, style);
-        Add(box);
+        AddGreyBox(r, 64);
     }
     BitmapTestPort port(620, 800);
     Preview(port);
@@ -774,15 +778,7 @@ TEST_F(PreviewPagesTest, SubSummariesDrawBetweenTheirGroupsRecords) {
     int16_t count = 0;
     Handle list = GetLayoutObjectList(d_->currentLayout, &count);
     LayoutObjectAt(list, group)->bounds = Rect{60, 40, 240, 56};
-    LayoutObjectEntry bar{};
-    bar.kind = kLayoutRectObject;
-    bar.bounds = Rect{20, 82, 300, 88};
-    ShapeStyle style;
-    style.penWidth = 0;
-    style.fillPattern = kPatternSolid;
-    style.fillColor[0] = style.fillColor[1] = style.fillColor[2] = 96;
-    SetShapeStyle(&bar, style);
-    Add(bar);
+    AddGreyBox(Rect{20, 82, 300, 88}, 96);
     BitmapTestPort port(620, 800);
     Preview(port);
     SortByMatch(true);
