@@ -8,7 +8,12 @@
 //   first page: the store dropped, page 1 laid out and drawn (recorded as
 //     the page picture); against cairo drawing page 1 into a PDF. Both warm.
 //
-// QX_BENCH_QUICK set: 400 records; QX_BENCH_RECORDS sets another count.
+//   one a page: a found set of 1,000,000 records (keys only) through a body
+//     taller than the page, counted to its last page (1,000,000 pages, the
+//     page and record numbers past 16 bits); its time, no reference.
+//
+// QX_BENCH_QUICK set: 400 records, 5,000 one a page; QX_BENCH_RECORDS sets
+// another count for the list.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -55,30 +60,34 @@ std::string ValueOf(uint32_t record) {
     return "Row " + std::to_string(record);
 }
 
-void BuildFile(DocumentRecord* d) {
+// The field's values written when `values`; the layout's body `body`
+// points high between a header and a footer of kBand (none for 0).
+void BuildFile(DocumentRecord* d, uint32_t records, bool values, int16_t body, int16_t bands) {
     FieldDefSummary s{kFieldData, kFieldText, 0, 0, 0, 1, 0, 0, 1};
     FD_PutFieldDefinition(SlotEntry(d->workingFile).handle, KeyPath{kField}.data(), &s);
     uint8_t value[256];
-    for (uint32_t r = 1; r <= g_records; ++r) {
-        const std::string v = ValueOf(r);
-        value[0] = uint8_t(v.size());
-        std::memcpy(value + 1, v.data(), v.size());
-        SlotPut(d->workingFile,
-                KeyPath{catalog::top::kRecords, KeySegment::Serial(r), kField}.data(), value);
+    for (uint32_t r = 1; r <= records; ++r) {
+        if (values) {
+            const std::string v = ValueOf(r);
+            value[0] = uint8_t(v.size());
+            std::memcpy(value + 1, v.data(), v.size());
+            SlotPut(d->workingFile,
+                    KeyPath{catalog::top::kRecords, KeySegment::Serial(r), kField}.data(), value);
+        }
         SlotPutKey(d->writableFile,
                    KeyPath{catalog::top::kAllRecords, KeySegment::Serial(r)}.data());
     }
     CreateLayoutRecords(d->workingFile, kLayoutKey, nullptr);
     LoadCurrentLayout(d, kLayoutKey);
     DisposePartList(d);
-    AddPartOfKind(d, kPartHeader, kBand);
-    AddPartOfKind(d, kPartBody, kBand);
-    AddPartOfKind(d, kPartFooter, kBand);
+    if (bands) AddPartOfKind(d, kPartHeader, bands);
+    AddPartOfKind(d, kPartBody, body);
+    if (bands) AddPartOfKind(d, kPartFooter, bands);
     uint8_t attributes[kObjectAttributeRoom] = {};
     const int16_t size = kPoints;
     std::memcpy(attributes + kObjectSizeAt, &size, 2);
     LayoutObjectEntry e{};
-    e.bounds = Rect{20, int16_t(kBand + 2), 300, int16_t(2 * kBand - 2)};
+    e.bounds = Rect{20, int16_t(bands + 2), 300, int16_t(bands + kBand - 2)};
     e.kindWord1 = 1;
     const uint8_t none[] = {0};
     SetFieldObjectKeys(&e, KeyPath{kField}.data(), none);
@@ -125,24 +134,52 @@ void Recount(DocumentRecord* d, int32_t upTo) {
     PrintDocument(d, kPrintModePreview);
 }
 
+// The document in Preview on a letter page at a quarter inch all round:
+// 756 points, 40 rows of 18 between the header and the footer.
+void OpenPreview(DocumentRecord* d, qxbench::BitmapPort& port) {
+    if (!InitWindowRecordState(d, false)) std::fprintf(stderr, "record state\n"), std::exit(1);
+    d->drawing.port = &port.port;
+    d->drawing.inUse = 0;
+    d->windowMode = kModePreview;
+    d->drawing.mode = kModePreview;
+    d->pageRect = Rect{-18, -18, 594, 774};
+    d->printableWidth = 576;
+    d->printableHeight = 756;
+}
+
+void ClosePreview(DocumentRecord* d) {
+    d->drawing.port = nullptr;
+    d->drawing.inUse = kWindowRecordFree;
+    ReleaseWindowRecordState(d);
+    CloseDocumentFile(d);
+}
+
+// Seconds to count a found set of `records` records one a page (a body
+// taller than the page) to its last page; exits when the count ends
+// elsewhere.
+double OneRecordAPage(uint32_t records) {
+    DocumentRecord* d = loopbackrun::NewDocument(g_dir, "ONEAPAGE.QZ3", false);
+    BuildFile(d, records, false, 800, 0);
+    qxbench::BitmapPort port(kPageW, kPageH);
+    OpenPreview(d, port);
+    const double micros = qxbench::MicrosOf([&] { Recount(d, kMaxPreviewPage); });
+    if (uint32_t(d->previewPages) != records || !(d->pageStateFlags & kPageStateCounted)) {
+        std::fprintf(stderr, "one a page: %d pages, not %u\n", d->previewPages, records);
+        std::exit(1);
+    }
+    ClosePreview(d);
+    return micros / 1e6;
+}
+
 void PreviewPages(benchmark::State& state) {
     DocumentRecord* d = loopbackrun::NewDocument(g_dir, "PAGES.QZ3", false);
-    BuildFile(d);
+    BuildFile(d, g_records, true, kBand, kBand);
     QDrawCacheInit();
     InitDefaultTextsAndFonts();
     InstallPreviewPageServices(&PreviewPageStore());
     DocumentTable().passMayContinue = 1;
-    if (!InitWindowRecordState(d, false)) std::fprintf(stderr, "record state\n"), std::exit(1);
     std::optional<qxbench::BitmapPort> port(std::in_place, kPageW, kPageH);
-    d->drawing.port = &port->port;
-    d->drawing.inUse = 0;
-    d->windowMode = kModePreview;
-    d->drawing.mode = kModePreview;
-    // Letter at a quarter inch all round: 756 points, 40 rows of 18 between
-    // the header and the footer.
-    d->pageRect = Rect{-18, -18, 594, 774};
-    d->printableWidth = 576;
-    d->printableHeight = 756;
+    OpenPreview(d, *port);
     const uint32_t pages = (g_records + kRowsPerPage - 1) / kRowsPerPage;
 
     qxbench::SideBySide(
@@ -184,11 +221,12 @@ void PreviewPages(benchmark::State& state) {
         double(state.counters["ratio"]), firstOurs / 1e3 / kFirstRounds,
         firstCairo / 1e3 / kFirstRounds, firstOurs / firstCairo);
     DropPagePicture(true);
+    ClosePreview(d);
     port.reset();
-    d->drawing.port = nullptr;
-    d->drawing.inUse = kWindowRecordFree;
-    ReleaseWindowRecordState(d);
-    CloseDocumentFile(d);
+    const uint32_t oneAPage = std::getenv("QX_BENCH_QUICK") ? 5000 : 1000000;
+    const double seconds = OneRecordAPage(oneAPage);
+    state.counters["one_a_page_s"] = seconds;
+    std::printf("one record a page: %u pages counted in %.1f s\n", oneAPage, seconds);
 }
 
 }  // namespace

@@ -718,9 +718,8 @@ int16_t GroupValue(DocumentRecord* d, const uint8_t* recordKey, const uint8_t* f
     return result;
 }
 
-// The sort level of a layout part: a sub-summary's break field's, the
-// body's and no part's -1 (the record), any other part's 0. False for a
-// sub-summary whose field sorts nothing.
+}  // namespace
+
 bool ComputeBreakLevels(DocumentRecord* d, int16_t part, int16_t* level) {
     *level = -1;
     if (part < 0 || !d->layoutParts || part >= d->layoutPartCount) return true;
@@ -736,8 +735,6 @@ bool ComputeBreakLevels(DocumentRecord* d, int16_t part, int16_t* level) {
     FindSortFieldIndex(d, relation, ref, level);
     return *level > 0;
 }
-
-}  // namespace
 
 void FindSortFieldIndex(DocumentRecord* d, const uint8_t* relation, const uint8_t* field,
                         int16_t* level) {

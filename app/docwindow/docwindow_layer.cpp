@@ -18,6 +18,7 @@
 #include "app/layout/layout_areas.h"
 #include "app/records/field_names.h"
 #include "app/records/field_refs.h"
+#include "app/records/relation_table.h"
 #include "app/records/relationships.h"
 #include "app/records/window_services.h"
 #include "app/support/doc_window_record.h"
@@ -27,28 +28,35 @@
 
 namespace {
 
+// Every notice of a change tells Preview that its pages may have changed.
 class DocWindowServices final : public WindowServices {
   public:
     void InvalidateRecordArea(DocumentRecord* d, uint8_t recount) override {
+        MarkPreviewPagesStale(d);
         ::InvalidateRecordArea(d, recount);
     }
     void InvalidateFieldInWindow(DocumentRecord* d, const uint8_t* recordKey, uint8_t mode,
                                  uint8_t flag, uint8_t recount) override {
+        if (!mode) MarkPreviewPagesStale(d);
         ::InvalidateFieldInWindow(d, recordKey, mode, flag, recount);
     }
     void UpdateRecordDisplay(DocumentRecord* d, uint8_t recount, uint8_t notCommit) override {
+        MarkPreviewPagesStale(d);
         ::UpdateRecordDisplay(d, recount, notCommit);
     }
     void RefreshRelatedDisplay(RelationInstance* r, const uint8_t* relation, const uint8_t* field,
                                int16_t repetition, uint8_t sameRecord, uint8_t force,
                                uint8_t relatedIndex) override {
+        if (r) MarkPreviewPagesStale(r->document);
         ::RefreshRelatedDisplay(r, relation, field, repetition, sameRecord, force, relatedIndex);
     }
     void RedrawRelatedFields(DocumentRecord* d, const uint8_t* sourceKey,
                              const uint8_t* relation) override {
+        MarkPreviewPagesStale(d);
         ::RedrawRelatedFields(d, sourceKey, relation);
     }
     void DrawRelationRecord(RelationInstance* instance, int16_t mode, int16_t part) override {
+        if (instance && !RelationModeFlag(instance)) MarkPreviewPagesStale(instance->document);
         ::DrawRelationRecord(instance, mode, part);
     }
     void InvalidateStatusArea(DocumentRecord* d) override { ::InvalidateStatusArea(d); }
@@ -60,6 +68,7 @@ class DocWindowServices final : public WindowServices {
         ::CountFindRequests(d, create);
     }
     void SetUseSystemFormats(DocumentRecord* d, bool toggle, bool use) override {
+        MarkPreviewPagesStale(d);
         ::SetUseSystemFormats(d, toggle, use);
     }
 };

@@ -10,6 +10,7 @@
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/files/host_locks.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_pass.h"
@@ -33,6 +34,19 @@
 namespace {
 
 PagePicture g_picture;
+// The document whose pages this layer lays out or draws: what the record
+// layer reports of it meanwhile comes from that work, not from a change.
+const DocumentRecord* g_pagesBusy = nullptr;
+class PagesBusy {
+  public:
+    explicit PagesBusy(const DocumentRecord* d) : kept_(g_pagesBusy) { g_pagesBusy = d; }
+    ~PagesBusy() { g_pagesBusy = kept_; }
+    PagesBusy(const PagesBusy&) = delete;
+    PagesBusy& operator=(const PagesBusy&) = delete;
+
+  private:
+    const DocumentRecord* kept_;
+};
 // Beyond the paper.
 constexpr RGBColor kSurroundingGrey{0x8888, 0x8888, 0x8888};
 
@@ -286,6 +300,7 @@ bool StorePageEntry(DocumentRecord* d, int32_t page, uint16_t entry, const PageE
 }
 
 void GoToPreviewPage(DocumentRecord* d, int32_t* page) {
+    if (Stale(d)) ResetWindowPageState(d);
     const int32_t count = PreviewPageCount(d, true);
     const int32_t wanted = std::clamp(*page, int32_t(1), kMaxPreviewPage);
     d->currentPage = std::min(wanted, Counted(d) ? std::max(count, int32_t(1)) : kMaxPreviewPage);
@@ -297,8 +312,20 @@ void GoToPreviewPage(DocumentRecord* d, int32_t* page) {
     InvalidateDocumentContent(d);
 }
 
+void MarkPreviewPagesStale(DocumentRecord* d) {
+    if (!d || d->windowMode != kModePreview || d == g_pagesBusy || Stale(d)) return;
+    // The status area shows "?" until the pages are counted again.
+    d->pageStateFlags = uint8_t((d->pageStateFlags & ~kPageStateCounted) | kPageStateStale);
+    InvalidateStatusArea(d);
+    InvalidateDocumentContent(d);
+}
+
 void ContinuePreviewCount(DocumentRecord* d) {
+    // Changes are taken over here, once for a burst of them: page 1 again,
+    // counted afresh when it is drawn.
+    if (Stale(d)) ResetWindowPageState(d);
     if (!(d->pageStateFlags & kPageStateSearching)) return;
+    const PagesBusy busy(d);
     PrintDocument(d, kPrintModePreview, kPageCountSliceTicks);
     if (!Counted(d) && d->previewPages < d->currentPage) return;
     d->pageStateFlags &= uint8_t(~kPageStateSearching);
@@ -318,6 +345,9 @@ Rect PreviewPageFrame(DocumentRecord* d) {
 
 void DrawPreviewPage(DocumentRecord* d, int32_t page, bool draw) {
     if (Stale(d) || FoundCount(d) <= 0) return;
+    const PagesBusy busy(d);
+    // Another participant's change cannot come between the page's bands.
+    const FileLockScope lock(d);
     std::optional<std::vector<PageEntryBytes>> entries = ReadPageEntries(d, page);
     if (!entries && page == 1) {
         const int32_t kept = d->currentPage;

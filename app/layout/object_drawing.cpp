@@ -15,6 +15,7 @@
 #include "app/layout/layout_objects.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_records.h"
+#include "app/layout/text_symbols.h"
 #include "app/layout/turned_drawing.h"
 #include "app/records/field_values.h"
 #include "app/records/named_objects.h"
@@ -83,7 +84,8 @@ void DrawTextObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
     RGBColor rgb;
     RGBFromColorRef(colour & 0xFFFFFF, &rgb);
     Fore(rgb);
-    const std::string text = ObjectText(d, d->currentLayout, e);
+    std::string text = ObjectText(d, d->currentLayout, e);
+    if (e.kindWord1 & kTextHasSymbols) text = ExpandSymbolsInText({d, attributes}, text);
     DrawTextInFrame(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()),
                     FrameOf(drawing, e.bounds), JustificationOf(attributes), ObjectRotation(e));
     Fore(kBlack);

@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "app/calc/summary_fields.h"
 #include "app/files/documents.h"
+#include "app/files/host_locks.h"
 #include "app/layout/layout_parts.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
@@ -22,15 +25,17 @@ constexpr int16_t kPointsPerInch = 72;
 // Letter, half an inch all round: what a page is without a printer.
 constexpr PrinterPage kLetterPage{Rect{-36, -36, 576, 756}, 540, 720};
 
-// Where the next composition starts: the next record (1-based), the last
-// page stored, and whether the leading and trailing summaries are placed.
+// Where the next composition starts: the next record (1-based) and the
+// next of its bands (0 its first), the last page stored, and whether the
+// leading and trailing grand summaries are placed.
 struct ComposerState {
     int32_t nextRecord = 1;
     int32_t page = 0;
     uint8_t leadingPlaced = 0;
     uint8_t trailingPlaced = 0;
+    int16_t band = 0;
 };
-constexpr size_t kStateBytes = 10;
+constexpr size_t kStateBytes = 12;
 
 ComposerState LoadState(DocumentRecord* d) {
     ComposerState s;
@@ -43,6 +48,7 @@ ComposerState LoadState(DocumentRecord* d) {
     s.page = std::max(Stored32(&b[4]), int32_t(0));
     s.leadingPlaced = b[8];
     s.trailingPlaced = b[9];
+    s.band = std::max(int16_t(Stored16(&b[10])), int16_t(0));
     return s;
 }
 
@@ -54,6 +60,7 @@ void SaveState(DocumentRecord* d, const ComposerState& s) {
     Store32(&b[4], s.page);
     b[8] = s.leadingPlaced;
     b[9] = s.trailingPlaced;
+    Store16(&b[10], uint16_t(s.band));
     (void)SlotPutSized(store.slot, ComposerStateKey().data(), b);
 }
 
@@ -65,13 +72,22 @@ int16_t HeightOf(const DocumentRecord* d, int16_t part) {
     return part >= 0 ? std::max<int16_t>(PartsOf(d)[part].height, 0) : int16_t(0);
 }
 
-// The parts a page is made of (-1: none).
+// A sub-summary that prints: its part and the sort level of its break
+// field (1 the first sort field).
+struct SubSummary {
+    int16_t part = -1;
+    int16_t level = 0;
+};
+
+// The parts a page is made of (-1: none); the sub-summaries in layout
+// order, only those whose break field sorts the found set.
 struct PageParts {
     int16_t titleHeader = -1, header = -1, leading = -1, body = -1, trailing = -1, footer = -1,
             titleFooter = -1;
+    std::vector<SubSummary> leadingSubs, trailingSubs;
 };
 
-PageParts FindPageParts(const DocumentRecord* d) {
+PageParts FindPageParts(DocumentRecord* d) {
     PageParts p;
     p.titleHeader = FindPartOfKind(d, kPartTitleHeader);
     p.header = FindPartOfKind(d, kPartHeader);
@@ -80,6 +96,16 @@ PageParts FindPageParts(const DocumentRecord* d) {
     p.trailing = FindPartOfKind(d, kPartTrailingGrandSummary);
     p.footer = FindPartOfKind(d, kPartFooter);
     p.titleFooter = FindPartOfKind(d, kPartTitleFooter);
+    const LayoutPartEntry* parts = PartsOf(d);
+    for (int16_t i = 0; i < d->layoutPartCount; ++i) {
+        const uint8_t kind = parts[i].kind;
+        if ((kind != kPartLeadingSubSummary && kind != kPartTrailingSubSummary) ||
+            (PartOfEntry(parts[i]).options & kPartDeletedForUndo))
+            continue;
+        int16_t level = 0;
+        if (!ComputeBreakLevels(d, i, &level) || level <= 0) continue;
+        (kind == kPartLeadingSubSummary ? p.leadingSubs : p.trailingSubs).push_back({i, level});
+    }
     return p;
 }
 
@@ -89,9 +115,10 @@ class PageFiller {
     PageFiller(DocumentRecord* d, int32_t page, int32_t startRecord)
         : d_(d), page_(page), startRecord_(startRecord) {}
 
-    bool Place(int16_t part, int32_t y, const uint8_t* key, int32_t record) {
+    bool Place(int16_t part, int32_t y, const uint8_t* key, int32_t record, int16_t level = 0) {
         PageEntry e;
         e.part = part;
+        e.sortLevel = level;
         if (key)
             std::copy_n(key, std::min<size_t>(key[0], kPageEntryKeyRoom - 1) + 1,
                         e.recordKey.begin());
@@ -112,7 +139,8 @@ class PageFiller {
     uint16_t entries_ = 0;
 };
 
-// The found set's records in order, from a starting record.
+// The found set's records in order, from a starting record, with the
+// sort level at which each one starts a group.
 class RecordWalk {
   public:
     explicit RecordWalk(RelationInstance* source) {
@@ -125,8 +153,31 @@ class RecordWalk {
     RecordWalk(const RecordWalk&) = delete;
     RecordWalk& operator=(const RecordWalk&) = delete;
 
-    // The key of record n (n, n + 1, ... in turn); false past the set.
-    bool KeyOf(int32_t n, uint8_t* key) {
+    // Record n (n, n + 1, ... in turn; the last two are kept): its key and
+    // the shallowest sort level whose group changes between record n - 1
+    // and n (1 for the first record: every group starts). False past the
+    // set.
+    bool Fetch(int32_t n, const uint8_t** key, int16_t* depth) {
+        for (Fetched& f : kept_)
+            if (f.n == n) {
+                *key = f.key;
+                *depth = f.depth;
+                return true;
+            }
+        Fetched& f = kept_[next_];
+        next_ ^= 1;
+        f.n = 0;
+        if (!Step(n)) return false;
+        f.n = n;
+        CopyCurrentRecordKey(walker_, f.key);
+        f.depth = n == 1 ? int16_t(1) : int16_t(RelationScanState(walker_));
+        *key = f.key;
+        *depth = f.depth;
+        return true;
+    }
+
+  private:
+    bool Step(int32_t n) {
         if (!walker_) return false;
         if (!walking_ || n != at_ + 1) {
             if (walking_) EndRelationWalk(walker_);
@@ -137,15 +188,70 @@ class RecordWalk {
             return false;
         }
         at_ = n;
-        CopyCurrentRecordKey(walker_, key);
         return true;
     }
 
-  private:
+    struct Fetched {
+        int32_t n = 0;
+        int16_t depth = 0;
+        uint8_t key[kPageEntryKeyRoom * 2] = {};
+    };
     RelationInstance* walker_ = nullptr;
     WalkPosition walk_;
     bool walking_ = false;
     int32_t at_ = 0;
+    Fetched kept_[2];
+    int next_ = 0;
+};
+
+// One band of a record: the part and the sort level it summarizes (0 for
+// the body).
+struct Band {
+    int16_t part = -1;
+    int16_t level = 0;
+};
+
+// The bands record n prints: the leading sub-summaries of the groups it
+// starts, its body, the trailing sub-summaries of the groups it ends (the
+// last record ends every group).
+class RecordBands {
+  public:
+    RecordBands(const PageParts& parts, RecordWalk& walk, int32_t count)
+        : parts_(parts), walk_(walk), count_(count) {}
+
+    // False when the set ends before n.
+    bool Of(int32_t n) {
+        if (n == n_) return true;
+        n_ = 0;
+        bands_.clear();
+        const uint8_t* key = nullptr;
+        int16_t starts = 0;
+        if (!walk_.Fetch(n, &key, &starts)) return false;
+        // The key may move when the next record is fetched: keep a copy.
+        std::copy_n(key, std::min<size_t>(key[0], sizeof own_ - 1) + 1, own_);
+        for (const SubSummary& s : parts_.leadingSubs)
+            if (starts <= s.level) bands_.push_back({s.part, s.level});
+        bands_.push_back({parts_.body, 0});
+        if (!parts_.trailingSubs.empty()) {
+            const uint8_t* next = nullptr;
+            int16_t ends = 1;
+            if (n < count_ && !walk_.Fetch(n + 1, &next, &ends)) ends = 1;
+            for (const SubSummary& s : parts_.trailingSubs)
+                if (ends <= s.level) bands_.push_back({s.part, s.level});
+        }
+        n_ = n;
+        return true;
+    }
+    const std::vector<Band>& bands() const { return bands_; }
+    const uint8_t* key() const { return own_; }
+
+  private:
+    const PageParts& parts_;
+    RecordWalk& walk_;
+    int32_t count_;
+    int32_t n_ = 0;
+    uint8_t own_[kPageEntryKeyRoom * 2] = {};
+    std::vector<Band> bands_;
 };
 
 int16_t Points(int device, int dpi) {
@@ -197,6 +303,8 @@ int32_t PrintableBandHeight(const DocumentRecord* d) {
 
 void PrintDocument(DocumentRecord* d, int16_t mode, uint32_t sliceTicks) {
     if (mode != kPrintModePreview || !d || (d->pageStateFlags & kPageStateCounted)) return;
+    // Another participant's change cannot come between a page's bands.
+    const FileLockScope lock(d);
     RefreshPageGeometry(d);
     if (!d->layoutParts) LoadPartList(d);
     PreviewPageServices& pages = PreviewPages();
@@ -211,10 +319,10 @@ void PrintDocument(DocumentRecord* d, int16_t mode, uint32_t sliceTicks) {
     }
     ComposerState s = LoadState(d);
     const int32_t height = PrintableBandHeight(d);
-    const int16_t body = HeightOf(d, parts.body);
     const uint32_t start = TickCount();
     const int32_t wanted = std::max(d->currentPage, s.page + 1);
     RecordWalk walk(source);
+    RecordBands record(parts, walk, count);
     bool done = false;
     while (!done && s.page < wanted) {
         if (!pages.PassMayContinue()) break;
@@ -241,29 +349,40 @@ void PrintDocument(DocumentRecord* d, int16_t mode, uint32_t sliceTicks) {
             y += HeightOf(d, parts.leading);
         }
         s.leadingPlaced = 1;
-        bool placedBody = false;
-        uint8_t key[kPageEntryKeyRoom * 2] = {};
-        while (ok && s.nextRecord <= count && (y + body <= foot || !placedBody)) {
-            if (!walk.KeyOf(s.nextRecord, key)) {
+        // The records' bands while they fit above the footer; the first
+        // on a page goes there whatever its height.
+        bool placed = false;
+        int32_t last = shown;
+        while (ok && s.nextRecord <= count) {
+            if (!record.Of(s.nextRecord)) {
                 // The set ended early (records went away): the pages end here.
                 s.nextRecord = count + 1;
+                s.band = 0;
                 break;
             }
-            ok = filler.Place(parts.body, y, key, s.nextRecord);
-            y += body;
-            ++s.nextRecord;
-            placedBody = true;
+            const std::vector<Band>& bands = record.bands();
+            const Band band = bands[size_t(std::min<int16_t>(s.band, int16_t(bands.size() - 1)))];
+            const int16_t h = HeightOf(d, band.part);
+            if (placed && y + h > foot) break;
+            ok = filler.Place(band.part, y, record.key(), s.nextRecord, band.level);
+            y += h;
+            placed = true;
+            last = s.nextRecord;
+            if (size_t(++s.band) >= bands.size()) {
+                s.band = 0;
+                ++s.nextRecord;
+            }
         }
         if (ok && s.nextRecord > count && !s.trailingPlaced) {
             const int16_t trailing = HeightOf(d, parts.trailing);
             if (parts.trailing < 0) {
                 s.trailingPlaced = 1;
-            } else if (y + trailing <= foot || !placedBody) {
+            } else if (y + trailing <= foot || !placed) {
                 ok = filler.Place(parts.trailing, y, nullptr, count);
                 s.trailingPlaced = 1;
             }
         }
-        if (ok && footer >= 0) ok = filler.Place(footer, foot, nullptr, s.nextRecord - 1);
+        if (ok && footer >= 0) ok = filler.Place(footer, foot, nullptr, last);
         if (!ok) break;
         s.page = page;
         done = s.nextRecord > count && s.trailingPlaced;

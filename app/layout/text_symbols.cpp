@@ -169,6 +169,28 @@ Replacement SymbolValue(const SymbolSource& s, const uint8_t* text, int32_t at, 
     return r;
 }
 
+// From *at, the next symbol that changes (passing over those that do not):
+// false when none is left; else *at is its place and *r what replaces it,
+// its length taking the line's return when an empty value stands on a line
+// of its own.
+bool NextReplacement(const SymbolSource& s, const uint8_t* text, int32_t end, const char* set,
+                     bool mergeOnly, bool names, int32_t* at, Replacement* r) {
+    uint8_t symbol = 0;
+    while (FindNextSymbol(text, end, set, at, &symbol)) {
+        *r = SymbolValue(s, text, *at, end, symbol, mergeOnly, names);
+        if (!r->replace) {
+            *at += symbol == '<' && r->length > 2 ? r->length : 2;
+            continue;
+        }
+        const int32_t after = *at + r->length;
+        if (r->text.empty() && (*at == 0 || text[*at - 1] == kReturn) && after < end &&
+            text[after] == kReturn)
+            ++r->length;  // the line goes with its return
+        return true;
+    }
+    return false;
+}
+
 RGBColor ColourOf(uint32_t colour) {
     // 0x00BBGGRR, each 8-bit component widened to 16 bits.
     const auto wide = [](uint32_t c) { return uint16_t((c & 0xFF) * 0x101); };
@@ -188,25 +210,33 @@ bool FindNextSymbol(const uint8_t* text, int32_t end, const char* set, int32_t* 
     return false;
 }
 
+std::string ExpandSymbolsInText(const SymbolSource& s, const std::string& text) {
+    std::string out;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t end = int32_t(text.size());
+    int32_t at = 0, copied = 0;
+    Replacement r;
+    while (NextReplacement(s, bytes, end, kAllSymbols, false, false, &at, &r)) {
+        out.append(text, size_t(copied), size_t(at - copied));
+        out += r.text;
+        at += r.length;
+        copied = at;
+        if (Drawer().singleReplacement) break;
+    }
+    out.append(text, size_t(copied), std::string::npos);
+    return out;
+}
+
 void ExpandTextSymbols(const SymbolSource& s, QTEHandle editor, bool mergeOnly, bool names) {
     const Boolean editDraw = QTEGetEditDraw(editor);
     const Boolean calcAlways = QTESetCalcAlways(0, editor);
     QTESetEditDraw(0, editor);
     int32_t end = QTEGetTextLen(editor);
     int32_t at = 0;
-    uint8_t symbol = 0;
     const char* set = mergeOnly ? kMergeOnly : kAllSymbols;
+    Replacement r;
     while (const uint8_t* text = EditorText(editor)) {
-        if (!FindNextSymbol(text, end, set, &at, &symbol)) break;
-        Replacement r = SymbolValue(s, text, at, end, symbol, mergeOnly, names);
-        if (!r.replace) {
-            at += symbol == '<' && r.length > 2 ? r.length : 2;
-            continue;
-        }
-        const int32_t after = at + r.length;
-        if (r.text.empty() && (at == 0 || text[at - 1] == kReturn) && after < end &&
-            text[after] == kReturn)
-            ++r.length;  // the line goes with its return
+        if (!NextReplacement(s, text, end, set, mergeOnly, names, &at, &r)) break;
         QTESetSelect(at, at + r.length, editor);
         QTEDelete(0, editor);
         const int32_t n = int32_t(r.text.size());

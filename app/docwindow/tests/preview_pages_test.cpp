@@ -1,27 +1,40 @@
 // Preview's pages: the page entry's bytes, the pages the preview pass lays
-// out (checked against a computation in Python), the page state through
-// entering and leaving Preview, counting forward, the page picture, Escape,
-// bad entries, the status area's count and goldens of pages at two zooms.
+// out with and without sub-summaries (checked against a computation in
+// Python), the page state through entering and leaving Preview, counting
+// forward, the page picture, Escape, bad entries, the status area's count,
+// the file lock, changes the record layer reports, page numbers past 16
+// bits, and goldens of pages at two zooms, of page numbers and of
+// sub-summaries.
 #include "app/docwindow/preview_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/docwindow/window_modes.h"
 #include "app/layout/drawer_state.h"
+#include "app/layout/layout_lists.h"
 #include "app/layout/layout_object_kinds.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/preview_pass.h"
+#include "app/records/field_writes.h"
+#include "app/records/record_creation.h"
+#include "app/records/relation_table.h"
+#include "app/records/set_orders.h"
+#include "app/records/set_walks.h"
+#include "app/records/sort_orders.h"
+#include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/fonts.h"
@@ -149,19 +162,65 @@ class PreviewPagesTest : public WindowTest {
         AddNamed(names);
     }
     // Header, body and footer with a Name field in the body; an optional
-    // trailing grand summary.
-    void PageLayout(int16_t header, int16_t body, int16_t footer, int16_t trailing = 0) {
+    // trailing grand summary and sub-summaries by the Match field.
+    void PageLayout(int16_t header, int16_t body, int16_t footer, int16_t trailing = 0,
+                    int16_t leadingSub = 0, int16_t trailingSub = 0) {
         DisposePartList(d_);
         if (header) AddPartOfKind(d_, kPartHeader, header);
         AddPartOfKind(d_, kPartBody, body);
+        for (const auto& [kind, height] : {std::pair{kPartLeadingSubSummary, leadingSub},
+                                           {kPartTrailingSubSummary, trailingSub}}) {
+            if (!height) continue;
+            AddPartOfKind(d_, kind, height);
+            const Key by = FieldKey(kMatch);
+            std::copy(by.begin(), by.end(), Parts()[FindPartOfKind(d_, kind)].breakField);
+        }
         if (trailing) AddPartOfKind(d_, kPartTrailingGrandSummary, trailing);
         if (footer) AddPartOfKind(d_, kPartFooter, footer);
         const int16_t i = PlaceField(kName);
         int16_t count = 0;
         Handle list = GetLayoutObjectList(d_->currentLayout, &count);
+        const int16_t top = header + leadingSub;
         LayoutObjectAt(list, i)->bounds =
-            Rect{20, int16_t(header + 2), 200, int16_t(header + std::min<int16_t>(body - 2, 14))};
+            Rect{20, int16_t(top + 2), 200, int16_t(top + std::min<int16_t>(body - 2, 14))};
         ComputeBodyMetrics(d_);
+    }
+    // A rectangle filled with the grey, without a frame.
+    void AddGreyBox(const Rect& bounds, uint8_t grey) {
+        LayoutObjectEntry box{};
+        box.kind = kLayoutRectObject;
+        box.bounds = bounds;
+        ShapeStyle style;
+        style.penWidth = 0;
+        style.fillPattern = kPatternSolid;
+        style.fillColor[0] = style.fillColor[1] = style.fillColor[2] = grey;
+        SetShapeStyle(&box, style);
+        Add(box);
+    }
+    LayoutPartEntry* Parts() { return reinterpret_cast<LayoutPartEntry*>(*d_->layoutParts); }
+    // The found set sorted by the Match field (the window's sort order), or
+    // its order dropped.
+    void SortByMatch(bool sorted) {
+        uint8_t path[16] = {};
+        CopyRelationLevelPath(d_->mainInstance, path);
+        if (!sorted) {
+            ClearSortOrder(d_, path);
+            return;
+        }
+        const KeyPath orderPath{catalog::top::kSortOrder};
+        WorkSlot order;
+        SlotDelete(d_->writableFile, orderPath.data());
+        SlotCreateLevel(d_->writableFile, orderPath.data(), order.slot);
+        SortEntry by;
+        by.flags = kSortAscending;
+        const Key match = FieldKey(kMatch);
+        std::copy(match.begin(), match.end(), by.fieldKey.begin());
+        std::array<uint8_t, kSortEntryBytes> bytes{};
+        const size_t length = WriteSortEntry(by, bytes);
+        const uint8_t first[] = {3, 2, 0, 1};
+        ASSERT_TRUE(
+            SlotPutSized(order.slot, first, std::span<const uint8_t>(bytes.data(), length)));
+        ASSERT_EQ(SortDocumentSet(d_, path, orderPath.data()), 0);
     }
     // Opened in Preview on the port (content from x 4).
     void Preview(BitmapTestPort& port, int16_t zoom = 100) {
@@ -176,22 +235,45 @@ class PreviewPagesTest : public WindowTest {
         d_->drawing.mode = kModePreview;
         ASSERT_TRUE(BeginWindowMode(d_));
     }
-    // The first record of each stored page (0 for a page without records).
-    std::vector<int32_t> FirstRecords() {
-        std::vector<int32_t> firsts;
+    // Each stored page's bands top down, as the Python computation writes
+    // them: h, f, g the header, footer and trailing grand summary; bN, lN,
+    // tN the body and the leading and trailing sub-summaries of record N.
+    std::string PageBands() {
+        std::string lines;
         for (int32_t page = 1; page <= d_->previewPages; ++page) {
-            int32_t first = 0;
+            lines += "page";
             for (const PageEntryBytes& b :
                  ReadPageEntries(d_, page).value_or(std::vector<PageEntryBytes>{})) {
                 const std::optional<PageEntry> e = DecodePageEntry(b);
-                if (e && e->recordKey[0] != 0) {
-                    first = e->recordNumber;
-                    break;
+                if (!e || e->part < 0 || e->part >= d_->layoutPartCount) {
+                    lines += " ?";
+                    continue;
                 }
+                // The letter of the part's kind; the record's number after
+                // the bands of a record.
+                struct Letter {
+                    uint8_t kind;
+                    const char* letter;
+                    bool record;
+                };
+                static constexpr Letter kLetters[] = {
+                    {kPartHeader, "h", false},
+                    {kPartFooter, "f", false},
+                    {kPartTrailingGrandSummary, "g", false},
+                    {kPartBody, "b", true},
+                    {kPartLeadingSubSummary, "l", true},
+                    {kPartTrailingSubSummary, "t", true},
+                };
+                std::string band = " ?";
+                for (const Letter& l : kLetters)
+                    if (l.kind == Parts()[e->part].kind)
+                        band = std::string(" ") + l.letter +
+                               (l.record ? std::to_string(e->recordNumber) : std::string());
+                lines += band;
             }
-            firsts.push_back(first);
+            lines += "\n";
         }
-        return firsts;
+        return lines;
     }
     // Bytes written as an entry, past StorePageEntry (which takes entries
     // only).
@@ -211,20 +293,39 @@ class PreviewPagesTest : public WindowTest {
     PreviewPageServices* savedPages_ = nullptr;
 };
 
+// The Match field of record r: groups of irregular sizes (12, 5, 4, 4, ...)
+// whose text order is the records' order.
+std::string GroupOf(int r) {
+    char text[16];
+    std::snprintf(text, sizeof text, "G%07d", r * r / 150);
+    return text;
+}
+
 TEST_F(PreviewPagesTest, PagesAgreeWithThePythonComputation) {
     struct Case {
         const char* name;
-        int16_t header, body, footer, trailing;
+        int16_t header, body, footer, trailing, leadingSub, trailingSub;
         int records;
+        bool sorted;
     };
     // Form: two records a page; list: 40 rows a page; a trailing summary
-    // that fits below the last row, and one that needs a page of its own.
+    // that fits below the last row, and one that needs a page of its own;
+    // sub-summaries by the sorted Match field, none over an unsorted set.
     const Case cases[] = {
-        {"form_0", 40, 300, 30, 0, 0},           {"list_0", 18, 18, 18, 0, 0},
-        {"form_1", 40, 300, 30, 0, 1},           {"list_1", 18, 18, 18, 0, 1},
-        {"form_37", 40, 300, 30, 0, 37},         {"list_37", 18, 18, 18, 0, 37},
-        {"list_37_summary", 18, 18, 18, 30, 37}, {"list_40_summary", 18, 18, 18, 30, 40},
-        {"list_10000", 18, 18, 18, 0, 10000},    {"form_10000", 40, 300, 30, 0, 10000},
+        {"form_0", 40, 300, 30, 0, 0, 0, 0, false},
+        {"list_0", 18, 18, 18, 0, 0, 0, 0, false},
+        {"form_1", 40, 300, 30, 0, 0, 0, 1, false},
+        {"list_1", 18, 18, 18, 0, 0, 0, 1, false},
+        {"form_37", 40, 300, 30, 0, 0, 0, 37, false},
+        {"list_37", 18, 18, 18, 0, 0, 0, 37, false},
+        {"list_37_summary", 18, 18, 18, 30, 0, 0, 37, false},
+        {"list_37_leading_sub", 18, 18, 18, 0, 24, 0, 37, true},
+        {"list_37_trailing_sub", 18, 18, 18, 30, 0, 24, 37, true},
+        {"form_37_both_subs", 40, 300, 30, 0, 100, 150, 37, true},
+        {"list_37_subs_unsorted", 18, 18, 18, 0, 24, 24, 37, false},
+        {"list_40_summary", 18, 18, 18, 30, 0, 0, 40, false},
+        {"list_10000", 18, 18, 18, 0, 0, 0, 10000, false},
+        {"form_10000", 40, 300, 30, 0, 0, 0, 10000, false},
     };
     std::string input;
     int made = 0;
@@ -233,24 +334,31 @@ TEST_F(PreviewPagesTest, PagesAgreeWithThePythonComputation) {
         // The found set only grows: the cases come in order of their counts.
         ASSERT_GE(c.records, made);
         for (int r = made + 1; r <= c.records; ++r)
-            AddRecord(d_, uint32_t(r), {{kName, "Row " + std::to_string(r)}});
+            AddRecord(d_, uint32_t(r), {{kName, "Row " + std::to_string(r)}, {kMatch, GroupOf(r)}});
         SetRecordCounter(d_, uint32_t(c.records));
         made = c.records;
-        PageLayout(c.header, c.body, c.footer, c.trailing);
+        PageLayout(c.header, c.body, c.footer, c.trailing, c.leadingSub, c.trailingSub);
         BitmapTestPort port(100, 100);
         Preview(port);
+        SortByMatch(c.sorted);
         CountAll();
         EXPECT_TRUE(d_->pageStateFlags & kPageStateCounted);
         // The last page draws from its entries without a fault.
         DrawPreviewPage(d_, std::max(d_->previewPages, int32_t(1)), true);
         EXPECT_TRUE(Reported().empty());
-        const std::vector<int32_t> firsts = FirstRecords();
-        input += "case " + std::string(c.name) + " " + std::to_string(kPrintable) + " " +
-                 std::to_string(c.header) + " " + std::to_string(c.body) + " " +
-                 std::to_string(c.footer) + " " + std::to_string(c.trailing) + " " +
-                 std::to_string(c.records) + "\npages " + std::to_string(d_->previewPages);
-        for (int32_t f : firsts) input += " " + std::to_string(f);
-        input += "\n";
+        std::string groups;
+        for (int r = 1; r <= c.records; ++r) {
+            if (r > 1 && GroupOf(r) == GroupOf(r - 1)) continue;
+            int size = 1;
+            while (r + size <= c.records && GroupOf(r + size) == GroupOf(r)) ++size;
+            groups += (groups.empty() ? "" : ",") + std::to_string(size);
+        }
+        if (!c.sorted || groups.empty()) groups = "-";
+        input += "case " + std::string(c.name);
+        for (const int n : {int(kPrintable), int(c.header), int(c.body), int(c.footer),
+                            int(c.trailing), int(c.leadingSub), int(c.trailingSub), c.records})
+            input += " " + std::to_string(n);
+        input += " " + groups + "\n" + PageBands() + "end\n";
         EndWindowMode(d_);
         d_->windowMode = kModeBrowse;
     }
@@ -449,17 +557,9 @@ TEST_F(PreviewPagesTest, PagesDrawAsTheirGoldensAtTwoZooms) {
     Records(45);
     PageLayout(36, 18, 36);
     for (const Rect& r : {Rect{0, 4, 576, 30}, Rect{0, 58, 576, 84}}) {
-        LayoutObjectEntry box{};
-        box.kind = kLayoutRectObject;
-        box.bounds = r;
         // Filled, without a frame, on even points: a 1-pixel line stays a
         // pixel at 50 % where ImageMagick's scaling halves it.
-        ShapeStyle style;
-        style.penWidth = 0;
-        style.fillPattern = kPatternSolid;
-        style.fillColor[0] = style.fillColor[1] = style.fillColor[2] = 64;
-        SetShapeStyle(&box, style);
-        Add(box);
+        AddGreyBox(r, 64);
     }
     BitmapTestPort port(620, 800);
     Preview(port);
@@ -514,6 +614,182 @@ TEST_F(PreviewPagesTest, PagesDrawAsTheirGoldensAtTwoZooms) {
             for (const std::string& f : {full, actual, scaled, half}) std::remove(f.c_str());
         }
     }
+}
+
+// What the preview pass and the drawing saw of the file lock.
+struct LockSeen {
+    int locked = 0, unlocked = 0;
+    void Note(const DocumentRecord* d) { ++(d->lockDepth >= 0 ? locked : unlocked); }
+};
+LockSeen g_lockSeen;
+
+class LockWatchingStore final : public PreviewPageServices {
+  public:
+    bool StorePageEntry(DocumentRecord* d, int32_t page, uint16_t entry,
+                        const PageEntryBytes& bytes) override {
+        g_lockSeen.Note(d);
+        return PreviewPageStore().StorePageEntry(d, page, entry, bytes);
+    }
+    bool PassMayContinue() override { return PreviewPageStore().PassMayContinue(); }
+    void PageCountChanged(DocumentRecord* d) override { PreviewPageStore().PageCountChanged(d); }
+};
+
+TEST_F(PreviewPagesTest, TheFileLockIsHeldWhilePagesAreLaidOutAndDrawn) {
+    Records(4);
+    PageLayout(18, 300, 18);
+    BitmapTestPort port(300, 300);
+    Preview(port);
+    LockWatchingStore watch;
+    InstallPreviewPageServices(&watch);
+    g_lockSeen = {};
+    LockSeen stored;
+    d_->readHook = [](RelationInstance* holder, FieldRefRecord*, FieldValueAccessor*, int16_t*) {
+        g_lockSeen.Note(holder->document);
+        return true;
+    };
+    // Page 1 is laid out (the store's entries), then drawn (the values read).
+    DrawContent(d_);
+    d_->readHook = nullptr;
+    InstallPreviewPageServices(&PreviewPageStore());
+    EXPECT_GT(g_lockSeen.locked, 3) << "the page's entries and its records' values";
+    EXPECT_EQ(g_lockSeen.unlocked, 0);
+    EXPECT_NE(CurrentPagePicture().picture, nullptr);
+    EXPECT_EQ(d_->lockCount, 0) << "every entry left";
+    EXPECT_EQ(d_->lockDepth, -1) << "and the lock let go";
+}
+
+TEST_F(PreviewPagesTest, ChangesToRecordsOrTheirOrderCountThePagesAgain) {
+    for (uint32_t r = 1; r <= 6; ++r)
+        AddRecord(d_, r, {{kName, "Row " + std::to_string(r)}, {kMatch, GroupOf(int(7 - r))}});
+    SetRecordCounter(d_, 6);
+    PageLayout(18, 300, 18);  // two records a page
+    BitmapTestPort port(300, 300);
+    Preview(port);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int32_t pages;
+    };
+    const Step steps[] = {
+        {"a record's value",
+         [this] {
+             ASSERT_TRUE(GotoRelatedRecord(d_->mainInstance, 3));
+             EXPECT_EQ(Store(d_->mainInstance, Ref(d_, kName), "Changed"), 0);
+             CommitRecord(1, 1, 1, d_->mainInstance);
+         },
+         3},
+        {"a new record", [this] { EXPECT_EQ(CreateRecord(&d_->mainInstance, 0, 1), 0); }, 4},
+        {"the set's order", [this] { SortByMatch(true); }, 4},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        CountAll();
+        ASSERT_TRUE(d_->pageStateFlags & kPageStateCounted);
+        DrawPreviewPage(d_, 2, true);
+        ASSERT_NE(CurrentPagePicture().picture, nullptr);
+        s.change();
+        EXPECT_TRUE(d_->pageStateFlags & kPageStateStale);
+        EXPECT_FALSE(d_->pageStateFlags & kPageStateCounted) << "the status area shows \"?\"";
+        DrawPreviewPage(d_, 2, true);
+        EXPECT_EQ(PreviewPageCount(d_, true), 0) << "nothing counted from a stale store";
+        EXPECT_FALSE(ReadPageEntries(d_, 1));
+        EXPECT_EQ(CurrentPagePicture().picture, nullptr);
+        ContinuePreviewCount(d_);  // the idle timer
+        EXPECT_EQ(d_->pageStateFlags, 0);
+        EXPECT_EQ(d_->currentPage, 1);
+        CountAll();
+        EXPECT_EQ(d_->previewPages, s.pages);
+    }
+    EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(PreviewPagesTest, PageNumbersDrawOnTheFirstAndLastPages) {
+    const bool loaded = ResourceInstance != nullptr || LoadResourceLibrary();
+    ASSERT_TRUE(loaded);
+    Records(80);
+    PageLayout(36, 18, 36);  // 38 rows a page: three pages
+    LayoutObjectEntry number{};
+    number.kind = kLayoutTextObject;
+    number.bounds = Rect{250, 64, 350, 84};  // in the footer
+    number.kindWord1 = kTextHasSymbols;
+    SetObjectPortalIndex(&number, -1);
+    ASSERT_TRUE(GiveObjectOwnKey(d_->currentLayout, &number));
+    uint8_t text[] = "\x07Page ##";
+    FieldValueAccessor value;
+    InitValueAccessor(text, nullptr, text[0], &value);
+    WriteStoredValue(d_, LayoutTextSlot(d_->currentLayout), number.ownKey, &value);
+    Add(number);
+    BitmapTestPort port(620, 800);
+    Preview(port);
+    CountAll();
+    ASSERT_EQ(d_->previewPages, 3);
+    for (const int32_t page : {1, 3}) {
+        SCOPED_TRACE(page);
+        BitmapTestPort shown(620, 800);
+        d_->drawing.port = shown.port();
+        d_->drawing.currentPart = kNoPart;
+        d_->currentPage = page;
+        DrawContent(d_);
+        qxtest::ExpectImage(shown.Image(), "app/docwindow/tests/golden/preview_page_number" +
+                                               std::to_string(page) + ".png");
+    }
+}
+
+// A found set of 66,000 records, one a page: page and record numbers past
+// 16 bits, the last page reached. (The benchmark counts a million.)
+TEST_F(PreviewPagesTest, PageAndRecordNumbersPast16BitsReachTheLastPage) {
+    constexpr int32_t kRecords = 66000;
+    // Keys only: nothing is drawn.
+    for (int32_t r = 1; r <= kRecords; ++r)
+        SlotPutKey(d_->writableFile, Join({FieldKey(13), RecordKey(uint32_t(r))}).data());
+    d_->recordCount = kRecords;
+    SetRecordCounter(d_, kRecords);
+    PageLayout(0, 800, 0);  // taller than the page: one record a page
+    BitmapTestPort port(100, 100);
+    Preview(port);
+    int32_t page = 40000;
+    GoToPreviewPage(d_, &page);
+    EXPECT_EQ(page, 40000);
+    EXPECT_EQ(d_->previewPages, 40000);
+    CountAll();
+    EXPECT_EQ(d_->previewPages, kRecords);
+    EXPECT_EQ(d_->currentPage, kRecords);
+    EXPECT_TRUE(d_->pageStateFlags & kPageStateCounted);
+    for (const int32_t n : {40000, kRecords}) {
+        const auto entries = ReadPageEntries(d_, n);
+        ASSERT_TRUE(entries);
+        ASSERT_EQ(entries->size(), 1u);
+        EXPECT_EQ(DecodePageEntry(entries->front())->recordNumber, n);
+        EXPECT_EQ(DecodePageEntry(entries->front())->pageStartRecord, n);
+    }
+    EXPECT_EQ(GetBookPosition(d_).total, kRecords);
+}
+
+TEST_F(PreviewPagesTest, SubSummariesDrawBetweenTheirGroupsRecords) {
+    const bool loaded = ResourceInstance != nullptr || LoadResourceLibrary();
+    ASSERT_TRUE(loaded);
+    for (int r = 1; r <= 20; ++r)
+        AddRecord(d_, uint32_t(r), {{kName, "Row " + std::to_string(r)}, {kMatch, GroupOf(r)}});
+    SetRecordCounter(d_, 20);
+    // Header 36, leading sub-summary 24 (the group's Match), body 18 (the
+    // Name), trailing sub-summary 12 (a grey bar), footer 36.
+    PageLayout(36, 18, 36, 0, 24, 12);
+    const int16_t group = PlaceField(kMatch);
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(d_->currentLayout, &count);
+    LayoutObjectAt(list, group)->bounds = Rect{60, 40, 240, 56};
+    AddGreyBox(Rect{20, 82, 300, 88}, 96);
+    BitmapTestPort port(620, 800);
+    Preview(port);
+    SortByMatch(true);
+    CountAll();
+    ASSERT_EQ(d_->previewPages, 1);  // groups of 12, 5 and 3
+    BitmapTestPort shown(620, 800);
+    d_->drawing.port = shown.port();
+    d_->drawing.currentPart = kNoPart;
+    DrawContent(d_);
+    EXPECT_TRUE(Reported().empty());
+    qxtest::ExpectImage(shown.Image(), "app/docwindow/tests/golden/preview_sub_summaries.png");
 }
 
 }  // namespace

@@ -79,13 +79,18 @@ class TextSymbolsTest : public RecordSetTest {
         index.insert(index.end(), upper.begin(), upper.end());
         SlotPut(d_->databaseFile, index.data(), FieldKey(id).data());
     }
-    // The editor's text after the expansion.
+    // The editor's text after the expansion; every symbol replaced, a plain
+    // text's expansion (what a text object draws) gives the same.
     std::string Expand(const std::string& text, bool mergeOnly = false, bool names = false,
                        const uint8_t* attributes = nullptr) {
         QTEInsert(text.data(), int32_t(text.size()), nullptr, 1, editor_);
         ExpandTextSymbols({d_, attributes}, editor_, mergeOnly, names);
         Handle h = QTEGetText(editor_);
-        return std::string(*h, *h + QTEGetTextLen(editor_));
+        std::string expanded(*h, *h + QTEGetTextLen(editor_));
+        if (!mergeOnly) {
+            EXPECT_EQ(ExpandSymbolsInText({d_, attributes}, text), expanded) << "plain text";
+        }
+        return expanded;
     }
     // The stored form of a reference to the field.
     static std::string Stored(uint8_t id) {

@@ -46,6 +46,11 @@ constexpr int16_t kSortLevelKeep = -4;  // given on entry: kept when nothing is 
 // field sorts nothing, unless *level was kSortLevelKeep.
 void FindSortFieldIndex(DocumentRecord* document, const uint8_t* relation, const uint8_t* field,
                         int16_t* level);
+// The sort level of part `part` of the document's current layout: a
+// sub-summary's break field's, the body's and no part's -1 (the record),
+// any other part's 0. False for a sub-summary whose field sorts nothing
+// (the set unsorted, or sorted by other fields).
+bool ComputeBreakLevels(DocumentRecord* document, int16_t part, int16_t* level);
 
 // Drops every result and clears the document's summaries-dirty flag.
 void InvalidateSummaries(DocumentRecord* document);

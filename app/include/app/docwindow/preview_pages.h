@@ -60,8 +60,15 @@ std::optional<std::vector<PageEntryBytes>> ReadPageEntries(DocumentRecord* docum
 // The wanted page, counted forward when beyond the pages known; *page
 // becomes the page reached (the last when the document ends before).
 void GoToPreviewPage(DocumentRecord* document, int32_t* page);
-// One idle slice of a count of pages under way (page search running):
-// the current page follows to the page reached when it ends.
+// The record layer told of a change to the found set, its order, the
+// layout or a record's values: in Preview the page store is marked stale
+// (nothing is drawn from it), to be counted again from page 1 by the next
+// idle slice or page wanted. Changes reported while this layer lays out or
+// draws pages are its own reading and are ignored.
+void MarkPreviewPagesStale(DocumentRecord* document);
+// One idle slice: a stale store is dropped (the page state reset), and a
+// count of pages under way (page search running) goes on; the current
+// page follows to the page reached when it ends.
 void ContinuePreviewCount(DocumentRecord* document);
 // Draws the page (draw false: records its picture only). Nothing without
 // records or with a stale store. An entry that cannot be applied stops the

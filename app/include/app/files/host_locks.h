@@ -83,6 +83,20 @@ void EnterFileLock(DocumentRecord* document, bool take);
 void EnterFileLockExclusive(DocumentRecord* document, bool take);
 // Releases when the count returns to where the lock was taken.
 void LeaveFileLock(DocumentRecord* document);
+// The nested whole-file lock, shared, held for a scope (readers such as
+// the drawing of preview pages).
+class FileLockScope {
+  public:
+    explicit FileLockScope(DocumentRecord* document) : document_(document) {
+        EnterFileLock(document_, true);
+    }
+    ~FileLockScope() { LeaveFileLock(document_); }
+    FileLockScope(const FileLockScope&) = delete;
+    FileLockScope& operator=(const FileLockScope&) = delete;
+
+  private:
+    DocumentRecord* document_;
+};
 
 // ---- Document slot tests ------------------------------------------------------------------
 

@@ -34,6 +34,10 @@ enum : uint8_t {
 constexpr uint8_t kObjectRedrawBits = 0x04 | 0x08 | 0x10;
 constexpr uint8_t kObjectDeletedForUndo = 0x80;
 
+// A text object's flags (its first kind word): its text holds symbols or
+// merge fields, replaced when it is drawn.
+constexpr uint16_t kTextHasSymbols = 0x08;
+
 // Pattern numbers of the program's pattern list: 1 none, 2 solid.
 constexpr uint8_t kPatternNone = 1, kPatternSolid = 2;
 

@@ -4,17 +4,20 @@
 // without laying it out again.
 //
 // A page holds, top down: the title header on page 1 (else the header),
-// the leading grand summary on page 1, body bands one record each while
-// they fit above the footer, after the last record the trailing grand
-// summary (on a page of its own when it does not fit), and the footer (the
-// title footer on page 1) at the foot of the printable height. A body band
-// taller than the room goes on a page of its own. Sub-summaries are not
-// printed yet.
+// the leading grand summary on page 1, each record's bands while they fit
+// above the footer, after the last record the trailing grand summary (on a
+// page of its own when it does not fit), and the footer (the title footer
+// on page 1) at the foot of the printable height. A record's bands are the
+// leading sub-summaries of the groups it starts, its body, and the
+// trailing sub-summaries of the groups it ends; a sub-summary prints only
+// while the found set is sorted by its break field. The first band on a
+// page goes there whatever its height.
 //
 // Composition is incremental: a call composes from the first page not yet
 // stored up to the page wanted, at least one page unless all are counted,
-// and keeps its resume point in the store (so deleting the store starts
-// over). Page numbers and record numbers are 32-bit.
+// and keeps its resume point (a record and its band) in the store (so
+// deleting the store starts over). It holds the document's file lock,
+// shared, while it runs. Page numbers and record numbers are 32-bit.
 //
 // Thread: the program's main thread only.
 #pragma once

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/layout/drawer_state.h"
 #include "toolbox/text_editor.h"
@@ -35,6 +36,10 @@ struct SymbolSource {
 // as typed. A replacement left empty on a line of its own takes the
 // line's return with it. The editor's layout states are kept.
 void ExpandTextSymbols(const SymbolSource& source, QTEHandle editor, bool mergeOnly, bool names);
+
+// The same replacement of every symbol in a plain text (no styles): what a
+// text object with symbols draws.
+std::string ExpandSymbolsInText(const SymbolSource& source, const std::string& text);
 
 // From *position, the next place (before end) where a character of set (a
 // zero-ended text) is followed by the same character: true, with
