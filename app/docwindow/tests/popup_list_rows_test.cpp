@@ -4,6 +4,7 @@
 // fold in tricky ways, and finding and taking a row must agree with it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "app/support/dialog_manager.h"
 #include "app/support/menu_calls.h"
 #include "app/support/toolbox_context.h"
+#include "qxtest/images.h"
 #include "toolbox/text_editor.h"
 #include "value_list_support.h"
 #include "win/mdi.h"
@@ -181,6 +183,24 @@ TEST_F(PopupListRowsTest, APopUpListOpensOnTabAndOnAClickAPopUpMenuOnlyOnTab) {
     ClosePopupList();
     DestroyWindow(d_->window);
     d_->window = nullptr;
+}
+
+// The list window: rows in the field's font, the row of the field's text
+// selected with the focus, "-" drawn as a line.
+TEST_F(PopupListRowsTest, ThePopUpListWindowDrawsAsItsGolden) {
+    AddRecord(d_, 1, {{kName, ""}});
+    SetRecordCounter(d_, 1);
+    const auto list = valuelisttest::SaveCustomValueList(
+        d_, "Red\rGreen\rBlue\r-\rViolet\rAmber\rOchre\rTeal\rUmber\r");
+    ListHandle popup = Open(list, "Blue");
+    ASSERT_NE(popup, nullptr);
+    const HWND window = InFieldPopupList()->port.window;
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    DrawListFocus(popup);
+    const std::optional<plat::Image> image = plat::CaptureWindow(window);
+    ASSERT_TRUE(image.has_value());
+    qxtest::ExpectImage(*image, "app/docwindow/tests/golden/popup_list_window.png");
 }
 
 TEST_F(PopupListRowsTest, RowsReadAsDrawnShowWhatTheWholeReadShows) {
