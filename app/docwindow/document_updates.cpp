@@ -4,6 +4,7 @@
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_drawing.h"
@@ -69,6 +70,7 @@ void UpdateDocumentWindow(WindowPtr w, uint8_t force) {
     // The content is the mode's; the status area and bottom row over it.
     BeginUpdate(w);
     DrawContent(d);
+    DrawActivePortalBar(d);
     EndUpdate(w);
     DrawStatusArea(d, true);
     d->wholeContentInvalid = 0;

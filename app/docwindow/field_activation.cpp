@@ -16,6 +16,7 @@
 #include "app/docwindow/value_list_controls.h"
 #include "app/docwindow/value_list_menu.h"
 #include "app/docwindow/view_arithmetic.h"
+#include "app/exchange/spell_checking.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_menu_calls.h"
 #include "app/layout/layout_objects.h"
@@ -29,6 +30,7 @@
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/port_stack.h"
+#include "app/support/script_services.h"
 #include "engine/field_defs.h"
 #include "toolbox/datetime.h"
 #include "toolbox/memory.h"
@@ -494,4 +496,9 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
     const bool listOnEntry = s.displayStyle == kStylePopUpList ||
                              (s.displayStyle == kStylePopUpMenu && event->what == kEntryNoClick);
     if (listOnEntry) s.flags |= kEditShowValueList;
+    // The list or menu opens at once, unless a script or the spelling
+    // checker is going through the fields (the next idle then opens it).
+    const bool scripted =
+        InstalledServices<ScriptServices>::Installed() && Scripts().ScriptRunning();
+    if (listOnEntry && !scripted && !SpellCheckerRunning()) FieldIdle();
 }

@@ -154,6 +154,9 @@ int16_t FieldScrollBar(int16_t action, Point point, int32_t position, int32_t ma
             ML_GetMouse(&now, nullptr);
             PollHostsNow();
         }
+        // Released where it was pressed: the position stays (the thumb's
+        // pixels would round it).
+        if (PointV(now) == PointV(point)) return part;
         offset += PointV(now) - PointV(point);
         const int32_t length = l.track.bottom - l.track.top - side;
         const int32_t target =

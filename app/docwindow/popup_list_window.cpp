@@ -15,6 +15,7 @@
 #include "app/files/file_fonts.h"
 #include "app/layout/object_records.h"
 #include "app/records/value_list_texts.h"
+#include "app/records/value_lists.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
 #include "app/support/pascal_strings.h"
@@ -81,22 +82,10 @@ bool StillWanted(void* busy, int32_t count) {
     return UpdateProgress(static_cast<ProgressRef>(busy), count) != 0;
 }
 
-bool FillRows(ListHandle list, const std::vector<ValueListItem>& items, int32_t total) {
-    const std::vector<PopupRow> rows = PopupRowsOf(items, total);
-    if (!AddListRows(list, -1, int32_t(rows.size()))) return false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        uint8_t p[256];
-        PStrFromText(rows[i].text, p);
-        SetListCell(list, int32_t(i), p);
-        if (rows[i].separator) SetListRowFlag(list, int32_t(i), shell::kRowNotSelectable, 1);
-    }
-    return true;
-}
-
 // The windows and the list made for the placed rectangle (screen
 // coordinates) and filled; false, the list disposed, on any failure.
 bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
-                 const PopupListAttributes& attributes, bool fieldValues,
+                 const PopupListAttributes& attributes, ValueListReader* reader,
                  const std::vector<ValueListItem>& items, int32_t total, int16_t rows,
                  ListHandle* list) {
     POINT at{placed.left, placed.top};
@@ -117,8 +106,16 @@ bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
         NewListControl(popup, &bounds, 0, LoadFileFontTable(d, attributes.font), attributes.size,
                        attributes.face, shell::kListVerticalBar, true);
     if (!made) return false;
-    made->style = fieldValues ? kFieldListStyle : kCustomListStyle;
-    if (!FillRows(made, items, total)) {
+    // A field's values (as many as rows may be) are read as their rows
+    // are drawn: the reader stays open as long as the list.
+    bool filled = false;
+    if (ValueListUsesField(reader) && total <= kItemRowsMost) {
+        filled = LinkPopupRows(made, d, reader, total);
+    } else {
+        made->style = ValueListUsesField(reader) ? kFieldListStyle : kCustomListStyle;
+        filled = FillPopupRows(made, items, total);
+    }
+    if (!filled) {
         DisposeListControl(&made);
         return false;
     }
@@ -168,28 +165,6 @@ Rect PlacePopupList(const Rect& anchor, const Rect& usable, int16_t rows, int16_
     return Rect{Clamp16(left), Clamp16(top), Clamp16(r), Clamp16(bottom)};
 }
 
-std::string MoreRowsText(int32_t more) {
-    return "(" + std::to_string(more) + " more)";
-}
-
-std::vector<PopupRow> PopupRowsOf(const std::vector<ValueListItem>& items, int32_t total) {
-    std::vector<PopupRow> rows;
-    const size_t shown = std::min<size_t>(items.size(), size_t(kItemRowsMost));
-    rows.reserve(shown + 1);
-    for (size_t i = 0; i < shown; ++i) {
-        const std::string& t = items[i].text;
-        PopupRow row;
-        row.text = t.size() > size_t(shell::kTextMost)
-                       ? t.substr(0, size_t(shell::kTextMost) - 1) + char(0xC9)
-                       : items[i].shown;
-        row.separator = t == "-";
-        rows.push_back(std::move(row));
-    }
-    if (total > int32_t(shown))
-        rows.push_back(PopupRow{MoreRowsText(total - int32_t(shown)), true});
-    return rows;
-}
-
 bool BuildPopupListWindow(WindowPtr record, const Rect& anchor,
                           const PopupListAttributes& attributes, ListHandle* list) {
     *list = nullptr;
@@ -200,13 +175,22 @@ bool BuildPopupListWindow(WindowPtr record, const Rect& anchor,
     const Rect usable = UsableArea();
     const int16_t barWidth = int16_t(GetSystemMetrics(SM_CXVSCROLL));
     const int16_t budget = PopupRowBudget(usable.bottom - usable.top);
-    // One read with the busy cursor: the rows kept, the rest counted.
+    // With the busy cursor: a field's values counted over the index alone
+    // and only the first rows' texts read (the rest are read as drawn);
+    // custom values, and a field's values past what rows may hold, read
+    // whole, the rest counted.
     std::vector<ValueListItem> items;
     int32_t total = 0;
     ProgressRef busy = nullptr;
     BeginBusy(&busy, 1);
-    const bool read =
-        ReadValueListItemsCounted(reader, kItemRowsMost, &items, &total, StillWanted, busy);
+    bool read = true, whole = true;
+    if (ValueListUsesField(reader)) {
+        read = ReadValueListItemsCounted(reader, 0, &items, &total, StillWanted, busy);
+        whole = total > kItemRowsMost;
+        if (read && !whole) items = ReadValueListItems(reader, budget);
+    }
+    if (read && whole)
+        read = ReadValueListItemsCounted(reader, kItemRowsMost, &items, &total, StillWanted, busy);
     EndProgress(&busy);
     if (!read) return false;
     // The widest of the first rows, measured in the field's font.
@@ -224,8 +208,7 @@ bool BuildPopupListWindow(WindowPtr record, const Rect& anchor,
     const int16_t rows = PopupRowCount(budget, total);
     const Rect placed =
         PlacePopupList(ToScreen(d, anchor), usable, rows, attributes.lineHeight, widest, barWidth);
-    return MakeWindows(record, d, placed, attributes, ValueListUsesField(reader), items, total,
-                       rows, list);
+    return MakeWindows(record, d, placed, attributes, reader, items, total, rows, list);
 }
 
 void OpenPopupList(const Rect& anchor, const PopupListAttributes& attributes, bool selectAll) {
@@ -257,13 +240,10 @@ void OpenPopupList(const Rect& anchor, const PopupListAttributes& attributes, bo
     int32_t row = -1;
     const std::string text = ActiveFieldText();
     if (!GetListSelection(list, &row) && selectAll && !text.empty()) {
-        for (int32_t r = 0; r < CountListRows(list); ++r) {
-            uint8_t cell[256] = {0};
-            if (!GetListCell(list, r, cell)) continue;
-            if (std::string(reinterpret_cast<const char*>(cell + 1), cell[0]) != text) continue;
-            SelectListRow(list, r, 1);
+        row = FindPopupRow(list, s.valueList, text);
+        if (row >= 0) {
+            SelectListRow(list, row, 1);
             if (s.editor) QTESetSelect(0, kQTEMaxText, s.editor);
-            break;
         }
     }
 }
@@ -313,15 +293,10 @@ void TakePopupListRow() {
         return;
     }
     // The row's whole item text: a row holds at most what the list keeps.
-    std::string text;
-    bool edit = false;
-    if (s.valueList) {
-        const std::vector<ValueListItem> items = ReadValueListItems(s.valueList, row + 1);
-        if (size_t(row) < items.size()) {
-            text = items[size_t(row)].text;
-            edit = items[size_t(row)].edit;
-        }
-    }
+    ValueListItem item;
+    if (row < kItemRowsMost && !ReadValueListItemAt(s.valueList, row, &item)) item = {};
+    const std::string text = item.text;
+    const bool edit = item.edit;
     ClosePopupList();
     if (row >= kItemRowsMost) return;  // the row that sums up the rest
     if (edit) {

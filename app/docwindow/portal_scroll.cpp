@@ -63,6 +63,17 @@ void EndPortal(DocumentRecord* d) {
     Mirror();
 }
 
+int16_t BarSide(const DocumentRecord* d) {
+    return Clamp16(ZoomedLength(d, kBarUnits));
+}
+
+// The window whose portal bar is being tracked, for the bar's scroller.
+DocumentRecord* g_barWindow = nullptr;
+
+void ScrollTrackedPortal(int32_t distance) {
+    if (g_barWindow) ScrollPortal(g_barWindow, distance, true);
+}
+
 }  // namespace
 
 ActivePortalState& ActivePortal() {
@@ -137,7 +148,7 @@ void SetActivePortal(DocumentRecord* d, int16_t portal, int32_t record) {
 void SetupPortalScroll(DocumentRecord* d, int32_t records) {
     ActivePortalState& p = g_portal;
     if (p.hasBar) {
-        const int16_t side = Clamp16(ZoomedLength(d, kBarUnits));
+        const int16_t side = BarSide(d);
         if (!p.barPlaced) {
             p.bar = Rect{int16_t(p.rowsArea.right - side), int16_t(p.rowsArea.top - 1),
                          p.rowsArea.right, int16_t(p.rowsArea.bottom + 1)};
@@ -253,4 +264,24 @@ void SelectPortalRow(DocumentRecord* d, int16_t portal, int32_t record, bool hig
 void ClearActivePortal() {
     g_portal = ActivePortalState{};
     Mirror();
+}
+
+bool PortalBarClick(DocumentRecord* d, Point where) {
+    const ActivePortalState& p = g_portal;
+    if (!d || p.window != d || !p.scrolling || !p.hasBar || !PtInRect(where, &p.bar)) return false;
+    g_barWindow = d;
+    (void)FieldScrollBar(kBarTrack, where, p.position, p.maximum, p.bar, BarSide(d), true, 0,
+                         p.rowsArea.bottom - p.rowsArea.top, ScrollTrackedPortal);
+    g_barWindow = nullptr;
+    return true;
+}
+
+void DrawActivePortalBar(DocumentRecord* d) {
+    const ActivePortalState& p = g_portal;
+    if (!d || p.window != d || !p.scrolling || !p.hasBar || !Drawable(d)) return;
+    PushPort();
+    SetWindowPort(&d->drawing, kWholeWindowPart);
+    (void)FieldScrollBar(kBarDraw, 0, p.position, p.maximum, p.bar, BarSide(d), true, 0, 0,
+                         nullptr);
+    PopPort();
 }

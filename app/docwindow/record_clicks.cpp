@@ -5,6 +5,7 @@
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_keys.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/status_book.h"
@@ -47,7 +48,9 @@ void RecordAreaMouseDown(DocumentRecord* d, const WindowEvent* event) {
 }
 
 void RecordAreaClick(DocumentRecord* d, const WindowEvent* given) {
-    // The active field takes the clicks that are its own first.
+    // The active portal's bar scrolls it; the active field takes the
+    // clicks that are its own first.
+    if (PortalBarClick(d, given->where)) return;
     WindowEvent mapped = *given;
     if (FieldClick(d, &mapped)) return;
     const WindowEvent* event = &mapped;

@@ -78,6 +78,18 @@ std::string WholeCurrentLine(const ValueListReader* r, const std::string& given)
                        size_t(r->lineLength));
 }
 
+// The item the reader stands on, from what its step gave.
+ValueListItem CurrentItem(const ValueListReader* reader, const uint8_t* value,
+                          const uint8_t* display, uint8_t other, uint8_t edit) {
+    ValueListItem item;
+    item.other = other != 0;
+    item.edit = edit != 0;
+    const std::string given = PStrText(value);
+    item.text = item.other || item.edit ? given : WholeCurrentLine(reader, given);
+    item.shown = item.text.size() > 255 ? ShownItemText(item.text) : PStrText(display);
+    return item;
+}
+
 void RunOther(bool exclusive) {
     FieldEditState& s = EditState();
     std::string typed;
@@ -156,17 +168,19 @@ bool ReadValueListItemsCounted(ValueListReader* reader, int32_t most,
                                  kept ? display : nullptr, &other, &edit))
             return true;
         ++*total;
-        if (kept) {
-            ValueListItem item;
-            item.other = other != 0;
-            item.edit = edit != 0;
-            const std::string given = PStrText(value);
-            item.text = item.other || item.edit ? given : WholeCurrentLine(reader, given);
-            item.shown = item.text.size() > 255 ? ShownItemText(item.text) : PStrText(display);
-            items->push_back(std::move(item));
-        }
+        if (kept) items->push_back(CurrentItem(reader, value, display, other, edit));
         if (poll && !poll(context, *total)) return false;
     }
+}
+
+bool ReadValueListItemAt(ValueListReader* reader, int32_t index, ValueListItem* item) {
+    if (!reader || index < 0) return false;
+    ResetValueListReader(reader);
+    uint8_t value[256], display[256], other = 0, edit = 0;
+    if (!StepValueListReader(reader, index + 1, value, nullptr, display, &other, &edit))
+        return false;
+    *item = CurrentItem(reader, value, display, other, edit);
+    return true;
 }
 
 bool TextHasLine(const std::string& text, const std::string& line) {

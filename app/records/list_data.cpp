@@ -260,6 +260,10 @@ bool ListRowData(ListHandle list, int32_t row, uint8_t* data) {
     return list && RowData(*list, row, data);
 }
 
+void RewindListData(ListHandle list) {
+    if (list && list->dataLink) listlink::RewindLink(*list->dataLink);
+}
+
 int16_t ListDisplayKind(ListHandle list) {
     return list && list->dataLink ? list->dataLink->linkKind : -1;
 }

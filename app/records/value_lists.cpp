@@ -574,6 +574,26 @@ bool ValueListOrderedBySecondField(const ValueListReader* r) {
            !(r->flags & kOrderedByValues);
 }
 
+int32_t FindValueListEntry(ValueListReader* r, const uint8_t* text) {
+    if (!r || !FromField(*r)) return 0;
+    uint8_t key[256];
+    std::memcpy(key, text, text[0] + 1u);
+    ValueListSortKey(r, key);
+    ResetValueListReader(r);
+    int32_t found = 0;
+    // Without text outputs a step only moves over the index words.
+    for (int32_t n = 1; StepValueListReader(r, 1, nullptr, nullptr, nullptr, nullptr, nullptr) &&
+                        !r->onOther && !r->onEdit;
+         ++n) {
+        if (SameKey(key, r->indexKey.data() + 1)) {
+            found = n;
+            break;
+        }
+    }
+    ResetValueListReader(r);
+    return found;
+}
+
 void MissingItemText(int16_t error, uint8_t* text) {
     text[0] = 0;
     for (const Placeholder& p : kPlaceholders)

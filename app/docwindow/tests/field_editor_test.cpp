@@ -257,9 +257,11 @@ TEST_F(FieldEditorTest, FlagsAndDisplayKindsByFieldTypeStyleAndMode) {
     };
     const Case cases[] = {
         {number, false, kDisplayText, kSmallBoxFlags},
-        {popUpList, false, kDisplayText, kEditShowValueList},
-        {popUpList, true, kDisplayText, kEditShowValueList},
-        {popUpMenu, false, kDisplayPopUpMenu, kEditShowValueList},
+        // The request to show the list or menu is taken by the field's
+        // idle at once (what it opens is tested with the pop-up list).
+        {popUpList, false, kDisplayText, 0},
+        {popUpList, true, kDisplayText, 0},
+        {popUpMenu, false, kDisplayPopUpMenu, 0},
         {popUpMenu, true, kDisplayPopUpMenu, 0},
         {bar, false, kDisplayText, kEditOwnScrollBar},
         {picture, false, kDisplayContainer, 0},

@@ -138,6 +138,45 @@ TEST_F(ActivePortalTest, RowsScrollByPixelsAndTheEditedRowIsBroughtIntoView) {
     EXPECT_EQ(ActivePortal().portal, -1);
 }
 
+Point CentreOf(const Rect& r) {
+    return MakePoint(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2));
+}
+
+TEST_F(ActivePortalTest, ClicksOnTheBarScrollThePortalByPart) {
+    const int16_t portal = Portal(kPortalShowsAllRows);
+    SetActivePortal(d_, portal, 1);
+    const ActivePortalState& p = ActivePortal();
+    ASSERT_TRUE(p.scrolling);
+    struct Case {
+        int16_t part;
+        int32_t from, to;
+    };
+    // The mouse is up at once: one step of each part (arrows 12 pixels,
+    // pages the 60 pixels of visible rows), clamped at the ends; the thumb
+    // released where it was pressed stays.
+    const Case cases[] = {
+        {kBarDownArrow, 40, 52}, {kBarUpArrow, 40, 28},    {kBarUpArrow, 5, 0},
+        {kBarPageDown, 40, 100}, {kBarPageDown, 100, 140}, {kBarPageUp, 100, 40},
+        {kBarThumb, 70, 70},
+    };
+    for (const Case& c : cases) {
+        ScrollPortal(d_, c.from - p.position, true);
+        ASSERT_EQ(p.position, c.from);
+        const BarLayout l = LayoutBar(p.bar, kBarUnits, p.position, p.maximum);
+        const Rect parts[] = {l.up, l.down, l.thumb};
+        Rect at = c.part == kBarUpArrow ? parts[0] : c.part == kBarDownArrow ? parts[1] : parts[2];
+        if (c.part == kBarPageUp) at = Rect{l.track.left, l.track.top, l.track.right, l.thumb.top};
+        if (c.part == kBarPageDown)
+            at = Rect{l.track.left, l.thumb.bottom, l.track.right, l.track.bottom};
+        ASSERT_EQ(BarPartAt(l, CentreOf(at)), c.part);
+        EXPECT_TRUE(PortalBarClick(d_, CentreOf(at))) << c.part;
+        EXPECT_EQ(p.position, c.to) << c.part << " from " << c.from;
+        EXPECT_EQ(p.firstShown, c.to / 20 + 1);
+    }
+    // Beside the bar nothing is taken.
+    EXPECT_FALSE(PortalBarClick(d_, MakePoint(int16_t(p.bar.left - 5), p.bar.top)));
+}
+
 TEST_F(ActivePortalTest, APortalWithoutTheScrollBarNeverScrolls) {
     const int16_t portal = Portal(0);
     SetActivePortal(d_, portal, 2);
@@ -148,6 +187,8 @@ TEST_F(ActivePortalTest, APortalWithoutTheScrollBarNeverScrolls) {
     ScrollPortalRowIntoView(d_);
     EXPECT_EQ(p.position, 0);
     EXPECT_EQ(p.firstShown, 1);
+    // Nor does a click where its bar would be.
+    EXPECT_FALSE(PortalBarClick(d_, MakePoint(int16_t(p.rowsArea.right - 3), p.rowsArea.top)));
 }
 
 }  // namespace

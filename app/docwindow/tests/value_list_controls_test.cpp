@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/docwindow/document_events.h"
@@ -13,6 +15,7 @@
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_keys.h"
+#include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/popup_list_window.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/value_list_menu.h"
@@ -585,6 +588,64 @@ TEST_F(ValueListFieldTest, AMissingOrEmptyListIsThePopUpMenusOnlyItem) {
     ASSERT_EQ(CountMItems(s.popUpMenu), 1);
     EXPECT_EQ(MenuItemText(s.popUpMenu, 1), "<no values defined>");
     DisposeValueListMenu();
+}
+
+// The dark pixels of a 200 x 40 item drawn by the menu's owner drawing.
+int DarkPixelsOfMenuItem(uint32_t id, HLOCAL text, bool selected) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bits = CreateCompatibleBitmap(dc, 200, 40);
+    HGDIOBJ old = SelectObject(dc, bits);
+    RECT all{0, 0, 200, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT draw{1,
+                        0,
+                        id,
+                        ODA_DRAWENTIRE,
+                        selected ? UINT(ODS_SELECTED) : 0u,
+                        nullptr,
+                        dc,
+                        RECT{0, 0, 200, 40},
+                        reinterpret_cast<ULONG_PTR>(text)};
+    DrawPopupListItem(&draw);
+    int dark = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200 ? 1 : 0;
+        }
+    SelectObject(dc, old);
+    DeleteObject(bits);
+    DeleteDC(dc);
+    return dark;
+}
+
+TEST_F(ValueListFieldTest, MenuItemsAreMeasuredAndDrawnInTheFieldsFont) {
+    EnterWith(kStylePopUpMenu, "Green");
+    FieldEditState& s = EditState();
+    HLOCAL text = LocalAlloc(LMEM_FIXED, 6);
+    std::memcpy(LocalLock(text), "Green", 6);
+    LocalUnlock(text);
+    const uint32_t green = (254u << 8) | 2u;
+    const auto measure = [&](int16_t size) {
+        s.text.size = size;
+        BuildValueListMenu();
+        MEASUREITEMSTRUCT m{1, 0, green, 0, 0, reinterpret_cast<ULONG_PTR>(text)};
+        MeasurePopupListItem(&m);
+        return std::pair<UINT, UINT>{m.itemWidth, m.itemHeight};
+    };
+    const auto small = measure(10), large = measure(30);
+    EXPECT_GT(large.first, small.first + 20) << "wider in the larger font";
+    EXPECT_GT(large.second, small.second + 10) << "taller in the larger font";
+    EXPECT_GE(int(small.second), GetCheckHeight());
+    // A checked item shows its mark beside the text; the text is drawn.
+    const int plain = DarkPixelsOfMenuItem(green, text, false);
+    EXPECT_GT(plain, 20) << "the text in ink";
+    SetItemMark(s.popUpMenu, 2, 0xC3);
+    EXPECT_GT(DarkPixelsOfMenuItem(green, text, false), plain) << "and the check mark";
+    // Without the menu's font (no menu built) nothing is drawn.
+    DisposeValueListMenu();
+    EXPECT_EQ(DarkPixelsOfMenuItem(green, text, false), 0);
+    LocalFree(text);
 }
 
 }  // namespace

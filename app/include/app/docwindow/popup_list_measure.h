@@ -1,6 +1,8 @@
 // The document window's measuring and drawing of its own owner-drawn menus
-// (menu numbers 0 and 0xFE: the pop-up lists), least form: each call is
-// recorded, the sizes left as the window system gave them, nothing drawn.
+// (menu numbers 0 and 0xFE: the pop-up lists): the items of the value-list
+// menu (0xFE) are measured and drawn in the field's menu font (the check
+// mark at the left, the text after it); other items keep the sizes the
+// window system gave them. Every call is recorded.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -18,6 +20,7 @@ struct PopupListMeasures {
     uint32_t lastItem = 0;
     int32_t draws = 0;
     uint32_t lastDrawn = 0;
+    int32_t lastWidth = 0, lastHeight = 0;  // the last value-list item measured
 };
 const PopupListMeasures& RecordedPopupListMeasures();
 void ResetPopupListMeasuresForTest();

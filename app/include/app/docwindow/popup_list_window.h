@@ -44,6 +44,17 @@ struct PopupRow {
 std::vector<PopupRow> PopupRowsOf(const std::vector<ValueListItem>& items, int32_t total);
 // The last row of a list cut short: "(n more)".
 std::string MoreRowsText(int32_t more);
+// The list's rows made and filled from the rows of the items (kept as the
+// list's own); false when they cannot be made.
+bool FillPopupRows(ListHandle list, const std::vector<ValueListItem>& items, int32_t total);
+// The list's rows (total of them) linked to the reader of a field's values:
+// each row's text is read from it when the row is drawn or searched; the
+// reader must stay open as long as the list. False without memory.
+bool LinkPopupRows(ListHandle list, DocumentRecord* document, ValueListReader* reader,
+                   int32_t total);
+// The first row showing exactly the text; -1 for none. In a linked list
+// the row is found by the field's index and only it is read.
+int32_t FindPopupRow(ListHandle list, ValueListReader* reader, const std::string& text);
 
 // ---- The window ---------------------------------------------------------------------------------
 

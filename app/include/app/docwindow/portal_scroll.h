@@ -71,3 +71,10 @@ void SelectPortalRow(DocumentRecord* window, int16_t portal, int32_t record, boo
 
 // No active portal (its state forgotten, nothing drawn).
 void ClearActivePortal();
+// A mouse-down at the point (window pixels) in the active portal's bar:
+// tracked (arrows by 12 pixels, pages by the visible rows, the thumb
+// dragged), the portal scrolled as it goes; false, nothing done, when the
+// point is not on the bar of a portal that scrolls.
+bool PortalBarClick(DocumentRecord* window, Point where);
+// The active portal's bar drawn (after the window's content).
+void DrawActivePortalBar(DocumentRecord* window);

@@ -46,6 +46,9 @@ using ItemReadPoll = bool (*)(void* context, int32_t count);
 bool ReadValueListItemsCounted(ValueListReader* reader, int32_t most,
                                std::vector<ValueListItem>* items, int32_t* total,
                                ItemReadPoll poll = nullptr, void* context = nullptr);
+// The item at the index (from 0); false past the last. The reader is left
+// on it.
+bool ReadValueListItemAt(ValueListReader* reader, int32_t index, ValueListItem* item);
 
 // ---- The field's text as lines ------------------------------------------------------------
 

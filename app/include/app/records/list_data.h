@@ -113,6 +113,9 @@ bool ListRowText(ListHandle list, int32_t row, uint8_t* text);
 bool ListRowData(ListHandle list, int32_t row, uint8_t* data);
 // The link's kind, -1 without one.
 int16_t ListDisplayKind(ListHandle list);
+// The link is told that its set or reader was moved by someone else: the
+// next row is reached from the start.
+void RewindListData(ListHandle list);
 
 // Tests: the keys stepped over by the links since the last call.
 int32_t TakeListLinkStepsForTest();

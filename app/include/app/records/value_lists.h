@@ -104,6 +104,11 @@ bool CollectValueListItems(ValueListReader* reader, int32_t step, uint8_t* item)
 // second field (shown, and its index found).
 bool ValueListUsesField(const ValueListReader* reader);
 bool ValueListOrderedBySecondField(const ValueListReader* reader);
+// The number (from 1) of the first of a field's values whose index word
+// is the text's sort key by the ordering field, found by walking the index
+// alone (no record is read); 0 when none is, and always for custom values.
+// text: a length-prefixed string. The reader is left before its first item.
+int32_t FindValueListEntry(ValueListReader* reader, const uint8_t* text);
 // The text becomes its sort key: by the target field for custom values, by
 // the field that orders a field's values.
 void ValueListSortKey(ValueListReader* reader, uint8_t* text);
