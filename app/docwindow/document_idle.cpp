@@ -1,6 +1,7 @@
 // The idle walk over the document windows.
 #include "app/docwindow/document_idle.h"
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_updates.h"
@@ -20,6 +21,7 @@
 #include "app/records/record_notices.h"
 #include "app/scripts/script_state.h"
 #include "app/scripts/script_steps.h"
+#include "app/support/port_stack.h"
 #include "app/support/menu_state_services.h"
 #include "app/support/window_calls.h"
 #include "toolbox/datetime.h"
@@ -79,8 +81,15 @@ void DocumentWindowIdle(DocumentRecord* d, bool front) {
         d->pendingFlags2 &= uint8_t(~kPending2RedrawRecord);
         if (d->currentInstance) DrawRelationRecord(d->currentInstance, 3, 0);
     }
-    // The active field's value list asked for on entry, and its caret.
-    if (EditState().editWindow == d && EditState().editKind == kEditField) FieldIdle();
+    // The active field's value list asked for on entry, and its caret,
+    // drawn in the field's port (whole-window coordinates) whatever part
+    // the window drew last.
+    if (EditState().editWindow == d && EditState().editKind == kEditField) {
+        PushPort();
+        SetFieldPort();
+        FieldIdle();
+        PopPort();
+    }
     const bool closeWhenIdle =
         (d->statusFlags & kPendingCloseWhenIdle) && !script.running && !script.paused;
     if (closeWhenIdle || (d->statusFlags & kPendingCloseNow)) {
