@@ -474,9 +474,10 @@ TEST_F(ActiveFieldTest, TheClearCommandRemovesTheActiveFieldsSelection) {
     EXPECT_EQ(NameOf(1), "harbour");
 }
 
-// The field left in a part with a coloured fill is erased with that fill
-// until the update draws its value again: no white box flashes over the
-// part.
+// The field left in a part with a coloured fill is erased with that fill,
+// not white: the value drawn again over it (the record drawing does not
+// fill parts again for a field's value) stands on the part's colour, as
+// the whole record's drawing draws it.
 TEST_F(ActiveFieldTest, AFieldLeftInAColouredPartIsErasedWithThePartsFill) {
     AddNamed({"Vigo"});
     const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
@@ -491,12 +492,10 @@ TEST_F(ActiveFieldTest, AFieldLeftInAColouredPartIsErasedWithThePartsFill) {
     const plat::Image resting = Painted(*port_);
     ASSERT_EQ(Enter(name), 0);
     const Rect frame = EditState().frame;
-    const uint32_t fill = resting.At(frame.right - 2, frame.bottom - 2);
-    ASSERT_NE(fill, resting.At(230, 75)) << "the field shows the part's fill";
+    ASSERT_NE(resting.At(frame.right - 2, frame.bottom - 2), BitmapTestPort(1, 1).Image().At(0, 0))
+        << "the field shows the part's fill";
     ASSERT_TRUE(ExitCurrentField(1));
-    const std::vector<uint32_t> left = PixelsIn(port_->Image(), frame);
-    ASSERT_FALSE(left.empty());
-    EXPECT_EQ(left, std::vector<uint32_t>(left.size(), fill));
+    EXPECT_EQ(PixelsIn(port_->Image(), frame), PixelsIn(resting, frame));
 }
 
 // An active container is framed after each redraw of the record, and
