@@ -373,7 +373,8 @@ void LoadActiveFieldValue() {
         s.containerKey.fill(0);
         s.containerDocument = nullptr;
         uint8_t key[256] = {};
-        if (s.relation && GetContainerReference(s.relation, &s.field, &s.containerDocument, key) == 0)
+        if (s.relation &&
+            GetContainerReference(s.relation, &s.field, &s.containerDocument, key) == 0)
             std::memcpy(s.containerKey.data(), key, std::min<size_t>(key[0], 5) + 1);
         return;
     }

@@ -63,8 +63,7 @@ void PortalRowKey(DocumentRecord* w, uint16_t key, uint16_t modifiers) {
 // The one-line boxes of the status area, the Size palette and the tab
 // order.
 bool IsSmallBox(uint8_t editKind) {
-    return editKind == kEditRecordBox || editKind == kEditSizeCell ||
-           editKind == kEditTabOrderBox;
+    return editKind == kEditRecordBox || editKind == kEditSizeCell || editKind == kEditTabOrderBox;
 }
 
 void MarkEdited() {
