@@ -107,8 +107,9 @@ def main():
             # Shorter than the caret's blink (500 ms): a caret shows in most.
             return clicks.screenshot(work, out_dir, name, quiet=0.3)
 
-        # Record 1: the second word double-clicked, the selection extended
-        # to the first by a Shift-click, both replaced by typing.
+        # Record 1: the second word double-clicked, a Shift-click before the
+        # first selecting from there to the second's start, the selection
+        # replaced by typing.
         at(COMPANY_END[0], COMPANY_END[1], "click", "1")
         entered = logged(log, lambda f: f != NO_FIELD and f[0] == 1)
         need(bool(entered), f"a click enters a field of record 1: {fields(log)[-1:]}")
@@ -120,7 +121,7 @@ def main():
            "click", "--repeat", "2", "--delay", "80", "1")
         word = logged(log, lambda f: f != NO_FIELD and f[2] != f[3])
         need(bool(word) and word[2:4] == (second_start, second_start + len(words[1])),
-              f"the log shows the double-clicked word selected: {word}")
+             f"the log shows the double-clicked word selected: {word}")
         check(clicks.dark_share(shot("1_double_click"), clicks.SECOND_WORD) > 0.6,
               "the double-clicked word is drawn selected")
         at(clicks.FIRST_WORD[0] - 1, clicks.WORDS_LINE, "sleep", "1", "keydown", "shift", "click",
@@ -134,19 +135,19 @@ def main():
         x("xdotool", "type", "--delay", "5", TYPED[0])
         typed = logged(log, lambda f: f != NO_FIELD and f[4].startswith(TYPED[0]))
         need(bool(typed) and typed[2] == typed[3] == len(TYPED[0]),
-              f"the typed text replaced the selection, the caret after it: {typed}")
+             f"the typed text replaced the selection, the caret after it: {typed}")
         check(clicks.dark_share(shot("3_typed"), clicks.FIRST_WORD) < 0.4,
               "no selection is drawn once typed")
         x("xdotool", "key", "Tab")
         need(bool(logged(log, lambda f: f != NO_FIELD and f[1] != company)),
-              "Tab leaves the Company field for the next one")
+             "Tab leaves the Company field for the next one")
         stored = [TYPED[0] + value[second_start:]]
 
         # Records 2 and 3: a word added after the value.
         for record, text in ((2, TYPED[1]), (3, TYPED[2])):
             x("xdotool", "key", "ctrl+Down")
             need(bool(logged(log, lambda f: f == NO_FIELD or f[0] == record)),
-                  f"Ctrl+Down steps to record {record}")
+                 f"Ctrl+Down steps to record {record}")
             at(COMPANY_END[0], COMPANY_END[1], "sleep", "1", "click", "1")
             entered = logged(log, lambda f: f != NO_FIELD and f[0] == record and f[1] == company)
             need(bool(entered), f"a click enters the Company field of record {record}")
