@@ -8,6 +8,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/support/colours.h"
@@ -154,10 +155,18 @@ void InvalidateActiveField(bool erase) {
     if (erase && FieldWindowDrawable(d)) {
         PushPort();
         SetFieldPort();
-        // On the record area's white: the update paints a part's own fill
-        // again under the value.
-        BackColor(kClassicWhite);
+        // With the fill the field showed through (its part's, white
+        // without one), so that the box does not flash white before the
+        // update draws the value again.
+        if (s.fillKind > 1) {
+            RGBColor fill{};
+            RGBFromColorRef(s.fillColour & 0xFFFFFF, &fill);
+            RGBBackColor(&fill);
+        } else {
+            BackColor(kClassicWhite);
+        }
         EraseRect(&bounds);
+        BackColor(kClassicWhite);
         PopPort();
     }
     if (d->window) {
@@ -196,12 +205,28 @@ FieldPortScope::~FieldPortScope() {
     PopPort();
 }
 
+void HatchActiveField() {
+    const FieldEditState& s = EditState();
+    if (EmptyRect(s.frame)) return;
+    // Diagonal lines ORed over the field's picture.
+    static const Pattern kHatch{{0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88}};
+    PenPat(&kHatch);
+    PenMode(kPatOr);
+    PaintRect(&s.frame);
+    PenNormal();
+}
+
 bool ProtectActiveFieldForUpdate(DocumentRecord* d, SavedFieldClip* saved, bool draw) {
     *saved = SavedFieldClip{};
     const FieldEditState& s = EditState();
     if (!d || s.editWindow != d || s.editKind != kEditField) return false;
-    // Containers and the controls standing for a field are drawn with the
-    // record until they draw themselves.
+    // Containers, the controls standing for a field and a selected portal
+    // row are drawn with the record; the end of the redraw marks them
+    // (hatch, frame, highlight) over what it drew.
+    if (s.displayKind == kDisplayContainer || s.displayKind == kDisplayPortalRow) {
+        saved->protecting = true;
+        return true;
+    }
     if (s.displayKind != kDisplayText || !s.editor) return false;
     saved->protecting = true;
     if (!InFront(d)) return true;  // the field is drawn with the record
@@ -228,7 +253,7 @@ bool ProtectActiveFieldForUpdate(DocumentRecord* d, SavedFieldClip* saved, bool 
     return true;
 }
 
-void RestoreAfterUpdate(DocumentRecord* d, SavedFieldClip* saved, bool) {
+void RestoreAfterUpdate(DocumentRecord* d, SavedFieldClip* saved, bool draw) {
     if (!saved->protecting) return;
     if (g_protectedWindow == d) {
         g_protectedWindow = nullptr;
@@ -242,6 +267,22 @@ void RestoreAfterUpdate(DocumentRecord* d, SavedFieldClip* saved, bool) {
         SetWindowPort(&d->drawing, part);
     }
     *saved = SavedFieldClip{};
+    const FieldEditState& s = EditState();
+    const bool container = s.displayKind == kDisplayContainer;
+    if (!d || s.editWindow != d || !(draw || container) || !FieldWindowDrawable(d)) return;
+    if (s.displayKind == kDisplayPortalRow) {
+        // The row the record drawing drew plain is inverted again.
+        if (draw) HighlightPortalRow(d, false);
+        return;
+    }
+    if (!container) return;
+    PushPort();
+    SetFieldPort();
+    // An object open in its server's own window shows hatched; the
+    // container keeps its frame while it is active.
+    if ((s.flags & kEditOleObject) && (s.flags & kEditOleOpenInServer)) HatchActiveField();
+    FrameRect(&s.frame);
+    PopPort();
 }
 
 void ClipOutProtectedField(DocumentRecord* d) {

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_keys.h"
 #include "app/support/call_log.h"
 
 namespace {
@@ -33,8 +36,12 @@ void PasteAsCommand(DocumentRecord*) {
     LogCall("PasteAsCommand");
 }
 
-void ClearCommand(DocumentRecord*, int16_t kind) {
+void ClearCommand(DocumentRecord* w, int16_t kind) {
     Named("ClearCommand", kind);
+    // A field being edited in the window loses its selection.
+    const FieldEditState& s = EditState();
+    if (w && DocumentHoldsActiveField(w) && s.editKind == kEditField && s.editWindow == w)
+        ClearActiveField(uint8_t(kind), false);
 }
 
 void SelectAllCommand(DocumentRecord*, bool sameKinds) {

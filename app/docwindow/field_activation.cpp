@@ -369,6 +369,17 @@ bool GetFieldRects(DocumentRecord* d, const FieldRefRecord* ref, int32_t record,
 void LoadActiveFieldValue() {
     FieldEditState& s = EditState();
     QTEHandle e = s.editor;
+    if (s.displayKind == kDisplayContainer) {
+        // The container's stored object is what leaving the field stores
+        // back unless its actions change it.
+        s.containerKey.fill(0);
+        s.containerDocument = nullptr;
+        uint8_t key[256] = {};
+        if (s.relation &&
+            GetContainerReference(s.relation, &s.field, &s.containerDocument, key) == 0)
+            std::memcpy(s.containerKey.data(), key, std::min<size_t>(key[0], 5) + 1);
+        return;
+    }
     if (!e) return;
     DocumentRecord* d = s.editWindow;
     Handle bytes = NewHandle(0);

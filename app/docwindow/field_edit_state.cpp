@@ -175,6 +175,8 @@ void ClearEditState(bool all) {
     g_state.flags = 0;
     g_state.valueChanged = false;
     g_state.oleObject = nullptr;
+    g_state.containerKey.fill(0);
+    g_state.containerDocument = nullptr;
     g_state.droppedUndoKind = 0;
     if (!all) return;
     g_state.editKind = kEditNone;

@@ -8,6 +8,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_selection.h"
 #include "app/docwindow/status_controls.h"
 #include "app/docwindow/typing_undo.h"
 #include "app/exchange/spell_as_you_type.h"
@@ -46,6 +47,12 @@ void PortalRowKey(DocumentRecord* w, uint16_t key, uint16_t modifiers) {
     if (!deletes) return;
     const int16_t item = (modifiers & kOptionModifier) ? kDeleteRecordQuietItem : kDeleteRecordItem;
     InstalledServices<ButtonStepServices>::Get().RunMenuCommand(w, kModeMenuNumber, item);
+}
+
+// The one-line boxes of the status area, the Size palette and the tab
+// order.
+bool IsSmallBox(uint8_t editKind) {
+    return editKind == kEditRecordBox || editKind == kEditSizeCell || editKind == kEditTabOrderBox;
 }
 
 void MarkEdited() {
@@ -125,6 +132,8 @@ void FieldEditorKeyWord(uint16_t keyWord, int16_t modifiers) {
     if (!e) return;
     EditorPortScope port;
     const uint8_t c = CharacterOf(keyWord);
+    // A tab-order number box takes a number and nothing else.
+    if (s.editKind == kEditTabOrderBox && c != kBackspace && (c < '0' || c > '9')) return;
     // Arrows move the caret even where nothing may be changed.
     if (c >= kFirstArrow && c <= kLastArrow) {
         QTEKey(c, uint16_t(modifiers), 0, e);
@@ -135,7 +144,7 @@ void FieldEditorKeyWord(uint16_t keyWord, int16_t modifiers) {
         ReportError(kNotModifiable);
         return;
     }
-    if (c == kReturn && (s.flags & kEditSingleLine)) {
+    if (c == kReturn && ((s.flags & kEditSingleLine) || IsSmallBox(s.editKind))) {
         SysBeep(1);
         return;
     }
@@ -161,16 +170,22 @@ void ClearActiveField(uint8_t undoKind, bool deleteAll) {
         return;
     }
     SetUndoAction(s.editWindow, undoKind);
+    if (s.editor && undoKind != kUndoKindNone) SaveTextUndo(s.editor);
+    // The whole value where the editor cannot show a selection (hidden
+    // behind controls, an undrawable window), else the user's selection.
+    SelectAllInField();
     if (s.editor) {
         EditorPortScope port;
-        if (undoKind != kUndoKindNone) SaveTextUndo(s.editor);
         QTEDelete(deleteAll ? 1 : 0, s.editor);
         MarkEdited();
-        return;
+    } else if (s.displayKind == kDisplayContainer && ActiveField().fieldActive) {
+        // A container has no text to delete: its value becomes empty in
+        // the record at once.
+        s.containerKey.fill(0);
+        s.containerDocument = nullptr;
+        MarkEdited();
+        ReportError(StoreActiveField(0, 1, 0));
     }
-    if (s.displayKind != kDisplayContainer || !ActiveField().fieldActive) return;
-    // A container has no text to delete: its value becomes empty in the
-    // record at once.
-    ActiveField().typed = true;
-    ReportError(StoreActiveField(1, 1, 0));
+    // Stores a control's choice at once and draws the field again.
+    UpdateActiveFieldDisplay();
 }

@@ -14,6 +14,7 @@
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/exchange/spell_as_you_type.h"
 #include "app/records/record_edits.h"
 #include "app/scripts/script_state.h"
 #include "app/support/drawing_calls.h"
@@ -81,6 +82,8 @@ void UpdateActiveFieldDisplay() {
             // A control's choice is in the record at once.
             (void)StoreActiveField(0, 1, 0);
         } else if (s.displayKind == kDisplayText) {
+            // Spelled as typed, the next word end is checked from here.
+            if (IsSpellableEditor(d)) FindLastWordStart();
             ScrollSelectionIntoView(1, 0);
             MarkEditRuler(d);
         }

@@ -13,7 +13,9 @@
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_exit.h"
 #include "app/docwindow/validation_failure.h"
+#include "app/exchange/spell_as_you_type.h"
 #include "app/exchange/spell_checking.h"
+#include "app/records/field_options.h"
 #include "app/records/field_writes.h"
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
@@ -70,7 +72,12 @@ void DropStyles(FieldValueAccessor* v) {
 // its caret kept as far as the value reaches, the field redrawn.
 void ShowStoredValue() {
     FieldEditState& s = EditState();
-    if (!s.editor) return;
+    if (!s.editor) {
+        // A container: its stored object is taken again.
+        LoadActiveFieldValue();
+        InvalidateFieldArea(true);
+        return;
+    }
     int32_t start = 0, end = 0;
     QTEGetSelRange(&start, &end, s.editor);
     const bool drew = QTEGetEditDraw(s.editor) & 0xFF;
@@ -80,6 +87,23 @@ void ShowStoredValue() {
     QTESetSelect(std::min(start, length), std::min(end, length), s.editor);
     QTESetEditDraw(drew, s.editor);
     InvalidateFieldArea(true);
+}
+
+// The value becomes the editor's text; the caret stays where it was as
+// far as the new text reaches. The editor's error is left in editorError.
+void ShowValueInEditor(const FieldValueAccessor& accessor) {
+    FieldEditState& s = EditState();
+    EditorPortScope port;
+    const std::string text = AccessorBytes(accessor);
+    int32_t start = 0, end = 0;
+    QTEGetSelRange(&start, &end, s.editor);
+    const bool drew = QTEGetEditDraw(s.editor) & 0xFF;
+    QTESetEditDraw(0, s.editor);
+    s.editorError = 0;
+    QTEInsert(text.data(), int32_t(text.size()), nullptr, 1, s.editor);
+    const int32_t length = QTEGetTextLen(s.editor);
+    QTESetSelect(std::min(start, length), std::min(start, length), s.editor);
+    QTESetEditDraw(drew, s.editor);
 }
 
 // The write hook is taken off the edit's document for the store (its own
@@ -139,22 +163,49 @@ int16_t StoreEditorText(uint8_t mode, ErrorCallBack callBack) {
     return error;
 }
 
+// The container's value (its object's key and file) stored through the
+// record layer's container store: 0 or the store's code. An OLE object's
+// key is set once more after the store, which may have copied it.
+int16_t StoreContainerValue(uint8_t mode, ErrorCallBack callBack) {
+    FieldEditState& s = EditState();
+    ActiveFieldState& a = ActiveField();
+    uint8_t key[256] = {};
+    std::memcpy(key, s.containerKey.data(), std::min<size_t>(s.containerKey[0], 5) + 1);
+    FieldValueAccessor value{};
+    InitValueAccessor(key, nullptr, key[0], &value);
+    value.document = s.containerDocument;
+    FieldRefRecord ref = StoreReference(a);
+    int16_t error = 0;
+    if (ref.summary.fieldClass != kFieldGlobal) error = BeginRecordEdit(a.editInstance, 0);
+    if (error == 0) error = StoreFieldValue(a.editInstance, &ref, &value, mode, callBack);
+    if (error == 0 && s.oleObject && key[0] != 0 &&
+        (!s.containerDocument || s.containerDocument == ref.resolved))
+        error = SetContainerReference(a.editInstance, &ref, key, 0);
+    DisposeValueAccessor(&value);
+    return error;
+}
+
 }  // namespace
 
 int16_t StoreActiveFieldValue(uint8_t finish, uint8_t mode, uint8_t quiet) {
     FieldEditState& s = EditState();
     ActiveFieldState& a = ActiveField();
-    // Container values are written by the container actions as they are
-    // made; only text held in the editor is stored here.
-    if (!StoresValues(s) || !a.editInstance || !s.editor || !(s.valueChanged || a.typed)) return 0;
+    const bool container = s.displayKind == kDisplayContainer;
+    if (!StoresValues(s) || !a.editInstance || (!s.editor && !container) ||
+        !(s.valueChanged || a.typed))
+        return 0;
     int16_t error = 0;
     {
         EditorPortScope port;
         WriteHookPause pause(a.editInstance);
-        error = StoreEditorText(mode, quiet ? QuietValidationAnswer : HandleValidationFailure);
+        const ErrorCallBack callBack = quiet ? QuietValidationAnswer : HandleValidationFailure;
+        error = container ? StoreContainerValue(mode, callBack) : StoreEditorText(mode, callBack);
     }
     if (error == 0) {
-        if (finish) SetUndoAction(a.document, kUndoNone);
+        // The word typed last is checked once the field is left.
+        if (finish && !container && IsSpellableEditor(s.editWindow)) SpellCheckLastWord();
+        // An OLE object keeps its undo record across the store.
+        if (finish && !(container && s.oleObject)) SetUndoAction(a.document, kUndoNone);
         s.valueChanged = a.typed = false;
     } else if (error == 1 || error == kQuietlyRefused) {
         // The record keeps (or went back to) its stored value: so does the
@@ -297,23 +348,15 @@ bool FieldValueChangedCallback(RelationInstance* holder, FieldRefRecord* ref,
     const bool readOnly = s.flags & kEditReadOnly;
     if (readOnly || !s.editor) {
         // A container (or a field the user may not change) is stored as
-        // usual; the field is drawn again from the record.
+        // usual; the field is drawn again from the record. A lookup may
+        // fill a field the user may not change when its relationship
+        // allows edits: the editor shows the value the record takes.
+        const bool lookup = (ref->summary.options1 & field_options::kLookup) != 0;
+        if (s.editor && lookup && RelationIsEditable(holder, 0)) ShowValueInEditor(*accessor);
         InvalidateFieldArea(true);
         return true;
     }
-    // The new value becomes the editor's text; the caret stays where it
-    // was as far as the new text reaches.
-    EditorPortScope port;
-    const std::string text = AccessorBytes(*accessor);
-    int32_t start = 0, end = 0;
-    QTEGetSelRange(&start, &end, s.editor);
-    const bool drew = QTEGetEditDraw(s.editor) & 0xFF;
-    QTESetEditDraw(0, s.editor);
-    s.editorError = 0;
-    QTEInsert(text.data(), int32_t(text.size()), nullptr, 1, s.editor);
-    const int32_t length = QTEGetTextLen(s.editor);
-    QTESetSelect(std::min(start, length), std::min(start, length), s.editor);
-    QTESetEditDraw(drew, s.editor);
+    ShowValueInEditor(*accessor);
     // Undo does not reach behind a value set from elsewhere.
     SetUndoAction(a.document, kUndoNone);
     if (s.editorError != 0) {

@@ -422,7 +422,9 @@ void DrawRelationRecord(RelationInstance* r, int16_t drawKind, int16_t option) {
                    SameRelationInstance(r, d->currentInstance)) {
             DrawFormRecord(d, redrawEditor);
         }
-        RestoreAfterUpdate(d, &field, true);
+        // A redraw of changed values only leaves a selected portal row's
+        // pixels (and its highlight) as they were.
+        RestoreAfterUpdate(d, &field, drawKind != kDrawChangedValues);
         PopPort();
         PopCursor();
         ClearObjectMarks(d);

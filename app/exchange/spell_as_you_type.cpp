@@ -13,3 +13,11 @@ bool IsSpellableEditor(const DocumentRecord* w) {
 void SpellTypedKey(uint16_t key) {
     LogCall("SpellTypedKey " + std::to_string(int(key & 0xFF)));
 }
+
+void FindLastWordStart() {
+    LogCall("FindLastWordStart");
+}
+
+void SpellCheckLastWord() {
+    LogCall("SpellCheckLastWord");
+}

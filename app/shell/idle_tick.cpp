@@ -6,7 +6,9 @@
 #include "app/calc/document_formats.h"
 #include "app/calc/summary_fields.h"
 #include "app/docwindow/current_document.h"
+#include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_idle.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/status_book.h"
 #include "app/files/sharing.h"
 #include "app/shell/application.h"
@@ -46,6 +48,26 @@ void LogDocumentView() {
     ProgramLog(line);
 }
 
+// The run log's record of the field being edited, written when it
+// changed since the last idle tick: the record the window shows, the
+// field's layout object, the editor's selection and its text.
+void LogActiveField() {
+    static std::string last = "field: none";
+    if (!ProgramLogging()) return;
+    const FieldEditState& s = EditState();
+    std::string line = "field: none";
+    if (s.editKind == kEditField && s.editor && s.editWindow) {
+        int32_t start = 0, end = 0;
+        QTEGetSelRange(&start, &end, s.editor);
+        line = "field: record " + std::to_string(GetBookPosition(s.editWindow).position) +
+               " object " + std::to_string(s.objectPosition) + " selection " +
+               std::to_string(start) + " " + std::to_string(end) + " text " + ActiveFieldText();
+    }
+    if (line == last) return;
+    last = line;
+    ProgramLog(line.c_str());
+}
+
 }  // namespace
 
 void IdleTick() {
@@ -66,6 +88,7 @@ void IdleTick() {
     LogCall("IdleDocumentWindows");
     IdleDocumentWindows();
     LogDocumentView();
+    LogActiveField();
     if (!s.idleReached) {
         s.idleReached = 1;
         ProgramLog("first idle tick");

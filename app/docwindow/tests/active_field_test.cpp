@@ -14,6 +14,7 @@
 #include "app/docwindow/browse_areas.h"
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/edit_commands.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_edit_state.h"
@@ -482,6 +483,88 @@ TEST_F(ActiveFieldTest, AChoiceInACheckBoxFieldIsInTheRecordAtOnce) {
     ASSERT_EQ(GetFieldValue(ActiveField().editInstance, &ref, &value), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(stored + 1), stored[0]), "Yes");
     DisposeValueAccessor(&value);
+}
+
+// Edit > Clear with a field active takes the user's selection out of it
+// (the whole value where the window cannot draw), one undo step; with no
+// field active it leaves the record alone.
+TEST_F(ActiveFieldTest, TheClearCommandRemovesTheActiveFieldsSelection) {
+    EnterNameField("Hamburg harbour", Rect{10, 10, 200, 30});
+    QTESetSelect(0, 8, Editor());
+    ClearCommand(d_, kClearSelection);
+    EXPECT_EQ(ActiveFieldText(), "harbour");
+    EXPECT_EQ(d_->undoKind, kClearSelection);
+    EXPECT_EQ(EditState().updateNesting, 0);
+    d_->drawing.port = nullptr;
+    QTESetSelect(0, 3, Editor());
+    ClearCommand(d_, kClearSelection);
+    EXPECT_EQ(ActiveFieldText(), "");
+    Show(*port_, Rect{0, 0, 240, 80});
+    ASSERT_TRUE(TypeIntoActiveField("harbour"));
+    ASSERT_TRUE(ExitCurrentField(1));
+    ClearCommand(d_, kClearSelection);
+    EXPECT_EQ(NameOf(1), "harbour");
+}
+
+// The field left in a part with a coloured fill is erased with that fill,
+// not white: the value drawn again over it (the record drawing does not
+// fill parts again for a field's value) stands on the part's colour, as
+// the whole record's drawing draws it.
+TEST_F(ActiveFieldTest, AFieldLeftInAColouredPartIsErasedWithThePartsFill) {
+    AddNamed({"Vigo"});
+    const int16_t name = NameFieldAt(Rect{10, 10, 200, 30});
+    auto* parts = reinterpret_cast<LayoutPartEntry*>(*d_->layoutParts);
+    PartRecord body = PartOfEntry(parts[0]);
+    body.fillPattern = 2;
+    body.fillColor = 0x3060C0;
+    parts[0] = PartEntryOf(body);
+    OpenWindow();
+    port_ = std::make_unique<BitmapTestPort>(240, 80);
+    Show(*port_, Rect{0, 0, 240, 80});
+    const plat::Image resting = Painted(*port_);
+    ASSERT_EQ(Enter(name), 0);
+    const Rect frame = EditState().frame;
+    ASSERT_NE(resting.At(frame.right - 2, frame.bottom - 2), BitmapTestPort(1, 1).Image().At(0, 0))
+        << "the field shows the part's fill";
+    ASSERT_TRUE(ExitCurrentField(1));
+    EXPECT_EQ(PixelsIn(port_->Image(), frame), PixelsIn(resting, frame));
+}
+
+// An active container is framed after each redraw of the record, and
+// hatched over when its OLE object is open in its server's window.
+TEST_F(ActiveFieldTest, AContainerOpenInItsServerIsHatchedAfterARedraw) {
+    AddNamed({"a"});
+    DisposePartList(d_);
+    AddPartOfKind(d_, kPartBody, 200);
+    const int16_t picture = PlaceField(kPicture);
+    int16_t count = 0;
+    LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), picture)->bounds =
+        Rect{10, 10, 110, 60};
+    ComputeBodyMetrics(d_);
+    OpenWindow();
+    port_ = std::make_unique<BitmapTestPort>(240, 80);
+    Show(*port_, Rect{0, 0, 240, 80});
+    ASSERT_EQ(Enter(picture), 0);
+    ASSERT_EQ(EditState().displayKind, kDisplayContainer);
+    Rect inside = EditState().frame;
+    InsetRect(&inside, 2, 2);
+    // The pixels inside the frame that differ from the paper, and whether
+    // the frame's corner does.
+    auto inked = [&](uint16_t flags) {
+        EditState().flags = flags;
+        BitmapTestPort fresh(240, 80);
+        Show(fresh, Rect{0, 0, 240, 80});
+        const plat::Image image = Painted(fresh);
+        const uint32_t paper = image.At(230, 75);
+        size_t n = 0;
+        for (const uint32_t p : PixelsIn(image, inside)) n += p != paper;
+        return std::make_pair(n, image.At(EditState().frame.left, EditState().frame.top) != paper);
+    };
+    const auto plain = inked(0);
+    const auto hatched = inked(kEditOleObject | kEditOleOpenInServer);
+    EXPECT_GT(hatched.first, plain.first + size_t(inside.right - inside.left));
+    EXPECT_TRUE(plain.second && hatched.second) << "framed either way";
+    EditState().flags = 0;
 }
 
 // A field turned a quarter is edited unturned: a click on it as edited is

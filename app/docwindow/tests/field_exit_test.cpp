@@ -18,8 +18,11 @@
 #include "app/docwindow/document_idle.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_keys.h"
+#include "app/docwindow/field_selection.h"
 #include "app/docwindow/field_store.h"
 #include "app/docwindow/record_commits.h"
+#include "app/docwindow/typing_undo.h"
 #include "app/files/close_files.h"
 #include "app/files/file_flushes.h"
 #include "app/files/host_locks.h"
@@ -269,6 +272,62 @@ TEST_F(FieldExitTest, TheEditorAndTheRecordStayInStepWhileAFieldIsEdited) {
     // With no field active the record layer reads and stores as usual.
     EXPECT_EQ(Store(d_->mainInstance, Ref(d_, kName), "Later"), 0);
     EXPECT_EQ(Read(d_->mainInstance, Ref(d_, kName)), "Later");
+}
+
+// A value stored from elsewhere into an active field the user may not
+// change is drawn from the record; a lookup's value, whose relationship
+// allows edits, is shown in the editor at once. Either way the record
+// takes it and leaving the field stores nothing over it.
+TEST_F(FieldExitTest, ALookupIntoAFieldTheUserMayNotChangeIsShownInItsEditor) {
+    struct Case {
+        bool lookup;
+        std::string shown;
+    };
+    AddNamed({"Stored"});
+    const int16_t name = PlaceField(kName);
+    OpenWindow();
+    for (const Case& c : {Case{false, "Stored"}, Case{true, "Looked up"}}) {
+        ASSERT_EQ(Store(d_->mainInstance, Ref(d_, kName), "Stored"), 0);
+        ASSERT_EQ(EndRecordEdit(d_->mainInstance), 0);
+        ASSERT_EQ(Enter(name), 0);
+        EditState().flags |= kEditReadOnly;
+        FieldRefRecord ref = Ref(d_, kName);
+        if (c.lookup) ref.summary.options1 |= field_options::kLookup;
+        EXPECT_EQ(Store(d_->mainInstance, ref, "Looked up"), 0);
+        EXPECT_EQ(ActiveFieldText(), c.shown) << c.lookup;
+        ASSERT_TRUE(ExitCurrentField(1));
+        EXPECT_EQ(NameOf(1), "Looked up") << c.lookup;
+    }
+}
+
+// A container left keeps its object (entering and leaving counts no use
+// and drops none); Clear empties it in the record at once, the field
+// staying active, and the object loses the field's use.
+TEST_F(FieldExitTest, AContainerLeftKeepsItsObjectAndClearEmptiesItAtOnce) {
+    AddNamed({"a"});
+    d_->hasContainerFields = 1;
+    const int16_t picture = PlaceField(kPicture);
+    OpenWindow();
+    RelationInstance* i = d_->mainInstance;
+    const std::vector<uint8_t> object = StorePicture(i, Ref(d_, kPicture), "pixels");
+    ASSERT_EQ(EndRecordEdit(i), 0);
+    ASSERT_EQ(Uses(d_, object.data()), 1u);
+
+    ASSERT_EQ(Enter(picture), 0);
+    ASSERT_EQ(EditState().displayKind, kDisplayContainer);
+    SelectAllInField();  // an update of the container counts as a change
+    UpdateActiveFieldDisplay();
+    ASSERT_TRUE(ExitCurrentField(1));
+    EXPECT_EQ(ObjectKey(i, Ref(d_, kPicture)), object);
+    EXPECT_EQ(Uses(d_, object.data()), 1u);
+
+    ASSERT_EQ(Enter(picture), 0);
+    ClearActiveField(kUndoKindDelete, true);
+    EXPECT_TRUE(DocumentHoldsActiveField(d_));
+    EXPECT_EQ(ObjectKey(i, Ref(d_, kPicture)), std::vector<uint8_t>{0});
+    ASSERT_TRUE(ExitCurrentField(1));
+    EXPECT_EQ(ObjectKey(i, Ref(d_, kPicture)), std::vector<uint8_t>{0});
+    EXPECT_EQ(Uses(d_, object.data()), 0u);
 }
 
 // Whatever allocation fails while a field is stored and its record

@@ -253,6 +253,64 @@ TEST_F(FieldKeysTest, QueuedCharactersJoinTheKeyUnlessSpelledAsTyped) {
     DestroyWindow(focus);
 }
 
+// Leaving a field stores its value and then checks the word typed last,
+// only where the window spells as the user types.
+TEST_F(FieldKeysTest, TheWordTypedLastIsSpelledWhenTheFieldIsLeft) {
+    Form();
+    struct Case {
+        int16_t spelling;
+        std::string typed;
+        size_t checks;
+    };
+    const Case cases[] = {
+        {kSpellAsYouTypeOff, "word", 0},
+        {6, "word", 1},
+    };
+    for (const Case& c : cases) {
+        d_->spellAsYouType = c.spelling;
+        Enter(name_);
+        Play(Typed(c.typed));
+        SetCallLogRecording(true);
+        ClearCallLog();
+        ASSERT_TRUE(ExitCurrentField(1)) << c.typed;
+        size_t checks = 0;
+        for (const std::string& call : CallLog()) checks += call == "SpellCheckLastWord";
+        SetCallLogRecording(false);
+        EXPECT_EQ(checks, c.checks) << c.spelling << " " << c.typed;
+    }
+}
+
+// The small boxes keep their own keys: a tab-order number box takes only
+// digits and Backspace, and Return never reaches the text of any of them.
+TEST_F(FieldKeysTest, SmallBoxesRefuseReturnAndTheTabOrderBoxTakesOnlyANumber) {
+    Form();
+    struct Case {
+        uint8_t editKind;
+        std::vector<Stroke> strokes;
+        std::string text;
+        unsigned beeps;
+    };
+    const std::vector<Case> cases = {
+        {kEditTabOrderBox, Typed("1a2-3") + std::vector<Stroke>{{kBackspace}, {13}, {kLeft}},
+         "12", 0},
+        {kEditSizeCell, Typed("1.5") + std::vector<Stroke>{{13}}, "1.5", 1},
+        {kEditRecordBox, Typed("7") + std::vector<Stroke>{{13}}, "7", 1},
+    };
+    for (const Case& c : cases) {
+        // The field's editor, bound to the box as its owner binds it.
+        Enter(name_);
+        EditState().editKind = c.editKind;
+        EditState().flags = 0;
+        const unsigned beeps = plat::MessageBeepCount();
+        for (const Stroke& k : c.strokes) FieldEditorKeyWord(uint16_t(k.key), 0);
+        EXPECT_EQ(ActiveFieldText(), c.text) << int(c.editKind);
+        EXPECT_EQ(plat::MessageBeepCount(), beeps + c.beeps) << int(c.editKind);
+        EditState().editKind = kEditField;
+        ASSERT_TRUE(ExitCurrentField(0));
+        CommitRecord(0, 0, 1, nullptr);
+    }
+}
+
 TEST_F(FieldKeysTest, AKeySetsTheFramesIdleTimerAgain) {
     Form();
     HWND frame =

@@ -42,10 +42,11 @@ AMOUNT_CLICK = (230, 195)
 WORDS_LINE = 123
 
 
-def screenshot(work, out_dir, name):
+def screenshot(work, out_dir, name, quiet=1.5):
     """The X screen cut to the program's window, once the program's own
-    capture has settled; kept in out_dir."""
-    program_check.settled(capture_path[0])
+    capture has not changed for `quiet` seconds (less than the caret's
+    blink where a caret shows); kept in out_dir."""
+    program_check.settled(capture_path[0], quiet)
     _, ox, oy = program_check.window()
     root = os.path.join(work, "root.xwd")
     with open(root, "wb") as f:

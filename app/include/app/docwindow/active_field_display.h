@@ -73,8 +73,14 @@ struct SavedFieldClip {
     bool protecting = false;
     Rect box{};  // whole-window pixels; empty: the field is drawn with the record
 };
+// Restore (draw, or always for a container) marks what the record drawing
+// drew plain: the selected portal row highlighted, an active container
+// framed and, when its OLE object is open in its server, hatched.
 bool ProtectActiveFieldForUpdate(DocumentRecord* window, SavedFieldClip* saved, bool draw);
 void RestoreAfterUpdate(DocumentRecord* window, SavedFieldClip* saved, bool draw);
+// The active field's frame painted with diagonal lines ORed over it (an
+// OLE object open in its server), in the current port.
+void HatchActiveField();
 // Called by the record drawing after it selected a part: takes the
 // protected box out of the current clip (nothing outside the bracket).
 void ClipOutProtectedField(DocumentRecord* window);

@@ -10,6 +10,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/layout/object_records.h"
@@ -51,7 +52,8 @@ enum : uint16_t {
     kEditFindOrNotText = 0x0020,  // Find mode, or a field not of type text
     kEditMovie = 0x0040,
     kEditMovieController = 0x0080,
-    kEditOleObject = 0x0200,
+    kEditOleObject = 0x0200,        // the container holds an OLE object
+    kEditOleOpenInServer = 0x0400,  // the object is open in its server's window
 };
 // Small boxes (record number, Size palette, tab order) and a layout object
 // made current by the layout code.
@@ -119,6 +121,12 @@ struct FieldEditState {
     int32_t portalFirstShown = 1;
     int32_t portalRemainder = 0;
     void* oleObject = nullptr;
+    // A container's value while it is edited: the key of its stored object
+    // (length-prefixed, empty for none) and the file that holds it (none:
+    // the field's own). Set as the container's actions change it; leaving
+    // the field stores it when the value-changed flag is set.
+    std::array<uint8_t, 6> containerKey{};
+    DocumentRecord* containerDocument = nullptr;
     int16_t droppedUndoKind = 0;
     uint32_t entryTicks = 0;
     uint32_t lastContainerClick = 0;

@@ -23,9 +23,11 @@ struct DocumentRecord;
 // layout object current, error 3850 is reported.
 void FieldKeyDispatch(uint16_t key, const WindowEvent* event);
 
-// One key to the editor in use: arrows move even in a field that may not
-// be changed; typing there reports 201; Return beeps in single-line
-// edits; the Escape key does nothing; Backspace, Delete and Clear delete
+// One key to the editor in use: a tab-order number box takes only digits
+// and Backspace; arrows move even in a field that may not be changed;
+// typing there reports 201; Return beeps in single-line edits and every
+// small box (record number, Size cell, tab order); the Escape key does
+// nothing; Backspace, Delete and Clear delete
 // (undo kinds 4 and 8), anything else is typed (kind 1), with up to 14
 // further queued characters in the same insertion unless the window
 // spells as the user types.

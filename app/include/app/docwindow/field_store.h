@@ -30,7 +30,9 @@ constexpr int16_t kEditorCopyFailed = 2;
 // codes errors of the store (the text stays as typed). finish: the edit
 // ends here (the undo record is reset); mode: run the field's checks;
 // quiet: failed checks are not shown, they refuse quietly. Acts only on a
-// field (not a small box) shown as text, controls or a pop-up menu.
+// field (not a small box) shown as text, a container (its object's key),
+// controls or a pop-up menu. Stored with finish in a window that spells as
+// the user types, the word typed last is checked.
 int16_t StoreActiveFieldValue(uint8_t finish, uint8_t mode, uint8_t quiet);
 
 // The editor's whole text (or its selection) into the accessor: its short
