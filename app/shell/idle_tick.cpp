@@ -6,9 +6,12 @@
 #include "app/calc/document_formats.h"
 #include "app/calc/summary_fields.h"
 #include "app/docwindow/current_document.h"
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/document_idle.h"
 #include "app/docwindow/status_book.h"
 #include "app/files/sharing.h"
+#include "app/records/field_names.h"
 #include "app/shell/application.h"
 #include "app/support/call_log.h"
 #include "app/support/script_services.h"
@@ -46,6 +49,30 @@ void LogDocumentView() {
     ProgramLog(line);
 }
 
+// The run log's record of the field being edited, written when it changed:
+// its name and its frame in screen points, so that a test driving the
+// program with real input knows where the field stands.
+void LogActiveField() {
+    static std::string last;
+    if (!ProgramLogging()) return;
+    const ActiveFieldState& a = ActiveField();
+    std::string line = "field: none";
+    if (a.fieldActive && a.document && a.document->window) {
+        uint8_t name[256] = {};
+        GetFieldName(a.document, a.field.fieldKey.data(), name);
+        const Rect& f = EditState().frame;
+        POINT topLeft{f.left, f.top}, bottomRight{f.right, f.bottom};
+        ClientToScreen(a.document->window, &topLeft);
+        ClientToScreen(a.document->window, &bottomRight);
+        line = "field: " + std::string(reinterpret_cast<const char*>(name) + 1, name[0]) +
+               " frame " + std::to_string(topLeft.x) + " " + std::to_string(topLeft.y) + " " +
+               std::to_string(bottomRight.x) + " " + std::to_string(bottomRight.y);
+    }
+    if (line == last) return;
+    last = line;
+    ProgramLog(line.c_str());
+}
+
 }  // namespace
 
 void IdleTick() {
@@ -66,6 +93,7 @@ void IdleTick() {
     LogCall("IdleDocumentWindows");
     IdleDocumentWindows();
     LogDocumentView();
+    LogActiveField();
     if (!s.idleReached) {
         s.idleReached = 1;
         ProgramLog("first idle tick");
