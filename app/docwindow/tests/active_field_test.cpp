@@ -14,6 +14,7 @@
 #include "app/docwindow/browse_areas.h"
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/edit_commands.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_edit_state.h"
@@ -314,6 +315,26 @@ TEST_F(ActiveFieldTest, SelectAllInFieldFollowsWhetherTheWindowDraws) {
     EXPECT_FALSE(QTEGetEditDraw(Editor()) & 0xFF) << "drawing off during the update";
     UpdateActiveFieldDisplay();
     EXPECT_EQ(EditState().updateNesting, 0);
+}
+
+// Edit > Select All in the field being edited selects its whole text
+// whether the window draws or not, and the next key begins a new undo
+// record; in another window, or with no field, nothing is selected.
+TEST_F(ActiveFieldTest, SelectAllCommandSelectsTheWholeFieldText) {
+    EnterNameField("Lisbon", Rect{10, 10, 200, 30});
+    QTESetSelect(6, 6, Editor());
+    DocumentRecord other{};
+    SelectAllCommand(&other, false);
+    EXPECT_EQ(Selection(), std::make_pair(6, 6)) << "another window's command";
+    RecordTypingUndo(kUndoKindTyping);
+    ASSERT_FALSE(TypingRunFlag());
+    SelectAllCommand(d_, false);
+    EXPECT_EQ(Selection(), std::make_pair(0, 6));
+    EXPECT_TRUE(TypingRunFlag()) << "typing after it takes a new snapshot";
+    d_->drawing.port = nullptr;
+    QTESetSelect(2, 2, Editor());
+    SelectAllCommand(d_, false);
+    EXPECT_EQ(Selection(), std::make_pair(0, 6)) << "in a window that cannot draw now";
 }
 
 TEST_F(ActiveFieldTest, SelectInActiveFieldReplacesTheSelectionOrRefuses) {
