@@ -12,12 +12,11 @@
 // (TYPE text, number, date, time or container) made as Define Fields makes
 // them, so that its first layout shows them, and File > Exit; the file
 // holds the one empty record a new file starts with.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
-
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,9 +75,11 @@ struct FieldsFile {
 FieldsFile g_fieldsFile;
 
 bool ParseFields(const std::string& spec) {
-    static const std::pair<const char*, uint8_t> kTypes[] = {
-        {"text", kFieldText}, {"number", kFieldNumber}, {"date", kFieldDate},
-        {"time", kFieldTime}, {"container", kFieldContainer}};
+    static const std::pair<const char*, uint8_t> kTypes[] = {{"text", kFieldText},
+                                                             {"number", kFieldNumber},
+                                                             {"date", kFieldDate},
+                                                             {"time", kFieldTime},
+                                                             {"container", kFieldContainer}};
     size_t at = 0;
     while (at < spec.size()) {
         const size_t end = std::min(spec.find(',', at), spec.size());
@@ -115,8 +116,8 @@ int RunProgramForFieldsFile(char* program) {
     plat::UseTestClock(now.count());
     auto exitChosen = std::make_shared<bool>(false);
     plat::SetIdleHook([exitChosen](const plat::IdleState& state) {
-        const bool frameWaits = FrameWindow && state.openMenu.empty() &&
-                                (!state.active || state.active == FrameWindow);
+        const bool frameWaits =
+            FrameWindow && state.openMenu.empty() && (!state.active || state.active == FrameWindow);
         if (*exitChosen || !frameWaits) return false;
         *exitChosen = true;
         PostMessageA(FrameWindow, WM_COMMAND, kFileExitCommand, 0);
@@ -124,8 +125,8 @@ int RunProgramForFieldsFile(char* program) {
     });
     SetStartWithoutFiles(MakeFieldsFile);
     const int code = AppMain(GetModuleHandleA(nullptr), SW_SHOWDEFAULT);
-    if (!g_fieldsFile.made) std::fprintf(stderr, "qxt_make_databases: %s cannot be made\n",
-                                         g_fieldsFile.path.c_str());
+    if (!g_fieldsFile.made)
+        std::fprintf(stderr, "qxt_make_databases: %s cannot be made\n", g_fieldsFile.path.c_str());
     return g_fieldsFile.made && code == 0 ? 0 : 1;
 }
 
