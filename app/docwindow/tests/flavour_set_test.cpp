@@ -130,12 +130,17 @@ FlavourSet SetOf(std::initializer_list<FlavourIndex> flavours) {
     return s;
 }
 
+// A scan's case: what is offered (flavours, clipboard formats or drag
+// types) and the set the scan must find.
+template <class Offer>
+struct ScanCase {
+    const char* what;
+    std::vector<Offer> offered;
+    FlavourSet expected;
+};
+
 TEST_F(FlavourSetTest, TheClipboardScanFollowsItsOrderAndRules) {
-    struct Case {
-        const char* what;
-        std::vector<FlavourIndex> offered;
-        FlavourSet expected;
-    };
+    using Case = ScanCase<FlavourIndex>;
     const std::vector<Case> cases = {
         {"a movie and a sound give the movie only",
          {kFlavourMovie, kFlavourSound},
@@ -192,11 +197,7 @@ UINT MacFormat(const char* name) {
 }
 
 TEST_F(FlavourSetTest, TheClipboardItselfIsScanned) {
-    struct Case {
-        const char* what;
-        std::vector<UINT> formats;
-        FlavourSet expected;
-    };
+    using Case = ScanCase<UINT>;
     const std::vector<Case> cases = {
         {"a movie and a sound",
          {MacFormat("Mac-moov"), MacFormat("Mac-snd ")},
@@ -214,7 +215,7 @@ TEST_F(FlavourSetTest, TheClipboardItselfIsScanned) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PutOnClipboard(c.formats);
+        PutOnClipboard(c.offered);
         ScanClipboardFlavours();
         EXPECT_EQ(ClipboardFlavours(), c.expected);
     }
@@ -225,11 +226,7 @@ TEST_F(FlavourSetTest, TheClipboardItselfIsScanned) {
 TEST_F(FlavourSetTest, ADragIsScannedByItsItemsFlavours) {
     ASSERT_NE(LoadLibraryA("QXOLE.DLL"), nullptr);
     ASSERT_EQ(DragInit(), 1);
-    struct Case {
-        const char* what;
-        std::vector<const char*> flavours;
-        FlavourSet expected;
-    };
+    using Case = ScanCase<const char*>;
     const std::vector<Case> cases = {
         {"a movie and a sound", {"snd ", "moov"}, SetOf({kFlavourMovie})},
         {"a DIB alone", {"DIB "}, {}},
@@ -240,7 +237,7 @@ TEST_F(FlavourSetTest, ADragIsScannedByItsItemsFlavours) {
         SCOPED_TRACE(c.what);
         DragReference drag = nullptr;
         ASSERT_EQ(NewDrag(&drag), noErr);
-        for (const char* f : c.flavours)
+        for (const char* f : c.offered)
             ASSERT_EQ(AddDragItemFlavor(drag, 1, FlavorCode(*reinterpret_cast<const char(*)[5]>(f)),
                                         "x", 1, 0),
                       noErr);
