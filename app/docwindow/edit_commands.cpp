@@ -19,10 +19,6 @@ void Named(const char* name, int flag) {
 
 }  // namespace
 
-void UndoLastEdit(DocumentRecord*) {
-    LogCall("UndoLastEdit");
-}
-
 void CutCommand(DocumentRecord*) {
     LogCall("CutCommand");
 }

@@ -10,7 +10,7 @@
 
 struct DocumentRecord;
 
-// Undoes or redoes the window's last action.
+// Undoes or redoes the window's last action (undo_actions.cpp).
 void UndoLastEdit(DocumentRecord* window);
 // Cut and Copy of the selection: text, a field's contents or layout objects.
 void CutCommand(DocumentRecord* window);
