@@ -50,8 +50,8 @@ void LogDocumentView() {
 }
 
 // The run log's record of the field being edited, written when it changed:
-// its name and its frame in screen points, so that a test driving the
-// program with real input knows where the field stands.
+// its name, its frame in screen points (so that a test driving the program
+// with real input knows where the field stands) and its text.
 void LogActiveField() {
     static std::string last;
     if (!ProgramLogging()) return;
@@ -66,7 +66,8 @@ void LogActiveField() {
         ClientToScreen(a.document->window, &bottomRight);
         line = "field: " + std::string(reinterpret_cast<const char*>(name) + 1, name[0]) +
                " frame " + std::to_string(topLeft.x) + " " + std::to_string(topLeft.y) + " " +
-               std::to_string(bottomRight.x) + " " + std::to_string(bottomRight.y);
+               std::to_string(bottomRight.x) + " " + std::to_string(bottomRight.y) + " text \"" +
+               ActiveFieldText() + "\"";
     }
     if (line == last) return;
     last = line;

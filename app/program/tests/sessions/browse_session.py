@@ -7,6 +7,7 @@ qxdump, its records read from qxdump's listing and compared with SQLite's.
 usage: browse_session.py BIN_DIR OUT_DIR
 """
 import os
+import re
 import subprocess
 import sys
 
@@ -16,6 +17,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "platform", "displ
                                 "tests"))
 import session_check as session  # noqa: E402
 from xvfb_test import check, failures  # noqa: E402
+
+AMOUNT = re.compile(r'field: Amount frame .* text "(.*)"$')
 
 
 def main():
@@ -35,12 +38,21 @@ def main():
     with open(log, encoding="utf-8", errors="replace") as f:
         lines = f.read().splitlines()
     check("records: 3" in lines, "three records were entered")
-    found = [i for i, line in enumerate(lines) if line.startswith("view: mode 0 ")
+    find = next((i for i, line in enumerate(lines) if line.startswith("view: mode 1 ")), 0)
+    found = [i for i, line in enumerate(lines) if i > find and line.startswith("view: mode 0 ")
              and " record 1 of 1 " in line]
     check(bool(found), "the find leaves one record in Browse")
     after = lines[found[0]:] if found else []
-    check(any(line.startswith("field: Amount ") for line in after),
-          "the found record's Amount is edited")
+    # The Amount's text as the log saw it change: entered, retyped, then
+    # Undo, Redo and Undo.
+    texts = []
+    for line in after:
+        m = AMOUNT.match(line)
+        if m and (not texts or texts[-1] != m.group(1)):
+            texts.append(m.group(1))
+    old, new = session.RECORDS[1][2], session.NEW_AMOUNT
+    want = [old, new, old, new, old] if session.UNDONE else [old, new]
+    check(texts == want, f"the found record's Amount goes {want}: {texts}")
     check(lines[-1:] == ["command 0x0210"], f"File > Exit ends the run: {lines[-1:]}")
     session.check_file(bin_dir, os.path.join(root, session.FILE_NAME), check)
     return 1 if failures else 0

@@ -35,7 +35,7 @@ from xvfb_test import SKIP, begin, check, failures, finish, lacking, x  # noqa: 
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 GOLDEN = os.path.join(HERE, "golden", "found_record.png")
-FIELD = re.compile(r"field: (\w+) frame (-?\d+) (-?\d+) (-?\d+) (-?\d+)$")
+FIELD = re.compile(r"field: (\w+) frame (-?\d+) (-?\d+) (-?\d+) (-?\d+) ")
 
 
 class Failed(Exception):
@@ -43,30 +43,30 @@ class Failed(Exception):
 
 
 class Session:
-    def __init__(self, log):
+    def __init__(self, log, program, capture):
         self.log = log
+        self.program = program
+        self.capture = capture
         self.origin = (0, 0)
 
     def lines(self):
         return run.log_lines(self.log)
 
-    def wait_line(self, predicate, what):
-        """Waits until a new line of the log satisfies predicate; the line.
-        Stops the test when it does not come."""
-        seen = len(self.lines())
-        found = run.wait_for(lambda: next((l for l in self.lines()[seen:] if predicate(l)), None))
-        check(bool(found), what)
-        if not found:
-            raise Failed(what)
-        return found
-
     def after(self, action, predicate, what):
-        """Runs the X action, then waits for its line."""
+        """Runs the X action, then waits until a new line of the log
+        satisfies predicate: the line. Stops the test when it does not come,
+        at once when the program has ended."""
         seen = len(self.lines())
         action()
-        found = run.wait_for(lambda: next((l for l in self.lines()[seen:] if predicate(l)), None))
-        check(bool(found), what)
-        if not found:
+
+        def line_or_end():
+            found = next((l for l in self.lines()[seen:] if predicate(l)), None)
+            return found or (self.program.poll() is not None and "ended")
+
+        found = run.wait_for(line_or_end)
+        ok = bool(found) and found != "ended"
+        check(ok, what if ok or found != "ended" else what + " (the program ended)")
+        if not ok:
             raise Failed(what)
         return found
 
@@ -85,6 +85,10 @@ class Session:
 
 def entered(name):
     return lambda line: line.startswith(f"field: {name} frame ")
+
+
+def shows(name, text):
+    return lambda line: line.startswith(f"field: {name} frame ") and line.endswith(f' text "{text}"')
 
 
 def centre(line):
@@ -112,7 +116,7 @@ def differing_pixels(path, golden):
 
 
 def drive(s, work, out_dir):
-    s.wait_line(lambda l: l == "first idle tick", "the session's file opens in its window")
+    s.after(lambda: None, lambda l: l == "first idle tick", "the session's file opens in its window")
     _, ox, oy = run.window()
     s.origin = (ox, oy)
     frames = {}
@@ -123,18 +127,21 @@ def drive(s, work, out_dir):
         for i, (name, value) in enumerate(zip(("Name", "City", "Amount", "Joined"), record)):
             if n == 0 or i > 0:
                 frames[name] = s.after(s.key("Tab"), entered(name), f"Tab enters {name}")
-            s.type(value)()
+            # The typed text in the field before the next key goes.
+            s.after(s.type(value), shows(name, value), f"{value} typed into {name}")
     s.after(s.key("ctrl+f"), lambda l: l.startswith("view: mode 1 "), "Ctrl+F is Find mode")
     s.after(s.click(centre(frames["City"])), entered("City"), "a click at City's frame enters it")
-    s.type(session.FIND_CITY)()
+    s.after(s.type(session.FIND_CITY), shows("City", session.FIND_CITY),
+            f"{session.FIND_CITY} typed into City")
     s.after(s.key("Return"), lambda l: l.startswith("view: mode 0 ") and " record 1 of 1 " in l,
             "Return finds one record")
     s.after(s.click(centre(frames["Amount"])), entered("Amount"), "a click enters Amount")
     s.after(s.key("ctrl+a"), lambda l: l == "command 0x030A", "Ctrl+A is Select All")
-    s.type(session.NEW_AMOUNT)()
+    old, new = session.RECORDS[1][2], session.NEW_AMOUNT
+    s.after(s.type(new), shows("Amount", new), f"typing makes the Amount {new}")
     if session.UNDONE:
-        for step in ("Undo", "Redo", "Undo"):
-            s.after(s.key("ctrl+z"), lambda l: l == "command 0x0301", f"Ctrl+Z: {step}")
+        for step, text in (("Undo", old), ("Redo", new), ("Undo", old)):
+            s.after(s.key("ctrl+z"), shows("Amount", text), f"Ctrl+Z: {step} shows {text}")
     # Beside the fields, in the record's body: the field is left.
     frame = FIELD.match(frames["Joined"]).groups()
     s.after(s.click((int(frame[1]), int(frame[4]) + 40)), lambda l: l == "field: none",
@@ -166,11 +173,11 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         log = os.path.join(out_dir, "run.log")
-        s = Session(log)
-        s.capture = os.path.join(work, "capture.png")
+        capture = os.path.join(work, "capture.png")
         program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",
-                                    s.capture, session.WINDOWS_PATH], env=env,
+                                    capture, session.WINDOWS_PATH], env=env,
                                    stdout=subprocess.DEVNULL)
+        s = Session(log, program, capture)
         try:
             drive(s, work, out_dir)
         except Failed:

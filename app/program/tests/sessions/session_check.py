@@ -32,7 +32,7 @@ RECORDS = [
 FIND_CITY = "Lyon"
 NEW_AMOUNT = "999"
 # Whether the session undoes the retyped Amount (Edit > Undo, Redo, Undo).
-UNDONE = False
+UNDONE = True
 # Any one step of a run waits at most this long (a machine running builds
 # beside the test is slow); a run never waits on what cannot come.
 STEP_SECONDS = 120
