@@ -100,7 +100,8 @@ QX_EXPORT HGLOBAL WINAPI QxOleGetData(IDataObject* data, UINT format) {
 }
 
 QX_EXPORT int32_t WINAPI QxOleQueryGetData(IDataObject* data, UINT format) {
-    if (!data) return 0;
+    // No data object: the clipboard's, whose formats are the clipboard's own.
+    if (!data) return IsClipboardFormatAvailable(format) ? 1 : 0;
     FORMATETC f = qxole::FormatFor(format);
     return data->QueryGetData(&f) == S_OK ? 1 : 0;
 }

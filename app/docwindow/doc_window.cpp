@@ -201,12 +201,6 @@ void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) 
     g_active.portalRow = row;
 }
 
-void SetUndoAction(DocumentRecord* d, int16_t kind) {
-    g_active.undoDocument = d;
-    g_active.undoKind = kind;
-    if (d) d->undoKind = uint8_t(kind);
-}
-
 bool IsRecordRowValid(DocumentRecord* d, const LayoutObjectEntry&) {
     if (!d->listView) return true;
     return d->currentInstance && CountRelatedRecords(d->currentInstance) > 0;

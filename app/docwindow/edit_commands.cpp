@@ -1,12 +1,16 @@
-// The Edit menu's selection operations, least forms.
+// The Edit menu's selection operations: Select All in the field being
+// edited; the others still least forms.
 #include "app/docwindow/edit_commands.h"
 
 #include <string>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_keys.h"
+#include "app/docwindow/typing_undo.h"
 #include "app/support/call_log.h"
+#include "app/support/port_stack.h"
 
 namespace {
 
@@ -15,10 +19,6 @@ void Named(const char* name, int flag) {
 }
 
 }  // namespace
-
-void UndoLastEdit(DocumentRecord*) {
-    LogCall("UndoLastEdit");
-}
 
 void CutCommand(DocumentRecord*) {
     LogCall("CutCommand");
@@ -44,6 +44,16 @@ void ClearCommand(DocumentRecord* w, int16_t kind) {
         ClearActiveField(uint8_t(kind), false);
 }
 
-void SelectAllCommand(DocumentRecord*, bool sameKinds) {
+void SelectAllCommand(DocumentRecord* window, bool sameKinds) {
     Named("SelectAllCommand", sameKinds);
+    // The text of the field being edited: all of it selected, and the next
+    // key begins a new undo record.
+    const ActiveFieldState& a = ActiveField();
+    if (!window || !DocumentHoldsActiveField(window) || !a.editor) return;
+    PushPort();
+    SetFieldPort();
+    QTESetSelect(0, kQTEMaxText, a.editor);
+    MarkEditRuler(window);
+    PopPort();
+    SetTypingRunFlag();
 }

@@ -5,10 +5,9 @@
 #include <cstring>
 
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/flavour_set.h"
 #include "app/files/document_record.h"
 #include "app/records/relation_instance.h"
-#include "app/support/scrap_calls.h"
-#include "win/clipboard.h"
 
 namespace {
 
@@ -18,28 +17,31 @@ const uint32_t* g_givenKinds = nullptr;
 uint8_t g_description[256] = {};
 DocumentRecord* g_previewWindow = nullptr;
 
-constexpr OSType Code(const char (&c)[5]) {
-    return OSType(uint8_t(c[0])) << 24 | OSType(uint8_t(c[1])) << 16 | OSType(uint8_t(c[2])) << 8 |
-           OSType(uint8_t(c[3]));
-}
-
-// The data kinds by bit, with the words that describe them.
+// The words that describe the clipboard's flavours, by index.
 struct ClipKind {
-    OSType type;
-    uint8_t bit;
+    FlavourIndex flavour;
     const char* description;
 };
 constexpr ClipKind kClipKinds[] = {
-    {Code("TEXT"), 0, "Text"},           {Code("WTXT"), 1, "Text"},
-    {Code("PICT"), 2, "Picture"},        {Code("snd "), 3, "Sound"},
-    {Code("QXP3"), 4, "Layout Objects"}, {Code("EPS "), 5, "EPS"},
-    {Code("moov"), 6, "Movie"},          {Code("META"), 7, "Picture"},
-    {Code("BIT "), 8, "Bitmap"},         {Code("WAVE"), 11, "Sound"},
-    {Code("PATH"), 12, "Path"},          {Code("PTFR"), 13, "Pointer"},
-    {Code("EMBO"), 14, "Object"},        {Code("EMBS"), 15, "Object"},
-    {Code("OFN "), 16, "File"},          {Code("LNKS"), 17, "Link"},
-    {Code("NAME"), 18, "Name"},          {Code("GIFf"), 19, "GIF"},
-    {Code("JPEG"), 20, "JPEG"},
+    {kFlavourText, "Text"},
+    {kFlavourWinText, "Text"},
+    {kFlavourPict, "Picture"},
+    {kFlavourSound, "Sound"},
+    {kFlavourLayout, "Layout Objects"},
+    {kFlavourEps, "EPS"},
+    {kFlavourMovie, "Movie"},
+    {kFlavourMetafile, "Picture"},
+    {kFlavourBitmap, "Bitmap"},
+    {kFlavourWave, "Sound"},
+    {kFlavourMoviePath, "Path"},
+    {kFlavourDocumentRef, "Pointer"},
+    {kFlavourEmbedded, "Object"},
+    {kFlavourEmbedSource, "Object"},
+    {kFlavourFileName, "File"},
+    {kFlavourLinkSource, "Link"},
+    {kFlavourFileRef, "Name"},
+    {kFlavourGif, "GIF"},
+    {kFlavourJpeg, "JPEG"},
 };
 
 }  // namespace
@@ -86,17 +88,10 @@ void RefreshClipboardKinds() {
         g_clipboardKinds = *g_givenKinds;
         return;
     }
-    g_clipboardKinds = 0;
-    if (!OpenClipboard(nullptr)) return;
-    for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
-        OSType type = 0;
-        Boolean prefixed = false;
-        MapWinToMacType(format, &type, &prefixed);
-        for (const ClipKind& k : kClipKinds)
-            if (k.type == type) g_clipboardKinds |= 1u << k.bit;
-    }
-    CloseClipboard();
-    if (g_clipboardKinds & kClipMovie) g_clipboardKinds &= ~kClipSound;
+    ScanClipboardFlavours();
+    const FlavourSet& set = ClipboardFlavours();
+    g_clipboardKinds =
+        uint32_t(set.bits[0]) | uint32_t(set.bits[1]) << 8 | uint32_t(set.bits[2]) << 16;
 }
 
 void SetClipboardKindsForTest(const uint32_t* kinds) {
@@ -107,7 +102,7 @@ void SetClipboardKindsForTest(const uint32_t* kinds) {
 void DescribeClipboard(DocumentRecord*) {
     g_description[0] = 0;
     for (const ClipKind& k : kClipKinds) {
-        if (!(g_clipboardKinds & (1u << k.bit))) continue;
+        if (!(g_clipboardKinds & (1u << k.flavour))) continue;
         const size_t n = std::min<size_t>(std::strlen(k.description), 255);
         g_description[0] = uint8_t(n);
         std::memcpy(g_description + 1, k.description, n);

@@ -63,7 +63,8 @@ void MarkEdited() {
 // The key given to the editor as one undoable step.
 void GiveKeyToEditor(QTEHandle e, uint8_t c, int16_t modifiers, uint8_t undoKind) {
     FieldEditState& s = EditState();
-    RecordTypingUndo(undoKind);
+    // Without its undo snapshot the key is refused (reported).
+    if (!RecordTypingUndo(undoKind)) return;
     // Spelled as typed, every character goes in alone so that each word
     // end is checked; otherwise the queued ones join it.
     const int16_t batch = IsSpellableEditor(s.editWindow) ? 0 : 1;

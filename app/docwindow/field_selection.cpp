@@ -13,6 +13,7 @@
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/undo_actions.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/exchange/spell_as_you_type.h"
 #include "app/records/record_edits.h"
@@ -109,9 +110,10 @@ int16_t SelectInActiveField(FieldValueAccessor* accessor, bool allowReadOnly, bo
     FieldEditState& s = EditState();
     if (!s.editor || (!allowReadOnly && (s.flags & kEditReadOnly)))
         return s.field.summary.access == 1 ? kNoPermission : kNotModifiable;
+    // Without its undo snapshot the change is refused; the caller reports.
+    if (s.editWindow && SetUndoAction(s.editWindow, undoKind) != 0) return kUndoSnapshotFailed;
     PushPort();
     SetFieldPort();
-    if (s.editWindow) SetUndoAction(s.editWindow, undoKind);
     const bool all = BeginFieldUpdate(whole);
     InsertAccessorText(accessor, all);
     UpdateActiveFieldDisplay();

@@ -1,8 +1,14 @@
-// Undo runs of typing in the active field.
+// The text snapshot of undo and the runs of typing in the active field.
 #include "app/docwindow/typing_undo.h"
+
+#include <utility>
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_selection.h"
+#include "app/docwindow/undo_actions.h"
+#include "app/support/errors.h"
+#include "app/support/memory_calls.h"
 
 namespace {
 
@@ -17,18 +23,53 @@ bool ContinuesRun(uint8_t current, uint8_t kind) {
     return textKind && !clearAfterTyping && !g_typingRun;
 }
 
+void FreeHandle(Handle& h) {
+    if (h) DisposeHandle(h);
+    h = nullptr;
+}
+
+void Free(TextUndoSnapshot& s) {
+    FreeHandle(s.styles);
+    FreeHandle(s.paragraphs);
+    s = TextUndoSnapshot{};
+}
+
+// The editor's whole text, runs and selection into a new snapshot; false
+// (nothing kept) when memory runs out.
+bool CopyEditor(QTEHandle editor, TextUndoSnapshot* out) {
+    Handle text = NewHandle(0);
+    TextUndoSnapshot s;
+    s.styles = NewHandle(0);
+    s.paragraphs = NewHandle(0);
+    bool copied = text && s.styles && s.paragraphs &&
+                  (QTECopyData(editor, 0, kTextUndoLimit, text, s.styles, s.paragraphs) & 0xFF);
+    if (copied) {
+        const uint32_t n = GetHandleSize(text);
+        if (n > 0) s.text.assign(reinterpret_cast<const char*>(*text), size_t(n));
+        QTEGetSelRange(&s.selectionStart, &s.selectionEnd, editor);
+    }
+    FreeHandle(text);
+    if (!copied) {
+        Free(s);
+        return false;
+    }
+    *out = std::move(s);
+    return true;
+}
+
 }  // namespace
 
-void RecordTypingUndo(uint8_t kind) {
+bool RecordTypingUndo(uint8_t kind) {
     FieldEditState& s = EditState();
     DocumentRecord* w = s.editWindow;
-    if (!w) return;
+    if (!w) return true;
     if (ContinuesRun(w->undoKind, kind)) {
         SetUndoKind(w, kind);
-        return;
+        return true;
     }
-    SetUndoAction(w, kind);
-    if (s.editor && kind != kUndoKindNone) SaveTextUndo(s.editor);
+    const int16_t error = SetUndoAction(w, kind, s.editor);
+    if (error != 0) ReportError(error);
+    return error == 0;
 }
 
 void SetTypingRunFlag() {
@@ -43,13 +84,37 @@ const TextUndoSnapshot& TypingUndoSnapshot() {
     return g_snapshot;
 }
 
-void SaveTextUndo(QTEHandle editor) {
-    g_snapshot = TextUndoSnapshot{};
-    const Handle h = QTEGetTextHandle(editor);
-    const int32_t n = QTEGetTextLen(editor);
-    if (h && *h && n > 0) g_snapshot.text.assign(reinterpret_cast<const char*>(*h), size_t(n));
-    QTEGetSelRange(&g_snapshot.selectionStart, &g_snapshot.selectionEnd, editor);
+bool SaveTextUndo(QTEHandle editor) {
+    TextUndoSnapshot taken;
+    if (!CopyEditor(editor, &taken)) return false;
+    Free(g_snapshot);
+    g_snapshot = std::move(taken);
     g_typingRun = false;
+    return true;
+}
+
+void ClearTextUndo() {
+    Free(g_snapshot);
+}
+
+bool SwapTextUndo(DocumentRecord*, QTEHandle editor) {
+    TextUndoSnapshot present;
+    if (!CopyEditor(editor, &present)) return false;
+    TextUndoSnapshot old = std::exchange(g_snapshot, std::move(present));
+    // Inside a field change: the display, the value-changed flag and, for
+    // a control, the record follow the restored text.
+    SelectAllInField();
+    {
+        // The editor lays the text out in the port current now: a window
+        // not drawn yet has none.
+        EditorPortScope port;
+        QTEReplace(old.text.data(), int32_t(old.text.size()), old.styles, old.paragraphs, editor);
+        QTESetSelect(old.selectionStart, old.selectionEnd, editor);
+    }
+    UpdateActiveFieldDisplay();
+    Free(old);
+    g_typingRun = true;
+    return true;
 }
 
 void SetUndoKind(DocumentRecord* w, uint8_t kind) {
@@ -59,6 +124,6 @@ void SetUndoKind(DocumentRecord* w, uint8_t kind) {
 }
 
 void ResetTypingUndoForTest() {
-    g_snapshot = TextUndoSnapshot{};
+    Free(g_snapshot);
     g_typingRun = true;
 }

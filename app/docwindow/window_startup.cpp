@@ -3,6 +3,7 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/tool_icons.h"
+#include "app/docwindow/undo_actions.h"
 #include "app/docwindow/window_modes.h"
 #include "app/support/call_log.h"
 
@@ -27,6 +28,7 @@ void InitFieldEditor() {
     // Without the styled text editor's tables the editors are still made
     // on first use; start-up goes on.
     (void)InitFieldEditors();
+    InitUndo();
 }
 void ResetFieldEntry() {
     LogCall(__func__);

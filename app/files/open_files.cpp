@@ -27,6 +27,7 @@
 #include "app/files/sharing_header.h"
 #include "app/files/sharing_settings.h"
 #include "app/files/temp_folder.h"
+#include "app/files/undo_leftovers.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/host_call.h"
 #include "app/slots/typed_slots.h"
@@ -504,6 +505,9 @@ int16_t FinishOpen(DocumentRecord* d, uint8_t mode, const uint8_t* password, Ope
         UpgradeStoredPasswords(d);
         // A header left by a copy that ended abnormally goes first.
         WriteSharingHeader(working, nullptr);
+        // So do undo snapshots a window left in its file when it crashed:
+        // no window of this session can undo into them.
+        (void)DeleteUndoKeys(working);
         // A file not closed properly is checked.
         uint8_t marker[256];
         if (!SlotGet(working, KeyPath{top::kDocument, document::kRecordCount}.data(), marker)) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/slots/catalog_ids.h"
+#include "app/slots/long_value_slots.h"
 #include "app/slots/typed_long_values.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
@@ -194,6 +195,40 @@ void SaveLayoutObjects(int16_t index) {
     if (!SelectLayoutSlots(index)) return;
     const KeyPath objects{layout::kObjectList};
     WriteLayoutObjectList(g.layoutSlot, objects.data(), index);
+}
+
+void WriteObjectListTo(int16_t index, Slot slot, const uint8_t* key) {
+    WriteLayoutObjectList(slot, key, index);
+}
+
+bool ReloadObjectListFrom(int16_t index, Slot slot, const uint8_t* key) {
+    ListEntry* e = UsedEntry(index);
+    if (!e || e->fileSlot == slots::kNoSlot) return false;
+    Handle list = nullptr;
+    int32_t length = 0;
+    if (!SlotBigGetObjects(slot, key, &list, &length) || !list) {
+        if (list) DisposeHandle(list);
+        return false;
+    }
+    e = UsedEntry(index);
+    if (e->list) DisposeHandle(e->list);
+    e->list = list;
+    e->count = int16_t(size_t(length) / kObjectSize);
+    return true;
+}
+
+void CopyObjectRecords(int16_t index, const LayoutObjectEntry& entry, Slot level, bool into) {
+    if (!HasOwnKey(entry) || !SelectLayoutSlots(index)) return;
+    for (const uint8_t id : {layout::kAttributes, layout::kTexts}) {
+        const KeyPath sub{id};
+        WorkSlot kept;
+        SlotOpenLevel(level, sub.data(), kept.slot);
+        const Slot own = id == layout::kAttributes ? g.attributeSlot : g.textSlot;
+        if (into)
+            (void)SlotMakeCopy(own, kept.slot, entry.ownKey);
+        else
+            (void)SlotMakeCopy(kept.slot, own, entry.ownKey);
+    }
 }
 
 void DisposeLayoutObjectList(int16_t index) {

@@ -128,11 +128,12 @@ bool CreateSampleField(DocumentRecord* d, const SampleField& spec, FieldId* id) 
     return made;
 }
 
-bool DefineSampleFields(DocumentRecord* d, std::array<FieldId, kSampleFields.size()>* ids) {
+// The fields made in one run of field definition, placed on the current
+// layout as they are made; their ids in ids.
+bool DefineFields(DocumentRecord* d, const SampleField* fields, size_t count, FieldId* ids) {
     if (!BeginFieldDefinitionEdit(d)) return false;
     bool made = true;
-    for (size_t i = 0; made && i < kSampleFields.size(); ++i)
-        made = CreateSampleField(d, kSampleFields[i], &(*ids)[i]);
+    for (size_t i = 0; made && i < count; ++i) made = CreateSampleField(d, fields[i], &ids[i]);
     // Always finished: the run's pending level and exclusive hold go.
     FinishFieldDefinitionEdit(d);
     return made;
@@ -289,7 +290,8 @@ DocumentRecord* MakeSampleDatabase(const SampleSource& source) {
     }
     std::array<FieldId, kSampleFields.size()> ids{};
     LogCall("DefineSampleFields");
-    bool made = !CallRefused("DefineSampleFields") && DefineSampleFields(d, &ids);
+    bool made = !CallRefused("DefineSampleFields") &&
+                DefineFields(d, kSampleFields.data(), kSampleFields.size(), ids.data());
     LogCall("AddSampleRecords");
     made = made && !CallRefused("AddSampleRecords") && AddSampleRecords(d, ids, rows, source.photo);
     LogCall("VerifySampleFile");
@@ -303,6 +305,23 @@ DocumentRecord* MakeSampleDatabase(const SampleSource& source) {
     UpdateRecordDisplay(d, 1, 0);
     InvalidateContent(d);
     UpdateScrollBars(d, 0, 0);
+    return d;
+}
+
+DocumentRecord* NewFileWithFields(const char* path, const std::vector<NewField>& fields) {
+    FileSpec spec{};
+    MakeFileSpec(path, &spec);
+    DocumentRecord* d = NewDatabaseFile(&spec, false, kOpenShown);
+    if (!d) return nullptr;
+    std::vector<SampleField> specs;
+    for (const NewField& f : fields)
+        specs.push_back({f.name, kFieldData, f.type, Source::kColumn, nullptr});
+    std::vector<FieldId> ids(fields.size());
+    if (!DefineFields(d, specs.data(), specs.size(), ids.data()) || !SampleFileIsSound(d)) {
+        (void)CloseDocumentFile(d, false);
+        DeleteFileA(path);
+        return nullptr;
+    }
     return d;
 }
 

@@ -8,6 +8,7 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,16 @@ std::vector<std::vector<std::string>> ReadCommaSeparated(std::string_view text);
 // "VerifySampleFile": the file as it stands on the disk checked), each of
 // which a test can refuse to fail there.
 DocumentRecord* MakeSampleDatabase(const SampleSource& source);
+
+// A file made as File > New makes one, with data fields of these names
+// and types (kFieldText, kFieldNumber...) placed on its first layout, left
+// open in its window on its one empty record; none (and no file) when it
+// cannot be made.
+struct NewField {
+    const char* name;
+    uint8_t type;
+};
+DocumentRecord* NewFileWithFields(const char* windowsPath, const std::vector<NewField>& fields);
 
 // "NAME: N records, MODE, form view" (or "list view") from the window's
 // state: the file's name, its record count, its mode and view.

@@ -20,9 +20,10 @@ constexpr int16_t kSmallestWindow = 20;
 
 // Derived or per-session levels rebuilt or dropped by Recover, in the order
 // they are deleted.
-constexpr uint8_t kDroppedLevels[] = {top::kSummaryResults, top::kSortedOrder,  top::kFoundSet,
-                                      top::kAllRecords,     top::kDependencies, top::kPageStore,
-                                      top::kPreferences,    top::kWholeFileLock};
+constexpr uint8_t kDroppedLevels[] = {
+    top::kSummaryResults, top::kSortedOrder,  top::kFoundSet,    top::kAllRecords,
+    top::kDependencies,   top::kPageStore,    top::kPreferences, top::kWholeFileLock,
+    top::kUndoSnapshotA,  top::kUndoSnapshotB};
 // Levels that must be present, empty when they were missing.
 constexpr uint8_t kKeptLevels[] = {top::kSortOrder, top::kImportOrder, top::kExportOrder};
 

@@ -2,6 +2,7 @@
 // Preferences submenus, and the texts of Undo and Paste.
 #include <cstring>
 
+#include "app/docwindow/undo_actions.h"
 #include "app/exchange/spelling_state.h"
 #include "app/shell/application.h"
 #include "app/shell/menu_rules.h"
@@ -15,10 +16,8 @@ using namespace menu_rules;
 namespace {
 
 constexpr int16_t kEdit = 3, kPasteSpecial = 10, kSpelling = 12, kObjects = 21, kPreferences = 29;
-constexpr int16_t kUndoList = 20, kPasteList = 57, kWordList = 32767;
-constexpr int16_t kUndoText = 1, kRedoText = 2, kCannotUndoText = 3;
+constexpr int16_t kPasteList = 57, kWordList = 32767;
 constexpr int16_t kCheckRecordText = 16, kCheckLayoutText = 17;
-constexpr int16_t kLastUndoKind = 19;
 
 void EnableItems(int16_t menu, uint32_t mask, bool enable) {
     EnableMenuItems(menu, mask, enable);
@@ -219,14 +218,10 @@ void PreferencesMenuState(DocumentRecord* w) {
 void UndoPasteItemTexts(DocumentRecord* w) {
     Str255 text{}, part{};
     if (!w) {
-        GetIndexedString(text, kUndoList,
-                         IsMenuItemEnabled(kEdit, 1) ? kUndoText : kCannotUndoText);
-    } else if (w->undoKind == 0 || w->undoKind > kLastUndoKind) {
-        GetIndexedString(text, kUndoList, kCannotUndoText);
+        GetIndexedString(text, kUndoStringList,
+                         IsMenuItemEnabled(kEdit, 1) ? kUndoPrefixText : kCannotUndoText);
     } else {
-        GetIndexedString(text, kUndoList, w->undoIsRedo ? kRedoText : kUndoText);
-        GetIndexedString(part, kUndoList, int16_t(w->undoKind + 3));
-        Append(text, part);
+        UndoItemText(w, text);
     }
     SetTextIfChanged(kEdit, 1, text);
 

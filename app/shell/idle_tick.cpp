@@ -11,6 +11,7 @@
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/status_book.h"
 #include "app/files/sharing.h"
+#include "app/records/field_names.h"
 #include "app/shell/application.h"
 #include "app/support/call_log.h"
 #include "app/support/script_services.h"
@@ -48,20 +49,32 @@ void LogDocumentView() {
     ProgramLog(line);
 }
 
-// The run log's record of the field being edited, written when it
-// changed since the last idle tick: the record the window shows, the
-// field's layout object, the editor's selection and its text.
+// The run log's record of the field being edited, written when it changed:
+// its name, the record the window shows, its layout object, the editor's
+// selection, its frame in screen points (so that a test driving the
+// program with real input knows where the field stands) and its text.
 void LogActiveField() {
-    static std::string last = "field: none";
+    static std::string last;
     if (!ProgramLogging()) return;
+    const ActiveFieldState& a = ActiveField();
     const FieldEditState& s = EditState();
     std::string line = "field: none";
-    if (s.editKind == kEditField && s.editor && s.editWindow) {
+    if (a.fieldActive && a.document && a.document->window && s.editKind == kEditField &&
+        s.editor) {
+        uint8_t name[256] = {};
+        GetFieldName(a.document, a.field.fieldKey.data(), name);
         int32_t start = 0, end = 0;
         QTEGetSelRange(&start, &end, s.editor);
-        line = "field: record " + std::to_string(GetBookPosition(s.editWindow).position) +
-               " object " + std::to_string(s.objectPosition) + " selection " +
-               std::to_string(start) + " " + std::to_string(end) + " text " + ActiveFieldText();
+        const Rect& f = s.frame;
+        POINT topLeft{f.left, f.top}, bottomRight{f.right, f.bottom};
+        ClientToScreen(a.document->window, &topLeft);
+        ClientToScreen(a.document->window, &bottomRight);
+        line = "field: " + std::string(reinterpret_cast<const char*>(name) + 1, name[0]) +
+               " record " + std::to_string(GetBookPosition(a.document).position) + " object " +
+               std::to_string(s.objectPosition) + " selection " + std::to_string(start) + " " +
+               std::to_string(end) + " frame " + std::to_string(topLeft.x) + " " +
+               std::to_string(topLeft.y) + " " + std::to_string(bottomRight.x) + " " +
+               std::to_string(bottomRight.y) + " text \"" + ActiveFieldText() + "\"";
     }
     if (line == last) return;
     last = line;

@@ -72,6 +72,20 @@ TEST_F(QxOle, APromisedFormatIsRenderedOnceWhenFirstAskedFor) {
     GlobalFree(second);
 }
 
+TEST_F(QxOle, WithNoDataObjectTheClipboardIsAsked) {
+    const UINT embedded = RegisterClipboardFormatA("Embedded Object");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_EQ(QxOleQueryGetData(nullptr, embedded), 0);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+    ASSERT_NE(SetClipboardData(embedded, block), nullptr);
+    CloseClipboard();
+    EXPECT_EQ(QxOleQueryGetData(nullptr, embedded), 1);
+    EXPECT_EQ(QxOleQueryGetData(nullptr, format_), 0);
+}
+
 TEST_F(QxOle, ARenderingThatFailsGivesNothing) {
     renders_.answer = FALSE;
     ASSERT_EQ(QxOleSetData(Data(), format_, nullptr, 0), 1);

@@ -349,6 +349,26 @@ TEST_F(ActiveFieldTest, AFindSymbolReplacesTheSelection) {
     }
 }
 
+// Edit > Select All in the field being edited selects its whole text
+// whether the window draws or not, and the next key begins a new undo
+// record; in another window, or with no field, nothing is selected.
+TEST_F(ActiveFieldTest, SelectAllCommandSelectsTheWholeFieldText) {
+    EnterNameField("Lisbon", Rect{10, 10, 200, 30});
+    QTESetSelect(6, 6, Editor());
+    DocumentRecord other{};
+    SelectAllCommand(&other, false);
+    EXPECT_EQ(Selection(), std::make_pair(6, 6)) << "another window's command";
+    RecordTypingUndo(kUndoKindTyping);
+    ASSERT_FALSE(TypingRunFlag());
+    SelectAllCommand(d_, false);
+    EXPECT_EQ(Selection(), std::make_pair(0, 6));
+    EXPECT_TRUE(TypingRunFlag()) << "typing after it takes a new snapshot";
+    d_->drawing.port = nullptr;
+    QTESetSelect(2, 2, Editor());
+    SelectAllCommand(d_, false);
+    EXPECT_EQ(Selection(), std::make_pair(0, 6)) << "in a window that cannot draw now";
+}
+
 TEST_F(ActiveFieldTest, SelectInActiveFieldReplacesTheSelectionOrRefuses) {
     const int16_t name = ShowNameField("Oslo", Rect{10, 10, 200, 30});
     EXPECT_EQ(SelectInActiveField(d_, "x", 0), kNoPermission) << "no field active";

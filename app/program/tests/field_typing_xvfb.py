@@ -31,7 +31,8 @@ import program_xvfb as program_check  # noqa: E402
 from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert"]
-FIELD = re.compile(r"field: record (\d+) object (-?\d+) selection (\d+) (\d+) text (.*)$")
+FIELD = re.compile(r'field: \S+ record (\d+) object (-?\d+) selection (\d+) (\d+) frame '
+                   r'-?\d+ -?\d+ -?\d+ -?\d+ text "(.*)"$')
 # What is typed, record by record: the first replaces the first word and
 # its space (selected), the others follow the Company field's value.
 TYPED = ["Typed One ", " Two", " Three"]

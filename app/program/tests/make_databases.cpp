@@ -6,20 +6,38 @@
 // with --records holds N records of five 200-byte texts each (about 1 KB a
 // record) and the record count of a properly closed file. Exit code 1 when
 // one cannot be made.
+//
+// qxt_make_databases --fields NAME:TYPE,... PATH: one file made by the
+// program itself, headless on the test clock: File > New, then the fields
+// (TYPE text, number, date, time or container) made as Define Fields makes
+// them, so that its first layout shows them, and File > Exit; the file
+// holds the one empty record a new file starts with.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/docwindow/document_state.h"
 #include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/files/new_files.h"
+#include "app/shell/application.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/slots.h"
 #include "app/support/resource_access.h"
+#include "app/support/toolbox_context.h"
+#include "engine/field_defs.h"
+#include "plat/control.h"
+#include "plat/ui_input.h"
+#include "program/sample_database.h"
 #include "text_records_file.h"
 #include "toolbox/memory.h"
+#include "win/windows.h"
 
 namespace {
 
@@ -47,9 +65,82 @@ bool MakeDatabase(FileSpec spec, uint32_t records) {
     return true;
 }
 
+// The file --fields makes: its path and fields, and whether it was made.
+struct FieldsFile {
+    std::string path;
+    std::vector<std::string> names;
+    std::vector<program::NewField> fields;
+    bool made = false;
+};
+FieldsFile g_fieldsFile;
+
+bool ParseFields(const std::string& spec) {
+    static const std::pair<const char*, uint8_t> kTypes[] = {{"text", kFieldText},
+                                                             {"number", kFieldNumber},
+                                                             {"date", kFieldDate},
+                                                             {"time", kFieldTime},
+                                                             {"container", kFieldContainer}};
+    size_t at = 0;
+    while (at < spec.size()) {
+        const size_t end = std::min(spec.find(',', at), spec.size());
+        const std::string one = spec.substr(at, end - at);
+        const size_t colon = one.find(':');
+        if (colon == std::string::npos || colon == 0) return false;
+        const std::string type = one.substr(colon + 1);
+        auto row = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                [&type](const auto& t) { return type == t.first; });
+        if (row == std::end(kTypes)) return false;
+        g_fieldsFile.names.push_back(one.substr(0, colon));
+        g_fieldsFile.fields.push_back({nullptr, row->second});
+        at = end + 1;
+    }
+    for (size_t i = 0; i < g_fieldsFile.fields.size(); ++i)
+        g_fieldsFile.fields[i].name = g_fieldsFile.names[i].c_str();
+    return !g_fieldsFile.fields.empty();
+}
+
+bool MakeFieldsFile() {
+    g_fieldsFile.made =
+        program::NewFileWithFields(g_fieldsFile.path.c_str(), g_fieldsFile.fields) != nullptr;
+    return g_fieldsFile.made;
+}
+
+// The program's start-up with no file named makes the file; once the frame
+// waits, File > Exit closes it as a user's session would.
+int RunProgramForFieldsFile(char* program) {
+    constexpr UINT kFileExitCommand = 0x0210;
+    char* argv[] = {program};
+    plat::SetCommandLine(1, argv);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    plat::UseTestClock(now.count());
+    auto exitChosen = std::make_shared<bool>(false);
+    plat::SetIdleHook([exitChosen](const plat::IdleState& state) {
+        const bool frameWaits =
+            FrameWindow && state.openMenu.empty() && (!state.active || state.active == FrameWindow);
+        if (*exitChosen || !frameWaits) return false;
+        *exitChosen = true;
+        PostMessageA(FrameWindow, WM_COMMAND, kFileExitCommand, 0);
+        return true;
+    });
+    SetStartWithoutFiles(MakeFieldsFile);
+    const int code = AppMain(GetModuleHandleA(nullptr), SW_SHOWDEFAULT);
+    if (!g_fieldsFile.made)
+        std::fprintf(stderr, "qxt_make_databases: %s cannot be made\n", g_fieldsFile.path.c_str());
+    return g_fieldsFile.made && code == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--fields") == 0) {
+        g_fieldsFile.path = argv[3];
+        if (!ParseFields(argv[2])) {
+            std::fprintf(stderr, "qxt_make_databases: bad field list %s\n", argv[2]);
+            return 1;
+        }
+        return RunProgramForFieldsFile(argv[0]);
+    }
     if (!LoadResourceLibrary() || MemInitZone() != 0) return 1;
     StartEngine();
     bool made = SlotState().lastEngineError == 0;

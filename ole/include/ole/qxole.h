@@ -58,7 +58,8 @@ QX_EXPORT int32_t WINAPI QxOleSetOleData(IDataObject* data, void* object);
 // The format's data as a global block that the caller frees; null when
 // the object cannot give it.
 QX_EXPORT HGLOBAL WINAPI QxOleGetData(IDataObject* data, UINT format);
-// 1 when the object can give the format (also when only promised).
+// 1 when the object can give the format (also when only promised); with
+// no object, when the clipboard offers it.
 QX_EXPORT int32_t WINAPI QxOleQueryGetData(IDataObject* data, UINT format);
 // 1 for the six OLE formats: "Embed Source", "Embedded Object",
 // "FileName", "Link Source", "Object Descriptor", "Link Source Descriptor".

@@ -113,7 +113,10 @@ void BeginFieldEdit(DocumentRecord* document);
 void ActivateFieldEditor(const FieldRefRecord* ref, int16_t* extra, int32_t row);
 void SelectWholePortalRow(DocumentRecord* document, int16_t repetition, int16_t object,
                           int16_t* extra);
-void SetUndoAction(DocumentRecord* document, int16_t kind);
+// Records the undo kind with the snapshot of what it changes, the active
+// text editor taken when it edits in document (undo_actions.h); 0, or 2
+// when the snapshot could not be taken and the action must not be done.
+int16_t SetUndoAction(DocumentRecord* document, int16_t kind);
 bool IsRecordRowValid(DocumentRecord* document, const LayoutObjectEntry& entry);
 
 // The tab order of a layout: (object, repetition) pairs kept in the order

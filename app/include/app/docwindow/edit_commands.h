@@ -10,7 +10,7 @@
 
 struct DocumentRecord;
 
-// Undoes or redoes the window's last action.
+// Undoes or redoes the window's last action (undo_actions.cpp).
 void UndoLastEdit(DocumentRecord* window);
 // Cut and Copy of the selection: text, a field's contents or layout objects.
 void CutCommand(DocumentRecord* window);
@@ -22,6 +22,7 @@ void PasteAsCommand(DocumentRecord* window);
 // Clear of the selection (kind 8: the Clear command's own).
 constexpr int16_t kClearSelection = 8;
 void ClearCommand(DocumentRecord* window, int16_t kind);
-// All text of the field being edited, or all layout objects (sameKinds:
-// all objects of the kinds selected now).
+// All text of the field being edited (the typing-run flag set), or all
+// layout objects (sameKinds: all objects of the kinds selected now; not
+// there yet).
 void SelectAllCommand(DocumentRecord* window, bool sameKinds);

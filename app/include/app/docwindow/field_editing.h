@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "app/docwindow/flavour_set.h"
 #include "engine/field_defs.h"
 #include "toolbox/text_editor.h"
 #include "toolbox/types.h"
@@ -66,23 +67,23 @@ FieldEditingState CurrentFieldEditing();
 // active field's again).
 void SetFieldEditingForTest(const FieldEditingState* state);
 
-// Bits of the clipboard's data kinds.
+// Bits of the clipboard's data kinds: bit i for flavour index i.
 enum : uint32_t {
-    kClipText = 1u << 0,
-    kClipStyledText = 1u << 1,
-    kClipPicture = 1u << 2,
-    kClipSound = 1u << 3,
-    kClipMovie = 1u << 6,
-    kClipMetafile = 1u << 7,
-    kClipBitmap = 1u << 8,
-    kClipWave = 1u << 11,
-    kClipPath = 1u << 12,
-    kClipEmbedObject = 1u << 14,
-    kClipEmbedSource = 1u << 15,
-    kClipFileName = 1u << 16,
-    kClipLinkSource = 1u << 17,
-    kClipGif = 1u << 19,
-    kClipJpeg = 1u << 20,
+    kClipText = 1u << kFlavourText,
+    kClipStyledText = 1u << kFlavourWinText,
+    kClipPicture = 1u << kFlavourPict,
+    kClipSound = 1u << kFlavourSound,
+    kClipMovie = 1u << kFlavourMovie,
+    kClipMetafile = 1u << kFlavourMetafile,
+    kClipBitmap = 1u << kFlavourBitmap,
+    kClipWave = 1u << kFlavourWave,
+    kClipPath = 1u << kFlavourMoviePath,
+    kClipEmbedObject = 1u << kFlavourEmbedded,
+    kClipEmbedSource = 1u << kFlavourEmbedSource,
+    kClipFileName = 1u << kFlavourFileName,
+    kClipLinkSource = 1u << kFlavourLinkSource,
+    kClipGif = 1u << kFlavourGif,
+    kClipJpeg = 1u << kFlavourJpeg,
 };
 constexpr uint32_t kClipTextKinds = kClipText | kClipStyledText;
 constexpr uint32_t kClipContainerKinds =
@@ -90,8 +91,8 @@ constexpr uint32_t kClipContainerKinds =
     kClipEmbedObject | kClipEmbedSource | kClipFileName | kClipLinkSource | kClipGif | kClipJpeg;
 // The kinds found at the last refresh.
 uint32_t ClipboardKinds();
-// Rebuilds the set from the clipboard's formats ("snd " only without a
-// movie).
+// Rebuilds the set from the clipboard's flavours (ScanClipboardFlavours:
+// bit i is flavour index i).
 void RefreshClipboardKinds();
 // Tests and benchmarks: the set as given, also by every refresh (none: the
 // clipboard's again).

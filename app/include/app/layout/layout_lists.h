@@ -65,6 +65,18 @@ bool AddLayoutObject(int16_t index, const LayoutObjectEntry& entry);
 void DeleteLayoutObject(int16_t index, int16_t position, const LayoutObjectEntry& entry);
 // Writes the object array back into its layout's level.
 void SaveLayoutObjects(int16_t index);
+// The list's objects as one long value under key at the slot's position
+// (file order, as the layout's own list is stored).
+void WriteObjectListTo(int16_t index, slots::Slot slot, const uint8_t* key);
+// Replaces the list's objects by those stored under key at the slot's
+// position; false, the list as it was, when there is no such value or
+// memory runs out.
+bool ReloadObjectListFrom(int16_t index, slots::Slot slot, const uint8_t* key);
+// Copies the object's attribute and text records between its layout and a
+// level of the caller's (into: from the layout to the level's catalogue
+// keys 3 and 5; else back, where a record missing in the level deletes
+// the layout's). Nothing for an object without own records.
+void CopyObjectRecords(int16_t index, const LayoutObjectEntry& entry, slots::Slot level, bool into);
 // Frees the list; its entry becomes free.
 void DisposeLayoutObjectList(int16_t index);
 
