@@ -4,10 +4,7 @@
 // the container value swapped with its use counts, the layout objects
 // swapped over the object lists, and the snapshot keys left in a file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -30,6 +27,7 @@
 #include "app/support/call_log.h"
 #include "engine/key_path.h"
 #include "engine/records.h"
+#include "killed_copy.h"
 #include "toolbox/memory.h"
 #include "window_support.h"
 
@@ -457,39 +455,20 @@ TEST_F(UndoTest, SnapshotKeysLeftByAKilledCopyGoAtTheNextOpen) {
     CloseRelationInstance(&i);
     ASSERT_TRUE(CloseDocumentFile(d_));
     d_ = nullptr;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        char done = '0';
+    ASSERT_TRUE(killedcopy::RunAndKill([this] {
         FileSpec spec = Spec("E.QZ3");
         DocumentRecord* d = OpenFileFromSpec(&spec, nullptr, kOpenHidden, nullptr, nullptr);
-        if (d && OpenDocWindow(d)) {
-            BeginFieldEdit(d);
-            const FieldRefRecord ref = Ref(d, kPicture);
-            int16_t extra = 0;
-            ActivateFieldEditor(&ref, &extra, 1);
-            if (SetUndoAction(d, UndoByte(UndoKind::kPaste), nullptr) == 0) {
-                (void)StorePicture(ActiveField().editInstance, EditState().field, "second");
-                // On the disk, as the record's next commit would leave it.
-                LocalFlushFile(SlotEntry(d->workingFile).handle);
-                if (SlotKeyExists(UndoFile(d), KeyPath{kUndoKeyA}.data())) done = '1';
-            }
-        }
-        if (write(ready[1], &done, 1) != 1) _exit(1);
-        for (;;) pause();  // killed here, with the file open
-    }
-    close(ready[1]);
-    char done = 0;
-    const ssize_t got = read(ready[0], &done, 1);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(ready[0]);
-    ASSERT_EQ(got, 1);
-    ASSERT_EQ(done, '1') << "the child stored a value with its snapshot";
+        if (!d || !OpenDocWindow(d)) return false;
+        BeginFieldEdit(d);
+        const FieldRefRecord ref = Ref(d, kPicture);
+        int16_t extra = 0;
+        ActivateFieldEditor(&ref, &extra, 1);
+        if (SetUndoAction(d, UndoByte(UndoKind::kPaste), nullptr) != 0) return false;
+        (void)StorePicture(ActiveField().editInstance, EditState().field, "second");
+        // On the disk, as the record's next commit would leave it.
+        LocalFlushFile(SlotEntry(d->workingFile).handle);
+        return SlotKeyExists(UndoFile(d), KeyPath{kUndoKeyA}.data());
+    })) << "the child stored a value with its snapshot and was killed";
 
     // The snapshot reached the disk: a top-level entry keyed 62.
     EXPECT_TRUE(HasTopLevelUndoKey(Listing(host("E.QZ3"), false))) << "the crash left it";
