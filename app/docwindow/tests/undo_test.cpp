@@ -3,8 +3,6 @@
 // snapshot that cannot be taken, the Duplicate offset, the part undo set,
 // the container value swapped with its use counts, the layout objects
 // swapped over the object lists, and the snapshot keys left in a file.
-#include "app/docwindow/undo_actions.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "app/docwindow/field_keys.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/typing_undo.h"
+#include "app/docwindow/undo_actions.h"
 #include "app/docwindow/undo_snapshots.h"
 #include "app/files/close_files.h"
 #include "app/files/open_files.h"
