@@ -429,13 +429,7 @@ TEST_F(FieldExitTest, ACommittedValueSurvivesTheProgramBeingKilledAfterOneIdlePa
     ASSERT_TRUE(CloseDocumentFile(d_));
     d_ = nullptr;
     ASSERT_TRUE(killedcopy::RunAndKill([this] {
-        FileSpec spec = Spec("E.QZ3");
-        DocumentRecord* d = OpenFileFromSpec(&spec, nullptr, kOpenHidden, nullptr, nullptr);
-        if (!d || !OpenDocWindow(d)) return false;
-        BeginFieldEdit(d);
-        const FieldRefRecord ref = Ref(d, kName);
-        int16_t extra = 0;
-        ActivateFieldEditor(&ref, &extra, 1);
+        if (!OpenWithActiveField("E.QZ3", kName)) return false;
         if (!TypeIntoActiveField("Typed and committed") || !ExitCurrentField(1)) return false;
         IdleDocumentWindows();
         return true;

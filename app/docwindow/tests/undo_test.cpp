@@ -456,14 +456,8 @@ TEST_F(UndoTest, SnapshotKeysLeftByAKilledCopyGoAtTheNextOpen) {
     ASSERT_TRUE(CloseDocumentFile(d_));
     d_ = nullptr;
     ASSERT_TRUE(killedcopy::RunAndKill([this] {
-        FileSpec spec = Spec("E.QZ3");
-        DocumentRecord* d = OpenFileFromSpec(&spec, nullptr, kOpenHidden, nullptr, nullptr);
-        if (!d || !OpenDocWindow(d)) return false;
-        BeginFieldEdit(d);
-        const FieldRefRecord ref = Ref(d, kPicture);
-        int16_t extra = 0;
-        ActivateFieldEditor(&ref, &extra, 1);
-        if (SetUndoAction(d, UndoByte(UndoKind::kPaste), nullptr) != 0) return false;
+        DocumentRecord* d = OpenWithActiveField("E.QZ3", kPicture);
+        if (!d || SetUndoAction(d, UndoByte(UndoKind::kPaste), nullptr) != 0) return false;
         (void)StorePicture(ActiveField().editInstance, EditState().field, "second");
         // On the disk, as the record's next commit would leave it.
         LocalFlushFile(SlotEntry(d->workingFile).handle);
