@@ -319,8 +319,10 @@ void InsertFromLastRecord(uint8_t advance) {
     if (result == 0) {
         if (active.objectKind == kObjectWhole) {
             if (active.fieldClass != kFieldGlobal) BeginRecordEdit(active.editInstance, 0);
-            SetUndoAction(d, kUndoInsert);
-            result = StoreFieldValue(active.editInstance, &active.field, &a, 0, nullptr);
+            // Without its undo snapshot the value is not stored.
+            result = SetUndoAction(d, kUndoInsert);
+            if (result == 0)
+                result = StoreFieldValue(active.editInstance, &active.field, &a, 0, nullptr);
         } else {
             const std::string text(*a.value, *a.value + a.length);
             result = SelectInActiveField(d, text, kUndoInsert);

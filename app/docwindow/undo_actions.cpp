@@ -177,9 +177,12 @@ void DiscardUndo(DocumentRecord* w) {
     if (EditState().editWindow == w) ClearTextUndo();
     // Each stored container record holds a use of its value: the use goes
     // with the record, so that no sequence of undo, redo and discard
-    // leaves a count raised.
-    ReleaseStoredContainerUses(w);
-    DeleteUndoKeys(UndoFile(w));
+    // leaves a count raised. A record that cannot be deleted keeps its use.
+    const slots::Slot file = UndoFile(w);
+    if (file != slots::kNoSlot && !SlotEntry(file).readOnly) {
+        ReleaseStoredContainerUses(w);
+        DeleteUndoKeys(file);
+    }
     g_undo.currentKey = kUndoKeyA;
 }
 

@@ -12,6 +12,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/files/layout_records.h"
+#include "app/files/open_files.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/layout_parts.h"
@@ -118,6 +119,19 @@ class WindowTest : public EditTest {
     }
 
     void OpenWindow() { ASSERT_TRUE(OpenDocWindow(d_)); }
+
+    // The file opened anew (hidden) with its window, and its first record's
+    // field active without a layout object; null when either open failed.
+    DocumentRecord* OpenWithActiveField(const std::string& name, uint8_t field) {
+        FileSpec spec = Spec(name);
+        DocumentRecord* d = OpenFileFromSpec(&spec, nullptr, kOpenHidden, nullptr, nullptr);
+        if (!d || !OpenDocWindow(d)) return nullptr;
+        BeginFieldEdit(d);
+        const FieldRefRecord ref = Ref(d, field);
+        int16_t extra = 0;
+        ActivateFieldEditor(&ref, &extra, 1);
+        return d;
+    }
 
     // The name field's value of record r as committed to the file.
     std::string NameOf(uint32_t r) { return Stored(d_, r, kName); }

@@ -33,6 +33,7 @@
 #include "app/records/relation_table.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/script_services.h"
+#include "killed_copy.h"
 #include "plat/control.h"
 #include "toolbox/memory.h"
 #include "window_support.h"
@@ -486,38 +487,12 @@ TEST_F(FieldExitTest, ACommittedValueSurvivesTheProgramBeingKilledAfterOneIdlePa
     AddNamed({"Before"});
     ASSERT_TRUE(CloseDocumentFile(d_));
     d_ = nullptr;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        char done = '0';
-        FileSpec spec = Spec("E.QZ3");
-        DocumentRecord* d = OpenFileFromSpec(&spec, nullptr, kOpenHidden, nullptr, nullptr);
-        if (d && OpenDocWindow(d)) {
-            BeginFieldEdit(d);
-            const FieldRefRecord ref = Ref(d, kName);
-            int16_t extra = 0;
-            ActivateFieldEditor(&ref, &extra, 1);
-            if (TypeIntoActiveField("Typed and committed") && ExitCurrentField(1)) {
-                IdleDocumentWindows();
-                done = '1';
-            }
-        }
-        if (write(ready[1], &done, 1) != 1) _exit(1);
-        for (;;) pause();  // killed here, with the file open
-    }
-    close(ready[1]);
-    char done = 0;
-    const ssize_t got = read(ready[0], &done, 1);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(ready[0]);
-    ASSERT_EQ(got, 1);
-    ASSERT_EQ(done, '1') << "the child typed, committed and idled";
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(killedcopy::RunAndKill([this] {
+        if (!OpenWithActiveField("E.QZ3", kName)) return false;
+        if (!TypeIntoActiveField("Typed and committed") || !ExitCurrentField(1)) return false;
+        IdleDocumentWindows();
+        return true;
+    })) << "the child typed, committed and idled, and was killed";
 
     responder.AnswerUnexpectedAlerts();  // the file was left open: it is checked
     FileSpec spec = Spec("E.QZ3");

@@ -5,6 +5,7 @@
 // swapped over the object lists, and the snapshot keys left in a file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "app/docwindow/typing_undo.h"
 #include "app/docwindow/undo_actions.h"
 #include "app/docwindow/undo_snapshots.h"
+#include "app/files/close_files.h"
+#include "app/files/open_files.h"
 #include "app/files/undo_leftovers.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/field_writes.h"
@@ -23,6 +26,8 @@
 #include "app/slots/work_slot.h"
 #include "app/support/call_log.h"
 #include "engine/key_path.h"
+#include "engine/records.h"
+#include "killed_copy.h"
 #include "toolbox/memory.h"
 #include "window_support.h"
 
@@ -39,6 +44,30 @@ std::string UndoText(const DocumentRecord* d) {
     uint8_t text[256] = {};
     UndoItemText(d, text);
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// qxdump's listing of the file (checked unless check is false); its exit
+// code: 0 for a sound file.
+int Dump(const std::string& path, bool check, std::string* listing) {
+    const std::string command =
+        std::string(QX_QXDUMP) + " --values 0 " + (check ? "" : "--no-verify ") + "'" + path + "'";
+    FILE* out = popen((command + " 2>&1").c_str(), "r");
+    if (!out) return -1;
+    char line[512];
+    while (std::fgets(line, sizeof line, out)) *listing += line;
+    return pclose(out);
+}
+std::string Listing(const std::string& path, bool check) {
+    std::string listing;
+    Dump(path, check, &listing);
+    return listing;
+}
+// Whether a leaf of the listing holds an entry of the top level keyed 62 or
+// 63 (a value, or a level opened under it).
+bool HasTopLevelUndoKey(const std::string& listing) {
+    for (const char* key : {"\n  3E |>|", "\n  ( 3E |>|", "\n  3F |?|", "\n  ( 3F |?|"})
+        if (listing.find(key) != std::string::npos) return true;
+    return false;
 }
 
 class UndoTest : public WindowTest {
@@ -415,6 +444,39 @@ TEST_F(UndoTest, LeftoverSnapshotKeysAreDeleted) {
     EXPECT_TRUE(DeleteUndoKeys(file));
     EXPECT_FALSE(UndoKeysPresent());
     EXPECT_FALSE(DeleteUndoKeys(file));
+}
+
+// A copy killed after a container edit leaves its snapshot in the file; the
+// next open deletes it before the window shows, and the file checks sound.
+TEST_F(UndoTest, SnapshotKeysLeftByAKilledCopyGoAtTheNextOpen) {
+    Form();
+    RelationInstance* i = Open(d_, 1);
+    const std::vector<uint8_t> first = StorePicture(i, Ref(d_, kPicture), "first picture");
+    CloseRelationInstance(&i);
+    ASSERT_TRUE(CloseDocumentFile(d_));
+    d_ = nullptr;
+    ASSERT_TRUE(killedcopy::RunAndKill([this] {
+        DocumentRecord* d = OpenWithActiveField("E.QZ3", kPicture);
+        if (!d || SetUndoAction(d, UndoByte(UndoKind::kPaste), nullptr) != 0) return false;
+        (void)StorePicture(ActiveField().editInstance, EditState().field, "second");
+        // On the disk, as the record's next commit would leave it.
+        LocalFlushFile(SlotEntry(d->workingFile).handle);
+        return SlotKeyExists(UndoFile(d), KeyPath{kUndoKeyA}.data());
+    })) << "the child stored a value with its snapshot and was killed";
+
+    // The snapshot reached the disk: a top-level entry keyed 62.
+    EXPECT_TRUE(HasTopLevelUndoKey(Listing(host("E.QZ3"), false))) << "the crash left it";
+
+    responder.AnswerUnexpectedAlerts();  // the file was left open: it is checked
+    FileSpec spec = Spec("E.QZ3");
+    d_ = OpenFileFromSpec(&spec, nullptr, kOpenHidden, nullptr, nullptr);
+    ASSERT_NE(d_, nullptr);
+    EXPECT_FALSE(UndoKeysPresent());
+    ASSERT_TRUE(CloseDocumentFile(d_));
+    d_ = nullptr;
+    std::string listing;
+    EXPECT_EQ(Dump(host("E.QZ3"), true, &listing), 0) << listing.substr(0, 2000);
+    EXPECT_FALSE(HasTopLevelUndoKey(listing));
 }
 
 }  // namespace

@@ -268,6 +268,18 @@ TEST_F(RecoverTest, WindowStateKeepsAUsableRectangleAndDropsABadPreferencesRecor
     EXPECT_FALSE(SlotKeyExists(file_, KeyPath{2, 24}.data()));
 }
 
+// A window's undo snapshots (a value under 62, a level under 63) are of
+// no use to a recovered file.
+TEST_F(RecoverTest, UndoSnapshotsLeftInTheFileAreDropped) {
+    SlotPut(file_, KeyPath{62}.data(), P("\x01\x07").data());
+    SlotPutKey(file_, KeyPath{63, 4}.data());
+    const uint8_t ids[] = {62, 63};
+    for (const uint8_t id : ids) ASSERT_TRUE(SlotKeyExists(file_, KeyPath{id}.data())) << int(id);
+    StepRun steps(file_);
+    RepairFileStatus(steps.run);
+    for (const uint8_t id : ids) EXPECT_FALSE(SlotKeyExists(file_, KeyPath{id}.data())) << int(id);
+}
+
 // Records and values that cannot be used, and what is counted for them.
 TEST_F(RecoverTest, RecordsAndValuesThatCannotBeUsedAreDroppedAndCounted) {
     Define({1, "Text"});

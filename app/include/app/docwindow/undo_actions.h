@@ -84,12 +84,14 @@ void UndoItemText(const DocumentRecord* window, uint8_t* text);
 // report the code.
 int16_t SetUndoAction(DocumentRecord* window, int16_t kind, QTEHandle editor);
 
-// Drops the stored snapshots of the window's file (both undo keys) and
-// makes the first key current; when window holds the active field, the
-// text snapshot is emptied too.
+// Drops the stored snapshots of the window's file (both undo keys), each
+// stored container value's use released with its record, and makes the
+// first key current; when window holds the active field, the text snapshot
+// is emptied too.
 void DiscardUndo(DocumentRecord* window);
-// When window holds an active container field: releases the use each
-// stored snapshot holds on its value; then DiscardUndo.
+// The same: the name the container field's return to its resting display
+// calls it by (DiscardUndo releases the stored values' uses as well, so
+// that no sequence of undo, redo and discard leaves a count raised).
 void ReleaseContainerUndo(DocumentRecord* window);
 // Start-up: an empty text snapshot, the first undo key current.
 void InitUndo();
