@@ -59,8 +59,7 @@ void LogActiveField() {
     const ActiveFieldState& a = ActiveField();
     const FieldEditState& s = EditState();
     std::string line = "field: none";
-    if (a.fieldActive && a.document && a.document->window && s.editKind == kEditField &&
-        s.editor) {
+    if (a.fieldActive && a.document && a.document->window && s.editKind == kEditField && s.editor) {
         uint8_t name[256] = {};
         GetFieldName(a.document, a.field.fieldKey.data(), name);
         int32_t start = 0, end = 0;
