@@ -222,7 +222,7 @@ LRESULT OnShowHelpContext(const FrameMessage& m) {
     if (!ScriptRuns()) {
         Shell().menuHelp = 1;
         if (m.wParam == 0)
-            (void)WinHelpA(m.frame, HelpFilePath(), HELP_CONTEXT, ULONG_PTR(uint32_t(m.lParam)));
+            AskHelp(m.frame, HELP_CONTEXT, ULONG_PTR(uint32_t(m.lParam)));
     }
     return m.filtered;
 }
