@@ -72,7 +72,8 @@ void LogActiveLists() {
     static std::string last;
     HWND active = GetActiveWindow();
     std::string lines;
-    for (HWND c = active ? GetWindow(active, GW_CHILD) : nullptr; c; c = GetWindow(c, GW_HWNDNEXT)) {
+    for (HWND c = active ? GetWindow(active, GW_CHILD) : nullptr; c;
+         c = GetWindow(c, GW_HWNDNEXT)) {
         char cls[32] = "";
         GetClassNameA(c, cls, sizeof cls);
         ListHandle list = std::string(cls) == "QX3List" ? ListOfListWindow(c) : nullptr;
@@ -87,8 +88,8 @@ void LogActiveLists() {
             const Rect r = ListRowRect(list, row);
             POINT at{r.left, r.top};
             ClientToScreen(c, &at);
-            line += " at " + RectText(RECT{at.x, at.y, at.x + r.right - r.left,
-                                           at.y + r.bottom - r.top});
+            line += " at " +
+                    RectText(RECT{at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top});
         }
         lines += line + "\n";
     }

@@ -124,10 +124,11 @@ std::string HelpFileFor(std::string_view modulePath) {
 
 void AskHelp(HWND window, UINT command, ULONG_PTR data) {
     if (!WinHelpA(window, HelpFilePath(), command, data) || !ProgramLogging()) return;
-    static constexpr std::pair<UINT, const char*> kNames[] = {
-        {HELP_CONTEXT, "HELP_CONTEXT"},       {HELP_QUIT, "HELP_QUIT"},
-        {HELP_CONTENTS, "HELP_CONTENTS"},     {HELP_PARTIALKEY, "HELP_PARTIALKEY"},
-        {HELP_FINDER, "HELP_FINDER"}};
+    static constexpr std::pair<UINT, const char*> kNames[] = {{HELP_CONTEXT, "HELP_CONTEXT"},
+                                                              {HELP_QUIT, "HELP_QUIT"},
+                                                              {HELP_CONTENTS, "HELP_CONTENTS"},
+                                                              {HELP_PARTIALKEY, "HELP_PARTIALKEY"},
+                                                              {HELP_FINDER, "HELP_FINDER"}};
     const auto* name = std::find_if(std::begin(kNames), std::end(kNames),
                                     [command](const auto& n) { return n.first == command; });
     if (name == std::end(kNames)) return;
