@@ -83,9 +83,10 @@ def make_file(bin_dir, make_databases, env, work):
     from a script of Define Fields' keys (Alt+M into the name, the name,
     Return) and Records > New Record."""
     subprocess.run([make_databases, FILE], env=env, check=True, timeout=60)
-    script = ["expect Quindoral Pro", "command %d" % 0x1C01, "expect template 6000"]
+    script = ["expect Quindoral Pro", "command %d" % 0x1C01, "expect template 6000",
+              "down 12", "key 4D", "up 12"]
     for name in NAMES:
-        script += ["down 12", "key 4D", "up 12", "type " + name, "key 0D"]
+        script += ["type " + name, "key 0D"]
     # A record, so that the Sort command is enabled; then File > Exit.
     script += ["key 1B", "expect Quindoral Pro", "command %d" % 0x0406, "expect Quindoral Pro",
                "command %d" % 0x0210]
@@ -157,8 +158,8 @@ def main():
             check(state["top"] <= row < state["top"] + state["visible"],
                   f"{what}: row {row} lies in the rows shown: {state}")
             still(capture)
-            shot = screen(work, what.replace(" ", "_"))
-            check(dark_share(shot, state["x"], state["y"], state["w"], state["h"]) > 0.5,
+            check(bool(until(lambda: dark_share(screen(work, what.replace(" ", "_")), state["x"],
+                                                state["y"], state["w"], state["h"]) > 0.5)),
                   f"{what}: the screen shows the row highlighted")
             check(bool(until(lambda: framebuffer_matches(
                       work, capture, 1, os.path.join(out_dir, "sort_list_" + what.replace(
