@@ -57,8 +57,11 @@ def until(predicate, seconds=QUICK):
 
 
 def log_lines(log):
-    with open(log, encoding="utf-8", errors="replace") as f:
-        return f.read().splitlines()
+    try:
+        with open(log, encoding="utf-8", errors="replace") as f:
+            return f.read().splitlines()
+    except FileNotFoundError:
+        return []
 
 
 def prefixed(log, prefix, since=0):
@@ -71,16 +74,22 @@ def still(capture, quiet=0.6):
                  time.time() - os.path.getmtime(capture) >= quiet)
 
 
-def screen(work, name):
-    """The X screen cut to the program's window, as a PNG in work (kept
-    as menu_help_NAME.png in the output folder)."""
+def screen(work, name, kept=None):
+    """The X screen cut to the program's window, as NAME.png in work (and
+    as the file `kept` when given)."""
     ox, oy = window_origin(TITLE)
     root, path = os.path.join(work, "root.xwd"), os.path.join(work, name + ".png")
     with open(root, "wb") as f:
         f.write(x("xwd", "-root", "-silent"))
     x("convert", "xwd:" + root, "-crop", f"{SCREEN[0]}x{SCREEN[1]}+{ox}+{oy}", "+repage", path)
-    shutil.copyfile(path, os.path.join(OUT_DIR[0], "menu_help_" + name + ".png"))
+    if kept:
+        shutil.copyfile(path, kept)
     return path
+
+
+def kept_screen(work, name):
+    """screen(), kept as menu_help_NAME.png in the output folder."""
+    return screen(work, name, os.path.join(OUT_DIR[0], "menu_help_" + name + ".png"))
 
 
 def band(path, box):
@@ -102,7 +111,7 @@ def main():
         program = start_with_file(bin_dir, make_databases, work, log, ["--capture", capture])
         window = focused_window()
         still(capture)
-        before = screen(work, "before")
+        before = kept_screen(work, "before")
 
         def key(*keys):
             x("xdotool", "key", "--window", window, *keys)
@@ -113,14 +122,14 @@ def main():
         check(bool(until(lambda: f"status bar: {OPEN_TEXT}" in prefixed(log, "status bar:", mark))),
               f"Open highlighted shows its text: {prefixed(log, 'status bar:', mark)}")
         opened = until(lambda: (lambda shot: shot if band(shot, UNDER_MENU) != band(
-            before, UNDER_MENU) else None)(screen(work, "menu")))
+            before, UNDER_MENU) else None)(kept_screen(work, "menu")))
         check(bool(opened), "the File menu is shown")
         key("F1")
         check(bool(until(lambda: prefixed(log, "help ", mark))), "F1 asks for help")
         time.sleep(0.3)
         check(prefixed(log, "help ", mark) == ["help HELP_CONTEXT 0x0202"],
               f"F1 on Open asks its topic once: {prefixed(log, 'help ', mark)}")
-        check(bool(until(lambda: band(screen(work, "closed"), UNDER_MENU) == band(
+        check(bool(until(lambda: band(kept_screen(work, "closed"), UNDER_MENU) == band(
             before, UNDER_MENU))), "F1 closes the menu")
 
         # Alt+F highlights New; Print lies past Open, Close, Define, Access
@@ -135,7 +144,7 @@ def main():
         check(bool(until(lambda: framebuffer_matches(
                   work, capture, 1, os.path.join(out_dir, "menu_help.png"), SCREEN, TITLE))),
               "the X framebuffer is the program's capture")
-        check(band(screen(work, "print"), STATUS_BAR) != band(opened, STATUS_BAR),
+        check(band(kept_screen(work, "print"), STATUS_BAR) != band(opened, STATUS_BAR),
               "the screen's status bar shows Print's text, not Open's")
         key("Escape")
         key("Escape")

@@ -28,17 +28,15 @@ import re
 import shutil
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, HERE)
+from menu_help_xvfb import QUICK, SCREEN, TITLE, log_lines, screen, still, until  # noqa: E402
 from xvfb_test import (SKIP, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
                        window_origin, x)
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
-SCREEN = (800, 600)
-TITLE = "Quindoral Pro"
 TREES = ["Alder", "Birch", "Cedar", "Dogwood", "Elm", "Fir", "Ginkgo", "Hazel", "Ivy", "Juniper",
          "Kapok", "Larch", "Maple", "Nutmeg", "Oak", "Pine", "Quince", "Rowan", "Tamarind", "Teak"]
 NAMES = [f"{tree} {n:02d}" for tree in TREES for n in range(1, 26)]
@@ -46,25 +44,6 @@ FIELDS_ITEM = 6  # the Sort dialog's field list
 LIST = re.compile(r"list (\d+): row (-?\d+) top (\d+) of (\d+) visible (\d+)"
                   r" in (-?\d+) (-?\d+) \d+ \d+(?: at (\d+) (\d+) (\d+) (\d+))?$")
 FILE = "C:\\TREES.QZ3"
-QUICK = 15.0
-
-
-def until(predicate, seconds=QUICK):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    return predicate()
-
-
-def log_lines(log):
-    try:
-        with open(log, encoding="utf-8", errors="replace") as f:
-            return f.read().splitlines()
-    except FileNotFoundError:
-        return []
 
 
 def field_list(log):
@@ -80,8 +59,8 @@ def field_list(log):
 
 def make_file(bin_dir, make_databases, env, work):
     """The file of 500 fields and a record, made by the program headless
-    from a script of Define Fields' keys (Alt+M into the name, the name,
-    Return) and Records > New Record."""
+    from a script of Define Fields' keys (Alt+M into the name field, which
+    keeps the keys; each name and Return) and Records > New Record."""
     subprocess.run([make_databases, FILE], env=env, check=True, timeout=60)
     script = ["expect Quindoral Pro", "command %d" % 0x1C01, "expect template 6000",
               "down 12", "key 4D", "up 12"]
@@ -100,24 +79,10 @@ def make_file(bin_dir, make_databases, env, work):
     return made.returncode == 0
 
 
-def screen(work, name):
-    ox, oy = window_origin(TITLE)
-    root, path = os.path.join(work, "root.xwd"), os.path.join(work, name + ".png")
-    with open(root, "wb") as f:
-        f.write(x("xwd", "-root", "-silent"))
-    x("convert", "xwd:" + root, "-crop", f"{SCREEN[0]}x{SCREEN[1]}+{ox}+{oy}", "+repage", path)
-    return path
-
-
 def dark_share(path, left, top, width, height):
     raw = x("convert", path, "-crop", f"{width}x{height}+{left}+{top}", "+repage",
             "-colorspace", "gray", "-depth", "8", "gray:-")
     return sum(1 for v in raw if v < 128) / max(len(raw), 1)
-
-
-def still(capture, quiet=0.6):
-    return until(lambda: os.path.exists(capture) and
-                 time.time() - os.path.getmtime(capture) >= quiet)
 
 
 def main():
