@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/shell/application.h"
+#include "app/support/list_control.h"
 #include "app/support/responder.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_events.h"
@@ -51,7 +52,54 @@ void WriteCapture() {
     std::filesystem::rename(temporary, path, ec);
 }
 
+std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
+}
+
+std::string RectText(HWND w) {
+    RECT r{};
+    if (w) GetWindowRect(w, &r);
+    return RectText(r);
+}
+
+// The run log's record of the lists of the active window (a dialog's):
+// for each list window, its item, selected row (-1 none), top row, row
+// count, visible rows and the window's place on the screen, and where the
+// selected row stands when it is visible (left, top, width, height);
+// written when it changed.
+void LogActiveLists() {
+    static std::string last;
+    HWND active = GetActiveWindow();
+    std::string lines;
+    for (HWND c = active ? GetWindow(active, GW_CHILD) : nullptr; c;
+         c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        ListHandle list = std::string(cls) == "QX3List" ? ListOfListWindow(c) : nullptr;
+        if (!list) continue;
+        int32_t row = -1;
+        if (!GetListSelection(list, &row)) row = -1;
+        std::string line = "list " + std::to_string(GetDlgCtrlID(c)) + ": row " +
+                           std::to_string(row) + " top " + std::to_string(ListTopRow(list)) +
+                           " of " + std::to_string(list->rowCount) + " visible " +
+                           std::to_string(list->visibleRows) + " in " + RectText(c);
+        if (row >= 0 && IsListRowVisible(list, row)) {
+            const Rect r = ListRowRect(list, row);
+            POINT at{r.left, r.top};
+            ClientToScreen(c, &at);
+            line += " at " +
+                    RectText(RECT{at.x, at.y, at.x + r.right - r.left, at.y + r.bottom - r.top});
+        }
+        lines += line + "\n";
+    }
+    if (lines == last) return;
+    last = lines;
+    if (!lines.empty()) Log(lines.substr(0, lines.size() - 1));
+}
+
 void CALLBACK CaptureTick(HWND, UINT, UINT_PTR, DWORD) {
+    LogActiveLists();
     WriteCapture();
 }
 
@@ -90,13 +138,6 @@ bool RunLine(const std::string& line, const plat::IdleState& state) {
         Log("script: unknown line \"" + line + "\"");
     }
     return true;
-}
-
-std::string RectText(HWND w) {
-    RECT r{};
-    if (w) GetWindowRect(w, &r);
-    return std::to_string(r.left) + " " + std::to_string(r.top) + " " +
-           std::to_string(r.right - r.left) + " " + std::to_string(r.bottom - r.top);
 }
 
 bool AllDigits(const std::string& text) {

@@ -221,8 +221,7 @@ LRESULT OnMenuSelect(const FrameMessage& m) {
 LRESULT OnShowHelpContext(const FrameMessage& m) {
     if (!ScriptRuns()) {
         Shell().menuHelp = 1;
-        if (m.wParam == 0)
-            (void)WinHelpA(m.frame, HelpFilePath(), HELP_CONTEXT, ULONG_PTR(uint32_t(m.lParam)));
+        if (m.wParam == 0) AskHelp(m.frame, HELP_CONTEXT, ULONG_PTR(uint32_t(m.lParam)));
     }
     return m.filtered;
 }

@@ -4,7 +4,11 @@
 // menu_help.cpp, the status bar's text in status_text.cpp.
 #include "app/shell/online_help.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/field_help.h"
@@ -55,10 +59,6 @@ HelpState g_help;
 
 HWND Owner() {
     return g_help.owner ? g_help.owner : FrameWindow;
-}
-
-void AskHelp(HWND window, UINT command, ULONG_PTR data) {
-    (void)WinHelpA(window, HelpFilePath(), command, data);
 }
 
 void CancelMessage(MSG* message) {
@@ -122,6 +122,24 @@ std::string HelpFileFor(std::string_view modulePath) {
     return std::string(folder) + kHelpFileName;
 }
 
+void AskHelp(HWND window, UINT command, ULONG_PTR data) {
+    if (!WinHelpA(window, HelpFilePath(), command, data) || !ProgramLogging()) return;
+    static constexpr std::pair<UINT, const char*> kNames[] = {{HELP_CONTEXT, "HELP_CONTEXT"},
+                                                              {HELP_QUIT, "HELP_QUIT"},
+                                                              {HELP_CONTENTS, "HELP_CONTENTS"},
+                                                              {HELP_PARTIALKEY, "HELP_PARTIALKEY"},
+                                                              {HELP_FINDER, "HELP_FINDER"}};
+    const auto* name = std::find_if(std::begin(kNames), std::end(kNames),
+                                    [command](const auto& n) { return n.first == command; });
+    if (name == std::end(kNames)) return;
+    // A partial key's data is its text's address: the run log names no
+    // number for it.
+    char line[64];
+    std::snprintf(line, sizeof line, "help %s 0x%04lX", name->second,
+                  command == HELP_PARTIALKEY ? 0UL : static_cast<unsigned long>(data));
+    ProgramLog(line);
+}
+
 const char* HelpFilePath() {
     if (g_help.file.empty()) {
         char module[MAX_PATH] = "";
@@ -162,6 +180,7 @@ bool SetHelpMode(bool on) {
         g_help.keptCursor = nullptr;
     }
     s.helpMode = on ? 1 : 0;
+    ProgramLog(on ? "help mode on" : "help mode off");
     // Documents keep no container record of the OLE glue yet: the glue
     // is told with none.
     if (IsOleInPlaceActive()) QxOleDocContextSensitiveHelp(nullptr, on ? TRUE : FALSE);

@@ -2,6 +2,7 @@
 // STATBARTEXT resources, their parameters, the lock and the bar shown or
 // hidden.
 #include <cstring>
+#include <string>
 
 #include "app/docwindow/current_document.h"
 #include "app/files/documents.h"
@@ -48,6 +49,19 @@ std::span<const uint8_t> StatbarResource(int16_t number) {
     const auto* bytes = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
     if (!bytes) return {};
     return {bytes, SizeofResource(library, found)};
+}
+
+// The run log's record of the bar's help text, as the bar answers it back
+// ("status bar: TEXT"), each time it changes.
+void LogStatusText(HWND bar) {
+    static std::string last;
+    if (!ProgramLogging()) return;
+    std::string text(LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, 0, 0)) + 1u, '\0');
+    SendMessageA(bar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::strlen(text.c_str()));
+    if (last == text) return;
+    last = text;
+    ProgramLog(("status bar: " + last).c_str());
 }
 
 }  // namespace
@@ -105,6 +119,7 @@ void ShowStatusText(const char* text) {
     if (!bar || !IsWindowVisible(bar) || g_statusLocked || GetCurrentDialog()) return;
     if (!text) {
         SendMessageA(bar, SB_SETTEXTA, kStatusTextPart, 0);
+        LogStatusText(bar);
         return;
     }
     const std::string fileName = CurrentFileName();
@@ -112,6 +127,7 @@ void ShowStatusText(const char* text) {
     // yet.
     const std::string shown = SubstituteStatusText(text, {"", fileName, "", ""});
     SendMessageA(bar, SB_SETTEXTA, kStatusTextPart, reinterpret_cast<LPARAM>(shown.c_str()));
+    LogStatusText(bar);
 }
 
 void SetStatusTextLock(bool locked) {

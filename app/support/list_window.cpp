@@ -178,6 +178,10 @@ int32_t TranslatedKey(int32_t key) {
 
 }  // namespace
 
+ListHandle ListOfListWindow(HWND window) {
+    return ListOfWindow(window);
+}
+
 bool ListKeyEvent(int32_t key, bool keyDown, ListHandle list) {
     if (!list) return true;
     const int32_t message = keyDown ? TranslatedKey(key) : (key & 0xFF);

@@ -272,7 +272,15 @@ void Remove(HWND client, HWND child) {
         c->active = nullptr;
         std::vector<HWND> order = ZOrder(client);
         std::erase(order, child);
-        if (!order.empty()) Activate(client, order.front());
+        if (!order.empty()) {
+            Activate(client, order.front());
+        } else if (const HWND focus = GetFocus();
+                   (!c->frame || GetActiveWindow() == c->frame) &&
+                   (!focus || focus == child || IsChild(child, focus))) {
+            // The last child gone: the client keeps the keys within the
+            // active frame.
+            SetFocus(client);
+        }
     }
     if ((c = ClientOf(client)) != nullptr) {
         Renumber(*c);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/commands/menu_commands.h"
@@ -42,9 +43,21 @@
 
 namespace {
 
+// The run log's command lines, and its help lines (requests and help mode).
 std::vector<std::string>& ProgramLines() {
     static std::vector<std::string> lines;
     return lines;
+}
+std::vector<std::string>& HelpLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void KeepProgramLine(const char* line) {
+    const std::string_view text(line);
+    if (text.starts_with("help ")) HelpLines().emplace_back(line);
+    if (!text.starts_with("help ") && !text.starts_with("status bar:"))
+        ProgramLines().emplace_back(line);
 }
 
 // A run whose user, once only the frame waits, takes the steps one idle
@@ -55,7 +68,8 @@ class FrameTest : public apptest::ProgramTest {
     void SetUp() override {
         ProgramTest::SetUp();
         ProgramLines().clear();
-        SetProgramLog([](const char* line) { ProgramLines().emplace_back(line); });
+        HelpLines().clear();
+        SetProgramLog(KeepProgramLine);
     }
     void TearDown() override {
         SetProgramLog(nullptr);
@@ -631,9 +645,11 @@ TEST_F(FrameTest, HelpAsAUserAsksForIt) {
             plat::PressKey(VK_F1);
         },
         [&] {
-            // The menu closed and Open's topic was asked for; nothing opened.
+            // The menu closed and Open's topic was asked for, as the run
+            // log says too; nothing opened.
             EXPECT_EQ(plat::CurrentIdleState().openMenu, "");
             lastAsked(HELP_CONTEXT, 0x0202);
+            EXPECT_EQ(HelpLines(), std::vector<std::string>{"help HELP_CONTEXT 0x0202"});
             EXPECT_TRUE(ProgramLines().empty());
             plat::PressKey(VK_F10);
         },
@@ -659,6 +675,9 @@ TEST_F(FrameTest, HelpAsAUserAsksForIt) {
         [&] {
             // Open's topic instead of its dialog; help mode is over.
             lastAsked(HELP_CONTEXT, 0x0202);
+            EXPECT_EQ(HelpLines(),
+                      (std::vector<std::string>{"help HELP_CONTEXT 0x0202", "help mode on",
+                                                "help HELP_CONTEXT 0x0202", "help mode off"}));
             EXPECT_TRUE(ProgramLines().empty());
             EXPECT_EQ(Shell().helpMode, 0);
             DoMenuCommand(nullptr, kHelpMenu, kHelpTopicsItem, true);

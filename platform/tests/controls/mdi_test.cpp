@@ -268,6 +268,18 @@ TEST_F(Mdi, AChildThatRefusesItsCloseStays) {
     EXPECT_FALSE(IsWindow(one));
 }
 
+// The focus within an active frame: on the active child, and on the client
+// once the last child has gone, so that keys still reach the client.
+TEST_F(Mdi, TheFocusFallsToTheClientWhenTheLastChildCloses) {
+    SetActiveWindow(frame);
+    HWND one = Child("One"), two = Child("Two");
+    EXPECT_EQ(GetFocus(), two);
+    SendMessageA(two, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(GetFocus(), one);
+    SendMessageA(one, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(GetFocus(), theClient);
+}
+
 TEST_F(Mdi, TheWindowMenuNamesNineAndMore) {
     std::vector<HWND> children;
     for (int i = 1; i <= 10; ++i) children.push_back(Child(("Doc" + std::to_string(i)).c_str()));

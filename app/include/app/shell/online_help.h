@@ -32,6 +32,9 @@ void InitHelp(HWND frame);
 void EndHelp(HWND frame);
 // The help file's path as every request names it.
 const char* HelpFilePath();
+// One request of the help file (WinHelpA), named in the run log
+// ("help HELP_CONTEXT 0x0202").
+void AskHelp(HWND window, UINT command, ULONG_PTR data);
 // The program's folder (the module path up to its last "\" or ":") with
 // "QXPro40.hlp"; past 247 characters of folder "?" instead, which names no
 // file.

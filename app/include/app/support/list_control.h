@@ -279,6 +279,9 @@ bool RowDisplayText(ListHandle list, int32_t row, uint8_t* text);
 // and painting of the list bound to the item (a window without one, or
 // an invisible one, is a plain window).
 LRESULT CALLBACK ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The list a visible list window serves (its dialog item's, or the one made
+// on it); none for an invisible window or one without a list.
+ListHandle ListOfListWindow(HWND window);
 // A key-down (keyDown set: key is a virtual key) or character message for
 // the list; false when it pressed the delete button.
 bool ListKeyEvent(int32_t key, bool keyDown, ListHandle list);
