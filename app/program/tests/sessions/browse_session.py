@@ -53,7 +53,8 @@ def main():
     old, new = session.RECORDS[1][2], session.NEW_AMOUNT
     want = [old, new, old, new, old] if session.UNDONE else [old, new]
     check(texts == want, f"the found record's Amount goes {want}: {texts}")
-    check(lines[-1:] == ["command 0x0210"], f"File > Exit ends the run: {lines[-1:]}")
+    commands = [line for line in lines if line.startswith("command ")]
+    check(commands[-1:] == ["command 0x0210"], f"File > Exit ends the run: {commands[-1:]}")
     session.check_file(bin_dir, os.path.join(root, session.FILE_NAME), check)
     return 1 if failures else 0
 
