@@ -3,6 +3,9 @@
 // of the link kinds, and the password rows.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -15,7 +18,9 @@
 #include "app/records/list_data.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
+#include "app/slots/slots.h"
 #include "app/support/scrambling.h"
+#include "engine/records.h"
 #include "field_catalog_support.h"
 #include "slot_test_support.h"
 
@@ -56,6 +61,27 @@ class ListLinksTest : public apptest::AppTest {
         uint8_t text[256];
         EXPECT_TRUE(ListRowText(list_, row, text));
         return Text(text);
+    }
+    // The cells of the Define Fields row of a field: a one-row list of three
+    // columns over the field definitions' level.
+    std::vector<std::string> FieldRowCells(slots::Slot fields, const uint8_t* field) {
+        list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
+        list_->style = kStoredKeys | shell::kListColumns;
+        uint8_t layout[256] = {};
+        for (const int16_t x : {int16_t{0}, int16_t{100}, int16_t{200}})
+            AppendTextColumn(100, x, false, layout);
+        SetListColumnLayout(list_, layout);
+        AddListRows(list_, -1, 1);
+        SetListCell(list_, 0, field);
+        std::vector<std::string> cells;
+        uint8_t row[256];
+        if (AttachListData(list_, &doc_, fields, slots::kNoSlot, kLinkFieldDefinition) &&
+            RowDisplayText(list_, 0, row)) {
+            for (size_t at = 1; at <= row[0]; at += 1u + row[at])
+                cells.emplace_back(reinterpret_cast<const char*>(row + at + 1), row[at]);
+        }
+        DisposeListControl(&list_);
+        return cells;
     }
 
     DocumentRecord doc_;
@@ -236,28 +262,85 @@ TEST_F(ListLinksTest, FieldDefinitionRowsNameTypeAndOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        list_ = NewListControl(nullptr, nullptr, 4, 0, 9, 0, shell::kListVerticalBar, false);
-        list_->style = kStoredKeys | shell::kListColumns;
-        uint8_t layout[256] = {};
-        for (const int16_t x : {int16_t{0}, int16_t{100}, int16_t{200}})
-            AppendTextColumn(100, x, false, layout);
-        SetListColumnLayout(list_, layout);
-        AddListRows(list_, -1, 1);
-        SetListCell(list_, 0, c.field);
-        ASSERT_TRUE(AttachListData(list_, &doc_, fields, slots::kNoSlot, kLinkFieldDefinition));
-        uint8_t cells[256];
-        ASSERT_TRUE(RowDisplayText(list_, 0, cells));
-        uint8_t expected[256] = {};
-        for (const char* cell : {c.name, c.type, c.options}) {
-            uint8_t text[256];
-            PStr(cell, text);
-            AppendTextCell(text, expected);
-        }
-        EXPECT_EQ(std::string(cells, cells + cells[0] + 1),
-                  std::string(expected, expected + expected[0] + 1));
-        DisposeListControl(&list_);
+        EXPECT_EQ(FieldRowCells(fields, c.field),
+                  (std::vector<std::string>{c.name, c.type, c.options}));
     }
     SlotFreeId(fields);
+}
+
+// The Define Fields rows of a file of many fields, against a reading of the
+// file's field definitions (qxdump's listing) by a Python transcription of
+// the rows' rules: option words at random, every summary kind with and
+// without its option, calculations and repeating globals.
+TEST_F(ListLinksTest, FieldDefinitionRowsEqualAReadingOfTheStoredFile) {
+    namespace fo = field_options;
+    std::mt19937 random(20261218);
+    const auto pick = [&](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    std::vector<std::array<uint8_t, kFieldIdRoom>> ids;
+    const auto add = [&](uint8_t fieldClass, uint8_t type, uint8_t indexFlags) {
+        ids.emplace_back();
+        fieldtest::NewField(&doc_, "F" + std::to_string(ids.size()), fieldClass, type,
+                            ids.back().data(), indexFlags);
+        return ids.back().data();
+    };
+    // Field 36, a Text field, has every option: its row passes 255 bytes.
+    for (int n = 0; n < 40; ++n) {
+        uint8_t* field = add(kFieldData, uint8_t(kFieldText + n % 5), uint8_t(pick(0, 1)));
+        FieldDefSummary d{};
+        GetFieldDefinition(&doc_, field, &d);
+        d.options1 = uint16_t(n == 35 ? 0x7FF : pick(0, 0x7FF));
+        d.options2 = uint16_t(n == 35 ? 0x1FF : pick(0, 0x1FF));
+        AutoEnterRecord entry = kAutoEnterDefault;
+        entry.variableKind = uint8_t(pick(0, 5));
+        entry.strictType = uint8_t(pick(2, 4));
+        StoreFieldDefinition(&doc_, field, &d, entry);
+    }
+    for (const uint8_t fieldClass : {kFieldStoredCalc, kFieldUnstoredCalc})
+        for (const uint8_t indexFlags : {uint8_t{0}, uint8_t{1}})
+            add(fieldClass, kFieldNumber, indexFlags);
+    for (uint8_t kind = fo::kSummaryTotal; kind <= fo::kSummaryFraction; ++kind) {
+        for (const uint8_t option : {uint8_t{0}, uint8_t{1}}) {
+            uint8_t* field = add(kFieldSummary, kFieldNumber, 0);
+            SummaryRecord summary;
+            summary.kind = kind;
+            summary.option = option;
+            SetKey(summary.field, ids[size_t(pick(0, 39))].data());
+            SetKey(summary.second, ids[size_t(pick(0, 39))].data());
+            PutFieldRecord5(&doc_, field, summary);
+        }
+    }
+    for (const int repetitions : {1, 3, 1, 2, 9}) {
+        uint8_t* field = add(kFieldGlobal, uint8_t(kFieldText + ids.size() % 5), 0);
+        FieldDefSummary d{};
+        GetFieldDefinition(&doc_, field, &d);
+        d.repetitions = uint16_t(repetitions);
+        PutFieldDefinition(&doc_, field, &d);
+    }
+
+    slots::Slot fields = slottest::New();
+    ASSERT_TRUE(SlotFindLevel(doc_.databaseFile, KeyPath{3, 5}.data(), fields));
+    std::vector<std::string> rows;
+    for (const auto& id : ids) {
+        std::string row;
+        for (const std::string& cell : FieldRowCells(fields, id.data())) row += cell + "\t";
+        rows.push_back(row);
+    }
+    SlotFreeId(fields);
+    LocalFlushFile(SlotEntry(doc_.workingFile).handle);
+
+    const std::string command =
+        std::string(QX_QXDUMP) + " --values 0 --no-verify '" + host("LINKS.QZ3") +
+        "' | /usr/bin/python3 " QX_TEST_SCRIPTS "/field_rows_reader.py 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::vector<std::string> read;
+    char line[1024];
+    while (std::fgets(line, sizeof line, out)) read.emplace_back(line, std::strcspn(line, "\n"));
+    EXPECT_EQ(pclose(out), 0) << command;
+    ASSERT_EQ(read.size(), rows.size());
+    for (size_t n = 0; n < rows.size(); ++n) EXPECT_EQ(read[n], rows[n]) << "field " << n + 1;
 }
 
 // A stored password record in the older scrambled form (length byte n + 36).
