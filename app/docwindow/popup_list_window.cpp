@@ -97,9 +97,11 @@ bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
     record->port.window = popup;
     RECT client{};
     GetClientRect(popup, &client);
+    // The list's scroll bar is the list window's child: the list's own
+    // painting (its class erases the whole client) must leave it alone.
     const HWND inner =
-        CreateWindowExA(0, kListClassName, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, client.right,
-                        client.bottom, popup, nullptr, AppInstance, nullptr);
+        CreateWindowExA(0, kListClassName, "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                        client.right, client.bottom, popup, nullptr, AppInstance, nullptr);
     if (!inner) return false;
     Rect bounds{0, 0, Clamp16(client.right), Clamp16(client.bottom)};
     ListHandle made =
