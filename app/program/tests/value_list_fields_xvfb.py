@@ -11,10 +11,12 @@ the bottom of a short screen, all showing one value list.
   Colour    Tab into the field opens its list above the field (no room
             below), its bottom 3 pixels over the field: the X screen
             changes above the field only; Down twice and Return take Green
+            and move on to the next field
 
 Each field's text is followed in the run log ("field:" lines, returns
 written as \\r) and each step's X screenshot (xwd, cut by ImageMagick) is
-compared with the one before. After Ctrl+Q, qxdump finds the file sound and
+compared with the one before; with the list open the X framebuffer equals
+the program's own capture (ImageMagick's compare). After Ctrl+Q, qxdump finds the file sound and
 its listing holds the three stored values (a return shows as "."). The
 screenshots, run log and listing are kept in the build folder's
 test-output/value_list_fields_xvfb.
@@ -32,9 +34,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_xvfb as run  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
+from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, x  # noqa: E402
 
-TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert"]
+TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 FILE = "C:\\CONTROLS.QZ3"
 VALUES = "Red,Green,Blue,-,Amber"
 FIELDS = ("Size:text/radio,Extras:text/check,Notes:text,Town:text,Country:text,Phone:text,"
@@ -77,8 +79,8 @@ def grey(path):
     return [raw[i * SCREEN[0]:(i + 1) * SCREEN[0]] for i in range(SCREEN[1])]
 
 
-def changed_rows(before, after):
-    return [v for v in range(SCREEN[1]) if before[v] != after[v]]
+def changed_rows(before, after, left=0, right=SCREEN[0]):
+    return [v for v in range(SCREEN[1]) if before[v][left:right] != after[v][left:right]]
 
 
 def main():
@@ -178,13 +180,20 @@ def main():
         check(bool(above) and frame[1] - 6 <= max(above) < frame[1],
               f"the list ends just over the field's top {frame[1]}: {above[-1:]}")
         check(not [v for v in rows if v > frame[3] + 1], "nothing changes below the field")
+        check(bool(run.wait_for(lambda: framebuffer_matches(
+                  work, capture, 1, os.path.join(out_dir, "list_open_x.png"), SCREEN,
+                  run.TITLE))),
+              "the X framebuffer with the list open is the program's capture")
         x("xdotool", "key", "Down")
         x("xdotool", "key", "Down")
+        shot("6_list_down")
         x("xdotool", "key", "Return")
-        check(bool(field_shows(log, "Colour", "Green")),
-              f"Down twice and Return take Green: {last_field(log)}")
-        closed = grey(shot("6_list_taken"))
-        check(not [v for v in changed_rows(before, closed) if v < frame[1] - 1],
+        # Return takes the row and moves on to the next field, as Tab does.
+        check(bool(run.wait_for(lambda: (f := last_field(log)) and f[0] != "Colour")),
+              f"Return takes the row and moves on: {last_field(log)}")
+        closed = grey(shot("7_list_taken"))
+        # Right of the fields, where only the list's bar was drawn.
+        check(not changed_rows(before, closed, frame[2] + 2, SCREEN[0] - 40),
               "the list is gone once a row is taken")
 
         x("xdotool", "key", "ctrl+q")
@@ -200,7 +209,7 @@ def main():
         check(dump.returncode == 0, f"qxdump finds the file sound (exit {dump.returncode})")
         for value in ("|Red.Blue|", "|Green|"):
             check(value in listing, f"the file holds {value}")
-        check(listing.count("|Green|") >= 2, "both Extras and Colour hold Green")
+        check(listing.count("|Green|") == 2, "Extras and Colour both hold Green")
     except Stop:
         pass
     except subprocess.CalledProcessError as e:
