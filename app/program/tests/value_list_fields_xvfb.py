@@ -177,7 +177,7 @@ def main():
         rows = changed_rows(before, opened)
         above = [v for v in rows if v < frame[1]]
         check(len(above) > 40, f"the list opens above the field ({len(above)} rows changed)")
-        check(bool(above) and frame[1] - 6 <= max(above) < frame[1],
+        check(bool(above) and frame[1] - 4 <= max(above) <= frame[1] - 2,
               f"the list ends just over the field's top {frame[1]}: {above[-1:]}")
         check(not [v for v in rows if v > frame[3] + 1], "nothing changes below the field")
         check(bool(run.wait_for(lambda: framebuffer_matches(
