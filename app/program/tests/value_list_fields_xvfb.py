@@ -34,7 +34,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_xvfb as run  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, x  # noqa: E402
+from field_typing_xvfb import Stop, dump_listing, need, output_folder  # noqa: E402
+from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 FILE = "C:\\CONTROLS.QZ3"
@@ -45,16 +46,6 @@ FIELDS = ("Size:text/radio,Extras:text/check,Notes:text,Town:text,Country:text,P
 SCREEN = (640, 330)
 FIELD = re.compile(r'field: (\S+) record (\d+) object (-?\d+) selection \d+ \d+ frame '
                    r'(-?\d+) (-?\d+) (-?\d+) (-?\d+) text "(.*)"$')
-
-
-class Stop(Exception):
-    """A step the rest depends on failed: the test ends now."""
-
-
-def need(ok, what):
-    check(ok, what)
-    if not ok:
-        raise Stop()
 
 
 def last_field(log):
@@ -84,16 +75,11 @@ def changed_rows(before, after, left=0, right=SCREEN[0]):
 
 
 def main():
-    bin_dir, out_dir = sys.argv[1], sys.argv[2]
-    if lacking(bin_dir, TOOLS):
+    found = output_folder(sys.argv[1], sys.argv[2], "value_list_fields_xvfb", TOOLS)
+    if not found:
         return SKIP
-    qxdump = os.path.join(bin_dir, "qxdump")
-    if not os.access(qxdump, os.X_OK):
-        print(f"no qxdump in {bin_dir}")
-        return SKIP
-    out_dir = os.path.join(out_dir, "test-output", "value_list_fields_xvfb")
-    shutil.rmtree(out_dir, ignore_errors=True)
-    os.makedirs(out_dir)
+    bin_dir = sys.argv[1]
+    qxdump, out_dir = found
     server, _, work = begin("qxvaluelists-")
     program = None
     program_log = [""]
@@ -200,13 +186,7 @@ def main():
         program.wait(timeout=run.PATIENCE)
         need(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
         program = None
-        path = os.path.join(c_root, "CONTROLS.QZ3")
-        dump = subprocess.run([qxdump, "--values", "0", path], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=run.PATIENCE)
-        listing = dump.stdout.decode("latin-1")
-        with open(os.path.join(out_dir, "listing.txt"), "w") as f:
-            f.write(listing)
-        check(dump.returncode == 0, f"qxdump finds the file sound (exit {dump.returncode})")
+        listing = dump_listing(qxdump, os.path.join(c_root, "CONTROLS.QZ3"), out_dir)
         for value in ("|Red.Blue|", "|Green|"):
             check(value in listing, f"the file holds {value}")
         check(listing.count("|Green|") == 2, "Extras and Colour both hold Green")
