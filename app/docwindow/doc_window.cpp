@@ -202,8 +202,7 @@ void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) 
     TakePortal(d, object);
     g_active.portalRow = row;
     // The row is the active portal's, highlighted by the coming redraw.
-    FieldEditState& s = EditState();
-    if (!s.editWindow) s.editWindow = d;
+    EditState().editWindow = d;
     SelectPortalRow(d, g_active.portalObject, row, true);
 }
 
