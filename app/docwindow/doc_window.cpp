@@ -9,6 +9,7 @@
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_store.h"
 #include "app/docwindow/find_mode.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
@@ -124,6 +125,7 @@ void CloseFieldEditor() {
 }
 
 void EndFieldEdit() {
+    EndActivePortal(g_active.document);
     g_active.editInstance = nullptr;
     g_active.portalInstance = nullptr;
     g_active.portalObject = -1;
@@ -199,6 +201,9 @@ void SelectWholePortalRow(DocumentRecord* d, int16_t, int16_t object, int16_t*) 
     const int32_t row = g_active.portalRow;
     TakePortal(d, object);
     g_active.portalRow = row;
+    // The row is the active portal's, highlighted by the coming redraw.
+    EditState().editWindow = d;
+    SelectPortalRow(d, g_active.portalObject, row, true);
 }
 
 bool IsRecordRowValid(DocumentRecord* d, const LayoutObjectEntry&) {

@@ -249,12 +249,8 @@ void BindEditWindow(DocumentRecord* d) {
 }
 
 void EndPortalEdit() {
-    FieldEditState& s = EditState();
-    EndPortalScroll(s.editWindow);
+    EndActivePortal(EditState().editWindow);
     ClearActivePortal();
-    s.portalScroll = false;
-    s.portalFirstShown = 1;
-    s.portalRemainder = 0;
     ClearEditState(true);
 }
 
@@ -446,11 +442,10 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
     s.portalIndex = a.portalObject;
     s.portalRecord = a.portalObject >= 0 ? record : 0;
     // The row edited in a portal becomes the active portal's row, scrolled
-    // into view before the field is placed over it.
-    if (s.portalIndex >= 0) {
-        SetActivePortal(d, s.portalIndex, record);
-        ScrollPortalRowIntoView(d);
-    }
+    // into view before the field is placed over it; a field outside the
+    // portal ends it.
+    SetActivePortal(d, s.portalIndex, record);
+    if (s.portalIndex >= 0) ScrollPortalRowIntoView(d);
     Rect whole{};
     s.frontWindow = GetFieldRects(d, ref, record, true, &s.textRect, &s.frame, &whole);
     if (s.rotation % kFullTurn != 0 && s.displayKind != kDisplayPortalRow) UnrotateField(d, event);

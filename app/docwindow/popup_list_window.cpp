@@ -86,7 +86,7 @@ bool StillWanted(void* busy, int32_t count) {
 // coordinates) and filled; false, the list disposed, on any failure.
 bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
                  const PopupListAttributes& attributes, ValueListReader* reader,
-                 const std::vector<ValueListItem>& items, int32_t total, int16_t rows,
+                 const std::vector<ValueListItem>& items, int32_t total, bool above,
                  ListHandle* list) {
     POINT at{placed.left, placed.top};
     if (MdiClientWindow) ScreenToClient(MdiClientWindow, &at);
@@ -97,9 +97,11 @@ bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
     record->port.window = popup;
     RECT client{};
     GetClientRect(popup, &client);
+    // The list's scroll bar is the list window's child: the list's own
+    // painting (its class erases the whole client) must leave it alone.
     const HWND inner =
-        CreateWindowExA(0, kListClassName, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, client.right,
-                        client.bottom, popup, nullptr, AppInstance, nullptr);
+        CreateWindowExA(0, kListClassName, "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                        client.right, client.bottom, popup, nullptr, AppInstance, nullptr);
     if (!inner) return false;
     Rect bounds{0, 0, Clamp16(client.right), Clamp16(client.bottom)};
     ListHandle made =
@@ -120,10 +122,13 @@ bool MakeWindows(WindowPtr record, DocumentRecord* d, const Rect& placed,
         return false;
     }
     SetListRowCount(made, CountListRows(made));
-    const int32_t height =
-        std::min<int32_t>(rows, CountListRows(made)) * std::max<int16_t>(made->rowHeight, 1) + 2;
-    SetWindowPos(popup, nullptr, 0, 0, w, std::max<int32_t>(height, 2) + 2,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The window fits the list's whole rows (the list's row height is its
+    // font's, not the field's line height the placement used), its
+    // border around them; above the field it keeps its bottom 3 pixels
+    // over the field.
+    const int32_t height = std::max<int32_t>(made->bounds.bottom - made->bounds.top, 0) + 2;
+    const int32_t top = above ? at.y + h - height : at.y;
+    SetWindowPos(popup, nullptr, at.x, top, w, height, SWP_NOZORDER | SWP_NOACTIVATE);
     *list = made;
     return true;
 }
@@ -206,9 +211,11 @@ bool BuildPopupListWindow(WindowPtr record, const Rect& anchor,
         }
     }
     const int16_t rows = PopupRowCount(budget, total);
+    const Rect field = ToScreen(d, anchor);
     const Rect placed =
-        PlacePopupList(ToScreen(d, anchor), usable, rows, attributes.lineHeight, widest, barWidth);
-    return MakeWindows(record, d, placed, attributes, reader, items, total, rows, list);
+        PlacePopupList(field, usable, rows, attributes.lineHeight, widest, barWidth);
+    return MakeWindows(record, d, placed, attributes, reader, items, total, placed.top < field.top,
+                       list);
 }
 
 void OpenPopupList(const Rect& anchor, const PopupListAttributes& attributes, bool selectAll) {

@@ -13,6 +13,7 @@
 #include "app/docwindow/view_arithmetic.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_objects.h"
+#include "app/layout/object_drawing.h"
 #include "app/layout/object_geometry.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/port_stack.h"
@@ -50,14 +51,20 @@ Rect ToWindow(DocumentRecord* d, const Rect& units) {
                 Clamp16(v + ZoomedLength(d, units.bottom))};
 }
 
+// The editor's and the record drawing's copies of the scroll state: fields
+// are placed and the portal's rows drawn from the first shown record.
 void Mirror() {
     FieldEditState& s = EditState();
     s.portalScroll = g_portal.scrolling;
     s.portalFirstShown = g_portal.firstShown;
     s.portalRemainder = g_portal.remainder;
+    SetScrolledPortal(g_portal.scrolling ? ScrolledPortal{g_portal.window, g_portal.portal,
+                                                          g_portal.firstShown, g_portal.remainder}
+                                         : ScrolledPortal{});
 }
 
 void EndPortal(DocumentRecord* d) {
+    HighlightPortalRow(d, true);
     EndPortalScroll(d);
     g_portal = ActivePortalState{};
     Mirror();
@@ -109,7 +116,7 @@ int32_t RowIntoViewDistance(int32_t record, int32_t firstShown, int16_t rowsShow
 
 void SetActivePortal(DocumentRecord* d, int16_t portal, int32_t record) {
     if (!d || portal < 0 || d->windowMode != kModeBrowse) {
-        if (g_portal.portal >= 0 && record > 0) EndPortal(d);
+        if (g_portal.portal >= 0 && record > 0) EndPortal(g_portal.window);
         return;
     }
     if (g_portal.portal != portal || g_portal.window != d) {
@@ -259,6 +266,10 @@ void SelectPortalRow(DocumentRecord* d, int16_t portal, int32_t record, bool hig
     Rect row{};
     if (PortalRowRect(&row)) Invalidate(d, row);
     ScrollPortalRowIntoView(d);
+}
+
+void EndActivePortal(DocumentRecord* d) {
+    if (g_portal.portal >= 0 && g_portal.window == d) EndPortal(d);
 }
 
 void ClearActivePortal() {

@@ -186,8 +186,20 @@ void DrawPictureObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e)
     DrawPicturePlaceholder(frame);
 }
 
+ScrolledPortal g_scrolledPortal;
+
+// The first record and the pixel shift the portal's rows are drawn from.
+ScrolledPortal RowsStart(const ObjectDrawing& drawing, int16_t portal) {
+    const ScrolledPortal& s = g_scrolledPortal;
+    if (s.portal == portal && s.document == drawing.document && drawing.drawKind == kDrawValues &&
+        (PassState().flags & kPassEditedRecord) == kPassEditedRecord)
+        return s;
+    return ScrolledPortal{drawing.document, portal, 1, 0};
+}
+
 // The objects inside the portal, drawn once per row with the row's related
-// record; the row lines between.
+// record; the row lines between. A scrolled portal starts at its first
+// shown record, one more row drawn for the part the shift uncovers.
 void DrawPortal(const ObjectDrawing& drawing, int16_t portal) {
     const LayoutObjectEntry* objects = LayoutObjectAt(drawing.objects, 0);
     const LayoutObjectEntry& e = objects[portal];
@@ -197,11 +209,23 @@ void DrawPortal(const ObjectDrawing& drawing, int16_t portal) {
     if (!GetPortalRowRect(drawing.document->currentLayout, portal, 0, 0, &first, &rowHeight))
         return;
     const int16_t rows = ShownPortalRows(e);
+    const ScrolledPortal start = RowsStart(drawing, portal);
+    const bool scrolled = start.firstRecord != 1 || start.remainder != 0;
+    const int32_t slots = rows + (start.remainder != 0 ? 1 : 0);
+    HRGN savedClip = nullptr;
+    if (scrolled) {
+        savedClip = CreateRectRgn(0, 0, 0, 0);
+        GetClip(savedClip);
+        Rect inside = frame;
+        InsetRect(&inside, 1, 1);
+        ClipInside(savedClip, inside);
+    }
     uint8_t relation[kFieldObjectKeyRoom];
     GetPortalRelation(e, relation);
     DrawerState& drawer = Drawer();
     const DrawerState saved = drawer;
-    for (int16_t row = 1; row <= rows; ++row) {
+    for (int32_t slot = 0; slot < slots; ++slot) {
+        const int32_t row = start.firstRecord + slot;
         RelationInstance* related = nullptr;
         if (drawing.drawKind == kDrawValues && drawer.record && relation[0] != 0 &&
             OpenRelationByName(drawer.record, relation, row, &related) != 0)
@@ -209,23 +233,32 @@ void DrawPortal(const ObjectDrawing& drawing, int16_t portal) {
         drawer.portalRow = related;
         drawer.portalRowNumber = row;
         ObjectDrawing rowDrawing = drawing;
-        rowDrawing.view.originV += ZoomUnits(int32_t(row - 1) * rowHeight, drawing.view.zoom);
+        rowDrawing.view.originV +=
+            ZoomUnits(int32_t(slot) * rowHeight, drawing.view.zoom) + start.remainder;
         for (int16_t i = 0; i < drawing.count; ++i)
             if (i != portal && ObjectPortalIndex(objects, drawing.count, objects[i]) == portal &&
                 !(objects[i].state & kObjectDeletedForUndo) &&
                 objects[i].kind == kLayoutFieldObject)
                 DrawFieldObject(rowDrawing, i);
         if (related) CloseRelationInstance(&related);
-        if (row < rows) {
+        // The line under the slot, unless it is the rows' bottom edge.
+        const int32_t under =
+            ZoomUnits(int32_t(slot + 1) * rowHeight, drawing.view.zoom) + start.remainder;
+        if (under < ZoomUnits(int32_t(rows) * rowHeight, drawing.view.zoom)) {
             const int32_t y =
                 drawing.view.originV +
-                ZoomUnits(int32_t(first.top) + int32_t(row) * rowHeight, drawing.view.zoom);
+                ZoomUnits(int32_t(first.top) + (slot + 1) * rowHeight, drawing.view.zoom) +
+                start.remainder;
             MoveTo(frame.left, PortRect({0, y, 0, y}).top);
             LineTo(int16_t(frame.right - 1), PortRect({0, y, 0, y}).top);
         }
     }
     drawer.portalRow = saved.portalRow;
     drawer.portalRowNumber = saved.portalRowNumber;
+    if (savedClip) {
+        SetClip(savedClip);
+        DeleteObject(savedClip);
+    }
     FrameRect(&frame);
 }
 
@@ -308,6 +341,14 @@ void DrawPicturePlaceholder(const Rect& frame) {
     MoveTo(frame.left, int16_t(frame.bottom - 1));
     LineTo(int16_t(frame.right - 1), frame.top);
     Fore(kBlack);
+}
+
+void SetScrolledPortal(const ScrolledPortal& scrolled) {
+    g_scrolledPortal = scrolled;
+}
+
+const ScrolledPortal& CurrentScrolledPortal() {
+    return g_scrolledPortal;
 }
 
 void DrawLayoutObject(const ObjectDrawing& drawing, int16_t index) {

@@ -49,6 +49,13 @@ void LogDocumentView() {
     ProgramLog(line);
 }
 
+// The text on one line of the log: a return written as \r.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) line += c == '\r' ? std::string("\\r") : std::string(1, c);
+    return line;
+}
+
 // The run log's record of the field being edited, written when it changed:
 // its name, the record the window shows, its layout object, the editor's
 // selection, its frame in screen points (so that a test driving the
@@ -73,7 +80,7 @@ void LogActiveField() {
                std::to_string(s.objectPosition) + " selection " + std::to_string(start) + " " +
                std::to_string(end) + " frame " + std::to_string(topLeft.x) + " " +
                std::to_string(topLeft.y) + " " + std::to_string(bottomRight.x) + " " +
-               std::to_string(bottomRight.y) + " text \"" + ActiveFieldText() + "\"";
+               std::to_string(bottomRight.y) + " text \"" + OneLine(ActiveFieldText()) + "\"";
     }
     if (line == last) return;
     last = line;

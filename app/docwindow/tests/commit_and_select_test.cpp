@@ -8,6 +8,7 @@
 
 #include "app/commands/found_sets.h"
 #include "app/commands/record_commands.h"
+#include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_commits.h"
 #include "app/records/field_options.h"
 #include "app/records/field_records.h"
@@ -132,10 +133,13 @@ TEST_F(CommitSelectTest, PortalsOfferTheirRowsAndTakeEdits) {
     EXPECT_EQ(a.portalObject, creating);
     EXPECT_EQ(a.portalRow, 2);
     EXPECT_EQ(RelationRecordPosition(a.portalInstance), 2);
+    EXPECT_EQ(ActivePortal().portal, creating);
+    EXPECT_EQ(ActivePortal().rowRecord, 2);
     ASSERT_TRUE(TypeIntoActiveField("b"));
     ASSERT_TRUE(ExitCurrentField(1));
     EXPECT_EQ(NameOf(2), "b");
     EXPECT_EQ(a.portalInstance, nullptr);
+    EXPECT_EQ(ActivePortal().portal, -1) << "the portal ends with the record's edit";
     EXPECT_EQ(Enter(related, 6), kNoSuchRecord);
 
     // A whole row selected, then left.
@@ -143,7 +147,13 @@ TEST_F(CommitSelectTest, PortalsOfferTheirRowsAndTakeEdits) {
     EXPECT_TRUE(SelectPortalRow(d_, nullptr, 3, creating, &extra));
     EXPECT_EQ(a.objectKind, kObjectPortalRow);
     EXPECT_EQ(a.portalRow, 3);
+    // The row is the active portal's, marked for its highlight.
+    EXPECT_EQ(ActivePortal().portal, creating);
+    EXPECT_EQ(ActivePortal().rowRecord, 3);
+    EXPECT_TRUE(ActivePortal().highlighted);
     EXPECT_TRUE(ExitCurrentField(1));
+    EXPECT_EQ(ActivePortal().portal, -1);
+    EXPECT_FALSE(ActivePortal().highlighted);
 }
 
 TEST_F(CommitSelectTest, AnInvalidRecordIsRevertedSilentlyOnlyWhenItIsTheOneGoing) {

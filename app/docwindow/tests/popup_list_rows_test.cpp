@@ -186,7 +186,8 @@ TEST_F(PopupListRowsTest, APopUpListOpensOnTabAndOnAClickAPopUpMenuOnlyOnTab) {
 }
 
 // The list window: rows in the field's font, the row of the field's text
-// selected with the focus, "-" drawn as a line.
+// selected with the focus, "-" drawn as a line, and the bar of a list of
+// more items than rows.
 TEST_F(PopupListRowsTest, ThePopUpListWindowDrawsAsItsGolden) {
     AddRecord(d_, 1, {{kName, ""}});
     SetRecordCounter(d_, 1);
@@ -195,8 +196,9 @@ TEST_F(PopupListRowsTest, ThePopUpListWindowDrawsAsItsGolden) {
     ListHandle popup = Open(list, "Blue");
     ASSERT_NE(popup, nullptr);
     const HWND window = InFieldPopupList()->port.window;
-    InvalidateRect(window, nullptr, TRUE);
-    UpdateWindow(window);
+    // Painted as the program's loop paints it: the list and its bar too.
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     DrawListFocus(popup);
     const std::optional<plat::Image> image = plat::CaptureWindow(window);
     ASSERT_TRUE(image.has_value());

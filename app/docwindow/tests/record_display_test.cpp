@@ -19,6 +19,7 @@
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
+#include "app/layout/object_drawing.h"
 #include "app/layout/object_geometry.h"
 #include "app/records/related_sets.h"
 #include "app/records/set_walks.h"
@@ -464,6 +465,56 @@ TEST_F(RecordDisplayTest, ThePageBackgroundsGreyAndZoomRules) {
     EXPECT_EQ(image.At(10, 13) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_NE(image.At(10, 14) & 0xFFFFFF, 0xFFFFFFu) << "grey starts right below";
     d_->windowMode = kModeBrowse;
+}
+
+// The active portal scrolled by 30 pixels (3 rows of 20, record 2 cut off
+// by 10 at the top) draws record 3 where record 3 showed 30 pixels lower,
+// record 4 below it, and nothing outside its frame; another document's
+// scroll, or a record not being edited, draws from the first record.
+TEST_F(RecordDisplayTest, AScrolledActivePortalDrawsFromItsFirstShownRecord) {
+    Relate(d_, 7, kMatch, kMatch);
+    for (uint32_t r = 1; r <= 10; ++r)
+        AddRecord(d_, r, {{kName, "Row " + std::to_string(r)}, {kMatch, "k"}});
+    SetRecordCounter(d_, 10);
+    OpenWindow();
+    DisposePartList(d_);
+    AddPartOfKind(d_, kPartBody, 150);
+    const int16_t portal = PlacePortal(7, 3, kPortalShowsAllRows);
+    const int16_t field = PlaceField(kName, 7, portal);
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(d_->currentLayout, &count);
+    LayoutObjectAt(list, portal)->bounds = Rect{10, 40, 190, 100};
+    LayoutObjectAt(list, field)->bounds = Rect{14, 42, 180, 56};
+    ComputeBodyMetrics(d_);
+    BitmapTestPort port(200, 200);
+    Show(port, Rect{0, 0, 200, 200}, false);
+    BeginFieldEdit(d_);
+    const auto drawn = [&](const ScrolledPortal& scrolled) {
+        SetScrolledPortal(scrolled);
+        DrawContent(d_);
+        return port.Image();
+    };
+    const plat::Image plain = drawn(ScrolledPortal{});
+    const plat::Image scrolled = drawn(ScrolledPortal{d_, portal, 2, -10});
+    const auto inked = [](const plat::Image& image, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 12; x < 188; ++x) n += (image.At(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    };
+    // Rows at 40, 60 and 80 unscrolled; scrolled, record 3's row starts at 50.
+    ASSERT_GT(inked(plain, 81, 99), 0) << "record 3 drawn in the third row";
+    int differing = 0;
+    for (int y = 51; y < 69; ++y)
+        for (int x = 11; x < 189; ++x) differing += plain.At(x, y + 30) != scrolled.At(x, y);
+    EXPECT_EQ(differing, 0) << "record 3 moved up by 30 pixels";
+    EXPECT_GT(inked(scrolled, 71, 89), 0) << "record 4 below it";
+    EXPECT_NE(inked(scrolled, 41, 49), inked(plain, 41, 49)) << "record 2 cut off at the top";
+    EXPECT_EQ(inked(scrolled, 101, 150), inked(plain, 101, 150)) << "nothing below the frame";
+    EXPECT_EQ(drawn(ScrolledPortal{nullptr, portal, 2, -10}).pixels, plain.pixels);
+    EndFieldEdit();
+    EXPECT_EQ(drawn(ScrolledPortal{d_, portal, 2, -10}).pixels, plain.pixels);
+    SetScrolledPortal(ScrolledPortal{});
 }
 
 }  // namespace

@@ -77,17 +77,39 @@ def logged(log, predicate):
     return program_check.wait_for(matching)
 
 
-def main():
-    bin_dir, out_dir = sys.argv[1], sys.argv[2]
-    if lacking(bin_dir, TOOLS):
-        return SKIP
+def output_folder(bin_dir, out_dir, name, tools=TOOLS):
+    """qxdump beside the program and the test's output folder, made empty;
+    None when the tools or qxdump are missing (the test is skipped)."""
+    if lacking(bin_dir, tools):
+        return None
     qxdump = os.path.join(bin_dir, "qxdump")
     if not os.access(qxdump, os.X_OK):
         print(f"no qxdump in {bin_dir}")
-        return SKIP
-    out_dir = os.path.join(out_dir, "test-output", "field_typing_xvfb")
+        return None
+    out_dir = os.path.join(out_dir, "test-output", name)
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
+    return qxdump, out_dir
+
+
+def dump_listing(qxdump, path, out_dir):
+    """qxdump's listing of the file with whole values, kept as listing.txt;
+    checked to find the file sound."""
+    dump = subprocess.run([qxdump, "--values", "0", path], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=program_check.PATIENCE)
+    listing = dump.stdout.decode("latin-1")
+    with open(os.path.join(out_dir, "listing.txt"), "w") as f:
+        f.write(listing)
+    check(dump.returncode == 0, f"qxdump finds the file sound (exit {dump.returncode})")
+    return listing
+
+
+def main():
+    bin_dir, out_dir = sys.argv[1], sys.argv[2]
+    found = output_folder(bin_dir, out_dir, "field_typing_xvfb")
+    if not found:
+        return SKIP
+    qxdump, out_dir = found
     server, _, work = begin("qxfieldtyping-")
     program = None
     program_log = [""]
@@ -172,12 +194,7 @@ def main():
         program = None
 
         sample = os.path.join(first, "c", "Samples", "Contacts.QZ3")
-        dump = subprocess.run([qxdump, "--values", "0", sample], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, timeout=program_check.PATIENCE)
-        listing = dump.stdout.decode("latin-1")
-        with open(os.path.join(out_dir, "listing.txt"), "w") as f:
-            f.write(listing)
-        check(dump.returncode == 0, f"qxdump finds the file sound (exit {dump.returncode})")
+        listing = dump_listing(qxdump, sample, out_dir)
         for value in stored:
             check("|" + value + "|" in listing, f"the file holds the typed value {value!r}")
     except Stop:

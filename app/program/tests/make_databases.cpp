@@ -12,6 +12,11 @@
 // (TYPE text, number, date, time or container) made as Define Fields makes
 // them, so that its first layout shows them, and File > Exit; the file
 // holds the one empty record a new file starts with.
+//
+// qxt_make_databases --fields NAME:TYPE/STYLE,... --values A,B,... PATH: as
+// above, and the fields given a STYLE (list: pop-up list, menu: pop-up
+// menu, check: check boxes, radio: radio buttons) show one custom value
+// list of the values given ("-" a separator) in the first layout.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,9 +27,12 @@
 #include <vector>
 
 #include "app/docwindow/document_state.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/files/new_files.h"
+#include "app/layout/layout_object_kinds.h"
+#include "app/layout/object_records.h"
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/catalog_ids.h"
@@ -35,6 +43,7 @@
 #include "plat/control.h"
 #include "plat/ui_input.h"
 #include "program/sample_database.h"
+#include "testing/value_list_support.h"
 #include "text_records_file.h"
 #include "toolbox/memory.h"
 #include "win/windows.h"
@@ -65,11 +74,14 @@ bool MakeDatabase(FileSpec spec, uint32_t records) {
     return true;
 }
 
-// The file --fields makes: its path and fields, and whether it was made.
+// The file --fields makes: its path and fields, their display styles (0
+// standard), the value list's lines, and whether it was made.
 struct FieldsFile {
     std::string path;
     std::vector<std::string> names;
     std::vector<program::NewField> fields;
+    std::vector<uint8_t> styles;
+    std::string values;
     bool made = false;
 };
 FieldsFile g_fieldsFile;
@@ -86,7 +98,18 @@ bool ParseFields(const std::string& spec) {
         const std::string one = spec.substr(at, end - at);
         const size_t colon = one.find(':');
         if (colon == std::string::npos || colon == 0) return false;
-        const std::string type = one.substr(colon + 1);
+        static const std::pair<const char*, uint8_t> kStyles[] = {{"", kStyleStandard},
+                                                                  {"list", kStylePopUpList},
+                                                                  {"menu", kStylePopUpMenu},
+                                                                  {"check", kStyleCheckBoxes},
+                                                                  {"radio", kStyleRadioButtons}};
+        const size_t slash = std::min(one.find('/', colon), one.size());
+        const std::string type = one.substr(colon + 1, slash - colon - 1);
+        const std::string style = one.substr(std::min(slash + 1, one.size()));
+        auto styled = std::find_if(std::begin(kStyles), std::end(kStyles),
+                                   [&style](const auto& t) { return style == t.first; });
+        if (styled == std::end(kStyles)) return false;
+        g_fieldsFile.styles.push_back(styled->second);
         auto row = std::find_if(std::begin(kTypes), std::end(kTypes),
                                 [&type](const auto& t) { return type == t.first; });
         if (row == std::end(kTypes)) return false;
@@ -99,9 +122,35 @@ bool ParseFields(const std::string& spec) {
     return !g_fieldsFile.fields.empty();
 }
 
+// The first layout's field objects (one a field, in the fields' order)
+// given their styles and the value list.
+void StyleFieldObjects(DocumentRecord* d) {
+    if (std::all_of(g_fieldsFile.styles.begin(), g_fieldsFile.styles.end(),
+                    [](uint8_t style) { return style == kStyleStandard; }))
+        return;
+    const auto list = valuelisttest::SaveCustomValueList(d, g_fieldsFile.values);
+    int16_t count = 0;
+    Handle objects = GetLayoutObjectList(d->currentLayout, &count);
+    size_t field = 0;
+    for (int16_t i = 0; objects && i < count && field < g_fieldsFile.styles.size(); ++i) {
+        LayoutObjectEntry* e = LayoutObjectAt(objects, i);
+        if (e->kind != kLayoutFieldObject) continue;
+        const uint8_t style = g_fieldsFile.styles[field++];
+        if (style == kStyleStandard) continue;
+        e->kindBytes[1] = style;
+        uint8_t attributes[kObjectAttributeRoom];
+        ReadObjectAttributes(d->currentLayout, *e, attributes);
+        std::memcpy(attributes + kObjectValueListAt, list.data(),
+                    std::min<size_t>(list[0] + 1u, kObjectAttributeRoom - kObjectValueListAt));
+        WriteObjectAttributes(d->currentLayout, e, attributes);
+    }
+    SaveLayoutObjects(d->currentLayout);
+}
+
 bool MakeFieldsFile() {
-    g_fieldsFile.made =
-        program::NewFileWithFields(g_fieldsFile.path.c_str(), g_fieldsFile.fields) != nullptr;
+    DocumentRecord* d = program::NewFileWithFields(g_fieldsFile.path.c_str(), g_fieldsFile.fields);
+    if (d) StyleFieldObjects(d);
+    g_fieldsFile.made = d != nullptr;
     return g_fieldsFile.made;
 }
 
@@ -133,8 +182,14 @@ int RunProgramForFieldsFile(char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--fields") == 0) {
-        g_fieldsFile.path = argv[3];
+    if ((argc == 4 || (argc == 6 && std::strcmp(argv[3], "--values") == 0)) &&
+        std::strcmp(argv[1], "--fields") == 0) {
+        g_fieldsFile.path = argv[argc - 1];
+        if (argc == 6) {
+            // One value a line, each ended by a return.
+            for (const char c : std::string(argv[4]) + ",")
+                g_fieldsFile.values += c == ',' ? '\r' : c;
+        }
         if (!ParseFields(argv[2])) {
             std::fprintf(stderr, "qxt_make_databases: bad field list %s\n", argv[2]);
             return 1;

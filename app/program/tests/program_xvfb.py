@@ -56,8 +56,8 @@ def settled(path, quiet=1.5):
     return wait_for(still)
 
 
-def start(bin_dir, work, name, sample_made=True, arguments=()):
-    env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}",
+def start(bin_dir, work, name, sample_made=True, arguments=(), screen=SCREEN):
+    env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{screen[0]}x{screen[1]}",
                QX_C_ROOT=os.path.join(work, "c"))
     env.pop("WAYLAND_DISPLAY", None)
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"

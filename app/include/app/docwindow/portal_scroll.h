@@ -69,6 +69,9 @@ bool PortalRowRect(Rect* row);
 void HighlightPortalRow(DocumentRecord* window, bool erase);
 void SelectPortalRow(DocumentRecord* window, int16_t portal, int32_t record, bool highlight);
 
+// The window's active portal ends with its edit: a highlighted row is
+// erased and a scrolled portal drawn again from its stored first row.
+void EndActivePortal(DocumentRecord* window);
 // No active portal (its state forgotten, nothing drawn).
 void ClearActivePortal();
 // A mouse-down at the point (window pixels) in the active portal's bar:

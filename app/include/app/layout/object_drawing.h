@@ -26,6 +26,20 @@ struct ObjectDrawing {
     int16_t count = 0;
 };
 
+// The active portal of the window whose record is being edited, scrolled
+// by pixels: its rows are drawn from record firstRecord (from 1), moved by
+// remainder pixels (<= 0, the first row cut off at the top) and clipped to
+// the portal's frame. Only passes over the edited record (kPassEditedRecord)
+// of that document draw it scrolled; portal -1: none.
+struct ScrolledPortal {
+    const DocumentRecord* document = nullptr;
+    int16_t portal = -1;
+    int32_t firstRecord = 1;
+    int32_t remainder = 0;
+};
+void SetScrolledPortal(const ScrolledPortal& scrolled);
+const ScrolledPortal& CurrentScrolledPortal();
+
 // Draws object index (and, for a portal, the objects in its rows).
 // Objects inside a portal are drawn by their portal only.
 void DrawLayoutObject(const ObjectDrawing& drawing, int16_t index);
