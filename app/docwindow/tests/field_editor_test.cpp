@@ -458,7 +458,7 @@ TEST_F(FieldEditorTest, ATextObjectIsEditedInTheSharedEditorAndWrittenBack) {
     OpenWindow();
     LayoutObjectEntry label{};
     label.kind = kLayoutTextObject;
-    label.bounds = Rect{20, 10, 36, 200};
+    label.bounds = Rect{10, 20, 200, 36};
     uint8_t attributes[kObjectAttributeRoom] = {};
     const int16_t size = 12;
     std::memcpy(attributes + kObjectSizeAt, &size, sizeof size);
@@ -487,7 +487,7 @@ TEST_F(FieldEditorTest, ATextObjectIsEditedInTheSharedEditorAndWrittenBack) {
 
     d_->drawing.zoom = 200;
     QTEHandle e = SharedFieldEditor();
-    ASSERT_TRUE(LoadTextObjectIntoEditor(e, d_, object, Rect{40, 20, 72, 400}));
+    ASSERT_TRUE(LoadTextObjectIntoEditor(e, d_, object, Rect{20, 40, 400, 72}));
     EXPECT_EQ(EditorText(e), "Price list");
     TextStyle zoomed{};
     QTEGetStyle(0, &zoomed, e);

@@ -58,7 +58,7 @@ KeyPath UseKey(const uint8_t* relation, const uint8_t* field, uint16_t p) {
 LayoutObjectEntry FieldObject(const uint8_t* field, const uint8_t* relation, int16_t top) {
     LayoutObjectEntry e{};
     e.kind = kLayoutFieldObject;
-    e.bounds = Rect{top, 10, int16_t(top + 16), 200};
+    e.bounds = Rect{10, top, 200, int16_t(top + 16)};
     e.kindWord1 = 1;
     SetFieldObjectKeys(&e, field, relation);
     return e;
@@ -93,14 +93,14 @@ class LayoutFieldIndexTest : public loopbacktest::LoopbackTest {
         gone.state = kObjectDeletedForUndo;
         AddLayoutObject(list, gone);
         LayoutObjectEntry portal{};                                   // 4
-        portal.bounds = Rect{90, 10, 150, 300};
+        portal.bounds = Rect{10, 90, 300, 150};
         SetPortal(&portal, kLines, 3, 0);
         AddLayoutObject(list, portal);
         AddLayoutObject(list, FieldObject(kAge, kLines, 92));         // 5: related
         LayoutObjectEntry label{};                                    // 6: a merge field
         label.kind = kLayoutTextObject;
         label.kindWord1 = kTextHasSymbols;
-        label.bounds = Rect{160, 10, 176, 300};
+        label.bounds = Rect{10, 160, 300, 176};
         const std::array<uint8_t, kObjectAttributeRoom> attributes{};
         WriteObjectAttributes(list, &label, attributes.data());
         ASSERT_TRUE(HasOwnKey(label));
