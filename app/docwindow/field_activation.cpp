@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/editor_styles.h"
@@ -13,6 +14,7 @@
 #include "app/docwindow/field_editors.h"
 #include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/undo_actions.h"
 #include "app/docwindow/value_list_controls.h"
 #include "app/docwindow/value_list_menu.h"
 #include "app/docwindow/view_arithmetic.h"
@@ -27,6 +29,7 @@
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/value_lists.h"
+#include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/port_stack.h"
@@ -446,6 +449,18 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
             QTESetEditDraw(draw, s.editor);
             QTEActivate(s.editor);
             MarkEditRuler(d);
+            break;
+        case kDisplayContainer:
+            // The container shows its frame while it is active; undo
+            // snapshots of what came before do not apply to it.
+            if (draw) {
+                PushPort();
+                SetFieldPort();
+                FrameRect(&s.frame);
+                PopPort();
+            }
+            DiscardUndo(d);
+            s.emptyAtEntry = s.containerKey[0] == 0;
             break;
         case kDisplayControls:
             if (!clicked) s.focusedItem = 1;
