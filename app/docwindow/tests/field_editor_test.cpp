@@ -278,7 +278,7 @@ TEST_F(FieldEditorTest, FlagsAndDisplayKindsByFieldTypeStyleAndMode) {
         EXPECT_EQ(EditState().flags & ~kEditReadOnly, c.flags) << c.object << " " << c.click;
         EXPECT_EQ(EditState().editor == nullptr, c.display == kDisplayContainer) << c.object;
         // The record holds no picture: the container is empty at entry.
-        if (c.display == kDisplayContainer) EXPECT_TRUE(EditState().emptyAtEntry);
+        EXPECT_TRUE(c.display != kDisplayContainer || EditState().emptyAtEntry) << c.object;
         // Check boxes entered without a click focus their first item.
         EXPECT_EQ(EditState().focusedItem, c.display == kDisplayControls ? 1 : 0) << c.object;
         ASSERT_TRUE(ExitCurrentField(0));
