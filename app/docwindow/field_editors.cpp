@@ -161,8 +161,8 @@ bool LoadTextObjectIntoEditor(QTEHandle e, DocumentRecord* d, const LayoutObject
         ReadStoredFieldValue(d, texts, object.entry.ownKey, &value);
     // A text the handle could not take whole is not edited: saving it
     // would cut the stored text.
-    const bool whole = int64_t(GetHandleSize(bytes)) >= int64_t(value.length) &&
-                       value.length <= kQTEMaxText;
+    const bool whole =
+        int64_t(GetHandleSize(bytes)) >= int64_t(value.length) && value.length <= kQTEMaxText;
     if (whole) {
         ApplyObjectTextStyle(d, &value, true);
         TextAttributes zoomed = ObjectTextAttributes(object);
@@ -211,8 +211,7 @@ bool SaveEditorToTextObject(QTEHandle e, DocumentRecord* d, const LayoutObjectRe
         Handle text = QTEGetTextHandle(e);
         if (bytes && text && *text) {
             SetHandleSize(bytes, uint32_t(length));
-            if (GetHandleSize(bytes) == uint32_t(length))
-                BlockMoveData(*text, *bytes, length);
+            if (GetHandleSize(bytes) == uint32_t(length)) BlockMoveData(*text, *bytes, length);
         }
         if (!bytes || !text || GetHandleSize(bytes) != uint32_t(length)) {
             if (bytes) DisposeHandle(bytes);

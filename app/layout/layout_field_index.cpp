@@ -95,8 +95,8 @@ bool BuildLayoutFieldIndex(DocumentRecord* d, const uint8_t* layoutKey) {
     if (!level.ok() || d->readOnly) return false;
     WorkSlot body;
     if (!SlotFindLevel(d->workingFile, level.data(), body.slot)) return false;
-    const int16_t list = CreateLayoutLevel(d->workingFile, level.data(),
-                                           KeyPath{layout::kObjectList}.data(), false);
+    const int16_t list =
+        CreateLayoutLevel(d->workingFile, level.data(), KeyPath{layout::kObjectList}.data(), false);
     if (list < 0) return false;
     // Built afresh: keys of objects since removed must not stay.
     SlotDelete(body.slot, kIndexKey.data());

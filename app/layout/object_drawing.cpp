@@ -229,7 +229,6 @@ std::string ObjectText(DocumentRecord* d, int16_t layout, const LayoutObjectEntr
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
-
 int16_t JustificationOf(const uint8_t* attributes) {
     const auto flags = uint16_t(WordAt(attributes, 8));
     if (flags & 0x0001) return 0;

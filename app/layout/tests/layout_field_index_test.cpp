@@ -86,18 +86,18 @@ class LayoutFieldIndexTest : public loopbacktest::LoopbackTest {
         const int16_t list = CreateLayoutLevel(d_->workingFile, level.data(),
                                                KeyPath{layout::kObjectList}.data(), false);
         ASSERT_GE(list, 0);
-        AddLayoutObject(list, FieldObject(kName, kNone, 10));         // 0
-        AddLayoutObject(list, FieldObject(kAge, kNone, 30));          // 1
-        AddLayoutObject(list, FieldObject(kName, kNone, 50));         // 2: shown twice
-        LayoutObjectEntry gone = FieldObject(kAge, kNone, 70);        // 3: deleted, kept for undo
+        AddLayoutObject(list, FieldObject(kName, kNone, 10));   // 0
+        AddLayoutObject(list, FieldObject(kAge, kNone, 30));    // 1
+        AddLayoutObject(list, FieldObject(kName, kNone, 50));   // 2: shown twice
+        LayoutObjectEntry gone = FieldObject(kAge, kNone, 70);  // 3: deleted, kept for undo
         gone.state = kObjectDeletedForUndo;
         AddLayoutObject(list, gone);
-        LayoutObjectEntry portal{};                                   // 4
+        LayoutObjectEntry portal{};  // 4
         portal.bounds = Rect{10, 90, 300, 150};
         SetPortal(&portal, kLines, 3, 0);
         AddLayoutObject(list, portal);
-        AddLayoutObject(list, FieldObject(kAge, kLines, 92));         // 5: related
-        LayoutObjectEntry label{};                                    // 6: a merge field
+        AddLayoutObject(list, FieldObject(kAge, kLines, 92));  // 5: related
+        LayoutObjectEntry label{};                             // 6: a merge field
         label.kind = kLayoutTextObject;
         label.kindWord1 = kTextHasSymbols;
         label.bounds = Rect{10, 160, 300, 176};
