@@ -151,6 +151,7 @@ TextAttributes ObjectTextAttributes(const LayoutObjectRecord& o) {
 bool LoadTextObjectIntoEditor(QTEHandle e, DocumentRecord* d, const LayoutObjectRecord& object,
                               const Rect& rect) {
     if (!e || !d) return false;
+    const EditorPortScope port;
     const slots::Slot texts = LayoutTextSlot(d->currentLayout);
     Handle bytes = NewHandle(0);
     if (!bytes) return false;
@@ -178,6 +179,7 @@ bool LoadTextObjectIntoEditor(QTEHandle e, DocumentRecord* d, const LayoutObject
 bool SaveEditorToTextObject(QTEHandle e, DocumentRecord* d, const LayoutObjectRecord& object) {
     const slots::Slot texts = d ? LayoutTextSlot(d->currentLayout) : slots::kNoSlot;
     if (!e || texts == slots::kNoSlot || !HasOwnKey(object.entry)) return false;
+    const EditorPortScope port;
     Handle bytes = NewHandle(0), runs = NewHandle(0), paragraphs = NewHandle(0);
     FieldValueAccessor value{};
     InitValueAccessor(nullptr, bytes, 0, &value);

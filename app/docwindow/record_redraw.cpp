@@ -20,9 +20,9 @@
 #include "app/layout/layout_objects.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_records.h"
-#include "app/records/field_definitions.h"
 #include "app/records/field_refs.h"
 #include "app/records/field_uses.h"
+#include "app/records/field_values.h"
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
@@ -329,25 +329,21 @@ void RefreshContainerFields(DocumentRecord* d, const uint8_t* name) {
     if (d->currentInstance != instances[0]) instances[1] = d->currentInstance;
     for (RelationInstance* r : instances) {
         if (!r || BeginRecordEdit(r, 1) != 0) continue;
-        // The record's values naming the object; only container fields of
-        // the file count (a text that happens to read the same does not).
+        // The record's containers (its own and the globals) naming the
+        // object.
         std::vector<std::pair<std::array<uint8_t, kFieldRefRoom>, uint16_t>> found;
-        slots::Slot node = slots::kNoSlot;
-        if (OpenRecordNode(r, 0, &node)) {
-            std::array<uint8_t, kFieldRefRoom> key{};
-            uint8_t value[256] = {};
-            while (SlotNext(node, key.data(), value)) {
-                if (!SameKey(value, name)) continue;
-                uint16_t repetition = 1;
-                ParseRepetitionSuffix(key.data(), &repetition);
-                uint8_t fieldClass = 0, type = 0;
-                GetFieldClassType(d, key.data(), &fieldClass, &type);
-                if (type == kFieldContainer) found.push_back({key, repetition});
-            }
-            CloseRecordNode(r, &node);
+        std::array<uint8_t, kFieldRefRoom> key{};
+        uint8_t value[256] = {};
+        for (uint8_t restart = 1; NextRecordContainerName(r, key.data(), value, restart);
+             restart = 0) {
+            if (!SameKey(value, name)) continue;
+            auto field = key;
+            uint16_t repetition = 1;
+            ParseRepetitionSuffix(field.data(), &repetition);
+            found.push_back({field, repetition});
         }
         for (const auto& [field, repetition] : found)
-            RefreshRelatedDisplay(r, nullptr, field.data(), int16_t(repetition), 0, 0, 0);
+            RefreshRelatedDisplay(r, nullptr, field.data(), int16_t(repetition), 1, 0, 0);
         EndRecordEdit(r);
     }
 }

@@ -458,6 +458,7 @@ TEST_F(FieldEditorTest, EditorErrorsAreToldAndTheFieldsBottomIsHeld) {
 // still written, never a cut or empty one.
 TEST_F(FieldEditorTest, ATextObjectIsEditedInTheSharedEditorAndWrittenBack) {
     OpenWindow();
+    const EditorPortScope port;  // the edits below measure text
     LayoutObjectEntry label{};
     label.kind = kLayoutTextObject;
     label.bounds = Rect{10, 20, 200, 36};

@@ -31,6 +31,8 @@
 #include "loopback_support.h"
 #include "win/files.h"
 
+// Named apart: the module's tests are compiled together.
+namespace field_index_test {
 namespace {
 
 using namespace catalog;
@@ -171,6 +173,20 @@ TEST_F(LayoutFieldIndexTest, AnOpeningFileGivesEachLayoutItsFieldIndex) {
 
 TEST_F(LayoutFieldIndexTest, AReadOnlyFileLackingAnIndexDoesNotOpen) {
     StoreObjects();
+    // A layout without objects keeps an (empty) index too.
+    const uint8_t emptyId[] = {1, 10};
+    CreateLayoutRecords(d_->workingFile, emptyId, nullptr);
+    ASSERT_EQ(Reopen(), 0);
+    EXPECT_TRUE(Has(KeyPath{top::kLayouts, kind::kItems, emptyId[1], layout::kFieldIndex}));
+    CloseDocumentFile(d_);
+    d_ = nullptr;
+    ASSERT_TRUE(SetFileAttributesA("C:\\INDEX.QZ3", FILE_ATTRIBUTE_READONLY));
+    ASSERT_EQ(Reopen(), 0) << "every layout has its index: nothing to write";
+    EXPECT_TRUE(d_->readOnly);
+    CloseDocumentFile(d_);
+    d_ = nullptr;
+    SetFileAttributesA("C:\\INDEX.QZ3", FILE_ATTRIBUTE_NORMAL);
+
     ASSERT_EQ(Reopen(), 0);
     DropLayoutFieldIndex(d_, kLayoutKey);
     CloseDocumentFile(d_);
@@ -188,3 +204,4 @@ TEST_F(LayoutFieldIndexTest, AReadOnlyFileLackingAnIndexDoesNotOpen) {
 }
 
 }  // namespace
+}  // namespace field_index_test
