@@ -158,7 +158,7 @@ class DocumentWindowLayer final : public DocumentServices {
         if (CurrentScript().document == d) CurrentScript().document = nullptr;
     }
     void LoadScriptMenu(DocumentRecord* d) override { ::LoadScriptMenu(d); }
-    void SetUpLayouts(DocumentRecord* d) override { SetUpDocumentLayouts(d); }
+    bool SetUpLayouts(DocumentRecord* d) override { return SetUpDocumentLayouts(d); }
     void SendPluginEvent(int16_t event, DocumentRecord* d) override {
         ::SendPluginEvent(event, d, nullptr);
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/editor_styles.h"
@@ -13,6 +14,7 @@
 #include "app/docwindow/field_editors.h"
 #include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/undo_actions.h"
 #include "app/docwindow/value_list_controls.h"
 #include "app/docwindow/value_list_menu.h"
 #include "app/docwindow/view_arithmetic.h"
@@ -27,6 +29,7 @@
 #include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/value_lists.h"
+#include "app/support/drawing_calls.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/port_stack.h"
@@ -42,31 +45,9 @@ FieldEntryEvent g_pending;
 bool g_hasPending = false;
 
 constexpr int16_t kFullTurn = 3600, kQuarterTurn = 900, kHalfTurn = 1800, kThreeQuarters = 2700;
-// A field attribute record's text flags and colour (memory order).
-constexpr size_t kObjectFlagsAt = 8, kObjectColourAt = 10;
 constexpr uint8_t kContainerTypeByte = 5;
 constexpr int16_t kEditorFailed = 2011;
 constexpr uint16_t kShiftKey = 0x0200;
-
-int16_t WordOf(const uint8_t* record, size_t at) {
-    int16_t v;
-    std::memcpy(&v, record + at, sizeof v);
-    return v;
-}
-
-// The field's text attributes from its attribute record; a field without
-// a record keeps the defaults.
-TextAttributes AttributesOf(const LayoutObjectRecord& o) {
-    TextAttributes a;
-    const int16_t size = WordOf(o.attributes, kObjectSizeAt);
-    if (o.index < 0 || size <= 0) return a;
-    a.font = WordOf(o.attributes, kObjectFontAt);
-    a.size = size;
-    a.style = uint16_t(WordOf(o.attributes, kObjectFaceAt));
-    a.paragraphFlags = uint16_t(WordOf(o.attributes, kObjectFlagsAt));
-    std::memcpy(&a.colour, o.attributes + kObjectColourAt, sizeof a.colour);
-    return a;
-}
 
 // The record drawing sets a value two pixels inside the field's text
 // rectangle on either side; the editor draws a pixel inside its
@@ -319,7 +300,7 @@ void PrepareActiveField(const FieldRefRecord* ref) {
     if (ref->summary.access != 1 || (s.relation && !RelationIsEditable(s.relation, container)))
         s.flags |= kEditReadOnly;
     TakePartFill(d, s.object.entry);
-    s.text = AttributesOf(s.object);
+    s.text = ObjectTextAttributes(s.object);
     TextAttributes zoomed = s.text;
     zoomed.size = int16_t(std::clamp<int64_t>(int64_t(s.text.size) * ZoomOf(d) / 100, 1, 1020));
     const PortTextMetrics m = SetPortTextStyle(d, zoomed);
@@ -463,6 +444,18 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
             QTESetEditDraw(draw, s.editor);
             QTEActivate(s.editor);
             MarkEditRuler(d);
+            break;
+        case kDisplayContainer:
+            // The container shows its frame while it is active; undo
+            // snapshots of what came before do not apply to it.
+            if (draw) {
+                PushPort();
+                SetFieldPort();
+                FrameRect(&s.frame);
+                PopPort();
+            }
+            DiscardUndo(d);
+            s.emptyAtEntry = s.containerKey[0] == 0;
             break;
         case kDisplayControls:
             if (!clicked) s.focusedItem = 1;

@@ -9,7 +9,10 @@
 #include "app/docwindow/editor_styles.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/files/documents.h"
+#include "app/layout/layout_lists.h"
 #include "app/layout/object_geometry.h"
+#include "app/records/field_values.h"
+#include "app/records/field_writes.h"
 #include "app/support/memory_calls.h"
 #include "engine/field_defs.h"
 #include "toolbox/memory.h"
@@ -44,6 +47,15 @@ class QuietEditor {
     int16_t calc_;
     int16_t draw_;
 };
+
+int16_t WordOf(const uint8_t* record, size_t at) {
+    int16_t v;
+    std::memcpy(&v, record + at, sizeof v);
+    return v;
+}
+
+// A field attribute record's text flags and colour (memory order).
+constexpr size_t kObjectFlagsAt = 8, kObjectColourAt = 10;
 
 // The paragraph mode of the object's own style: everything, or only the
 // tabs when the stored text fixes its other paragraph attributes, none
@@ -122,4 +134,95 @@ void LoadFieldIntoEditor(QTEHandle e, DocumentRecord* d, FieldValueAccessor* a,
         QTESetStyle(int16_t(kModeAllCharacter - (fixed & kModeAllCharacter)), &style, e);
         QTESetSelect(kAllText, kAllText, e);
     }
+}
+
+TextAttributes ObjectTextAttributes(const LayoutObjectRecord& o) {
+    TextAttributes a;
+    const int16_t size = WordOf(o.attributes, kObjectSizeAt);
+    if (o.index < 0 || size <= 0) return a;
+    a.font = WordOf(o.attributes, kObjectFontAt);
+    a.size = size;
+    a.style = uint16_t(WordOf(o.attributes, kObjectFaceAt));
+    a.paragraphFlags = uint16_t(WordOf(o.attributes, kObjectFlagsAt));
+    std::memcpy(&a.colour, o.attributes + kObjectColourAt, sizeof a.colour);
+    return a;
+}
+
+bool LoadTextObjectIntoEditor(QTEHandle e, DocumentRecord* d, const LayoutObjectRecord& object,
+                              const Rect& rect) {
+    if (!e || !d) return false;
+    const EditorPortScope port;
+    const slots::Slot texts = LayoutTextSlot(d->currentLayout);
+    Handle bytes = NewHandle(0);
+    if (!bytes) return false;
+    FieldValueAccessor value{};
+    InitValueAccessor(nullptr, bytes, 0, &value);
+    value.document = d;
+    if (texts != slots::kNoSlot && HasOwnKey(object.entry))
+        ReadStoredFieldValue(d, texts, object.entry.ownKey, &value);
+    // A text the handle could not take whole is not edited: saving it
+    // would cut the stored text.
+    const bool whole =
+        int64_t(GetHandleSize(bytes)) >= int64_t(value.length) && value.length <= kQTEMaxText;
+    if (whole) {
+        ApplyObjectTextStyle(d, &value, true);
+        TextAttributes zoomed = ObjectTextAttributes(object);
+        const int32_t zoom = d->drawing.zoom > 0 ? d->drawing.zoom : 100;
+        zoomed.size = int16_t(std::clamp<int64_t>(int64_t(zoomed.size) * zoom / 100, 1, 1020));
+        LoadFieldIntoEditor(e, d, &value, zoomed, &object, rect, kGrowDownMode);
+    }
+    DisposeValueAccessor(&value);
+    DisposeHandle(bytes);
+    return whole;
+}
+
+bool SaveEditorToTextObject(QTEHandle e, DocumentRecord* d, const LayoutObjectRecord& object) {
+    const slots::Slot texts = d ? LayoutTextSlot(d->currentLayout) : slots::kNoSlot;
+    if (!e || texts == slots::kNoSlot || !HasOwnKey(object.entry)) return false;
+    const EditorPortScope port;
+    Handle bytes = NewHandle(0), runs = NewHandle(0), paragraphs = NewHandle(0);
+    FieldValueAccessor value{};
+    InitValueAccessor(nullptr, bytes, 0, &value);
+    value.document = d;
+    const int32_t length = std::min<int32_t>(QTEGetTextLen(e), kAllText);
+    const bool copied =
+        bytes && runs && paragraphs && (QTECopyData(e, 0, length, bytes, runs, paragraphs) & 0xFF);
+    if (copied) {
+        value.length = length;
+        value.styleRuns = runs;
+        value.paragraphs = paragraphs;
+        value.stylesMapped = 1;
+        value.paragraphsSwapped = 1;
+        if (GetHandleSize(runs) >= 2) {
+            const auto* r = reinterpret_cast<const uint8_t*>(*runs);
+            value.styleWord = uint16_t(r[0] << 8 | r[1]);
+        }
+        // Unzoomed first, so the runs compare with the object's own sizes.
+        ApplyObjectTextStyle(d, &value, false);
+        TextAttributes attributes = ObjectTextAttributes(object);
+        const uint16_t mode =
+            SetEditorStyleFromObject(d, runs, paragraphs, &attributes, &object, false);
+        MapStyleRunFonts(d, &value);
+        // Runs that only repeat the object's own style are not kept.
+        if (mode == 0) DisposeValueAccessor(&value);
+    } else {
+        // The runs could not be copied: the plain text alone is stored.
+        if (runs) DisposeHandle(runs);
+        if (paragraphs) DisposeHandle(paragraphs);
+        runs = paragraphs = nullptr;
+        Handle text = QTEGetTextHandle(e);
+        if (bytes && text && *text) {
+            SetHandleSize(bytes, uint32_t(length));
+            if (GetHandleSize(bytes) == uint32_t(length)) BlockMoveData(*text, *bytes, length);
+        }
+        if (!bytes || !text || GetHandleSize(bytes) != uint32_t(length)) {
+            if (bytes) DisposeHandle(bytes);
+            return false;
+        }
+        value.length = length;
+    }
+    const int16_t error = WriteStoredValue(d, texts, object.entry.ownKey, &value);
+    DisposeValueAccessor(&value);
+    DisposeHandle(bytes);
+    return error == 0;
 }

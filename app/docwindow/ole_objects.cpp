@@ -2,6 +2,7 @@
 // yet (nothing loads one), so there is none to run before it goes.
 #include "app/docwindow/ole_objects.h"
 
+#include "app/docwindow/doc_window.h"
 #include "app/support/memory_calls.h"
 #include "ole/qxole.h"
 
@@ -13,6 +14,12 @@ int32_t DisposeOleObject(QxOleObject* object) {
     if (reference) DisposeHandle(reference);
     if (user) DisposeHandle(user);
     return result;
+}
+
+bool OpenActiveObject(DocumentRecord* d, QxOleObject* object) {
+    if (!d || !object) return false;
+    SetUndoAction(d, 0);
+    return true;
 }
 
 LRESULT HandleOleNotification(WindowPtr, UINT, WPARAM, LPARAM) {

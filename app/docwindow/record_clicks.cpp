@@ -4,7 +4,9 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_activation.h"
 #include "app/docwindow/field_clicks.h"
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_keys.h"
+#include "app/docwindow/ole_objects.h"
 #include "app/docwindow/portal_scroll.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
@@ -135,6 +137,16 @@ void RecordAreaKeyDown(DocumentRecord* d, const WindowEvent* event) {
         return;
     }
     if (key == kEnterKey || (key == kReturnKey && d->windowMode == kModeFind)) {
+        // Option-Enter (Option alone) opens the edited container's OLE
+        // object instead of leaving the field.
+        const FieldEditState& s = EditState();
+        constexpr uint16_t kModifierKeys =
+            kCommandModifier | kShiftModifier | kOptionModifier | kControlModifier;
+        if (DocumentHoldsActiveField(d) && (s.flags & kEditOleObject) && s.oleObject &&
+            (modifiers & kModifierKeys) == kOptionModifier) {
+            OpenActiveObject(d, static_cast<QxOleObject*>(s.oleObject));
+            return;
+        }
         if (CurrentScript().paused || d->windowMode == kModeFind) {
             ContinueButton(d, true);
         } else if (DocumentHoldsActiveField(d)) {

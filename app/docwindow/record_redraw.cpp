@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "app/calc/dependent_refresh.h"
 #include "app/calc/field_dependencies.h"
@@ -18,7 +20,10 @@
 #include "app/layout/layout_objects.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_records.h"
+#include "app/records/field_refs.h"
 #include "app/records/field_uses.h"
+#include "app/records/field_values.h"
+#include "app/records/record_edits.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
 #include "app/slots/key_paths.h"
@@ -312,6 +317,35 @@ void RefreshSummaryDependents(DocumentRecord* d) {
                    ObjectFieldClass(e) == kFieldUnstoredCalc;
         });
     if (marked) d->pendingFlags2 |= kPending2RedrawRecord;
+}
+
+void RefreshContainerFields(DocumentRecord* d, const uint8_t* name) {
+    if (!d || !name || name[0] == 0) return;
+    // The instance of the field being edited when it shows this window's
+    // record, and the window's own when it is another.
+    const ActiveFieldState& a = ActiveField();
+    std::array<RelationInstance*, 2> instances{};
+    if (a.document == d && a.editInstance) instances[0] = a.editInstance;
+    if (d->currentInstance != instances[0]) instances[1] = d->currentInstance;
+    for (RelationInstance* r : instances) {
+        if (!r || BeginRecordEdit(r, 1) != 0) continue;
+        // The record's containers (its own and the globals) naming the
+        // object.
+        std::vector<std::pair<std::array<uint8_t, kFieldRefRoom>, uint16_t>> found;
+        std::array<uint8_t, kFieldRefRoom> key{};
+        uint8_t value[256] = {};
+        for (uint8_t restart = 1; NextRecordContainerName(r, key.data(), value, restart);
+             restart = 0) {
+            if (!SameKey(value, name)) continue;
+            auto field = key;
+            uint16_t repetition = 1;
+            ParseRepetitionSuffix(field.data(), &repetition);
+            found.push_back({field, repetition});
+        }
+        for (const auto& [field, repetition] : found)
+            RefreshRelatedDisplay(r, nullptr, field.data(), int16_t(repetition), 1, 0, 0);
+        EndRecordEdit(r);
+    }
 }
 
 bool RelatedKeyExists(RelationInstance* r, const uint8_t* key) {

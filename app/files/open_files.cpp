@@ -380,7 +380,7 @@ int16_t SetUpDocument(DocumentRecord* d, const DocumentOptions& options, uint8_t
     RecordLayer().SetUpDocumentFields(d);
     Formats().CheckDependencyLists(d);
     // 9. Layouts and records.
-    DocumentLayer().SetUpLayouts(d);
+    if (!DocumentLayer().SetUpLayouts(d)) return kReadOnlySetUpError;
     // 10. Values that depend on today's date.
     Formats().CheckTodayFields(d);
     // 11. The window and the plug-ins: a password that may not export

@@ -3,6 +3,7 @@
 
 #include "app/files/documents.h"
 #include "app/files/host_locks.h"
+#include "app/layout/layout_field_index.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/new_field_placement.h"
@@ -87,6 +88,8 @@ void RefreshLayoutObjects(DocumentRecord* d, int16_t type, const uint8_t* highes
         DefaultPartsForNewLayout(d);
     }
     if (highestBefore && type != kBlankLayout) PlaceNewFields(d, highestBefore);
+    // The objects and their fields changed: the stored index no longer tells.
+    if (d->currentLayoutKey[0] != 0) DropLayoutFieldIndex(d, d->currentLayoutKey.data());
     int16_t count = 0;
     Handle list = GetLayoutObjectList(d->currentLayout, &count);
     if (!list || count <= 0) return;
@@ -103,5 +106,10 @@ void RefreshLayoutObjects(DocumentRecord* d, int16_t type, const uint8_t* highes
 }
 
 void RefreshLayoutAccess(DocumentRecord* d, int16_t) {
+    // The index goes after field changes and comes back on the next use.
+    const bool ownFile = d->workingFile != slots::kNoSlot && d->workingFile == d->databaseFile;
+    if (ownFile && !d->readOnly && d->currentLayout >= 0 && d->currentLayoutKey[0] != 0 &&
+        !LayoutHasFieldIndex(d, d->currentLayoutKey.data()))
+        BuildLayoutFieldIndex(d, d->currentLayoutKey.data());
     d->layoutNoAccess = CheckAccessByName(d, d->layoutName.data()) == kAccessNone;
 }

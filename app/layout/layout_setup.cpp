@@ -8,6 +8,7 @@
 #include "app/files/documents.h"
 #include "app/files/layout_records.h"
 #include "app/layout/layout_editing.h"
+#include "app/layout/layout_field_index.h"
 #include "app/layout/layouts_menu.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
@@ -32,8 +33,11 @@ void FirstLayoutKey(DocumentRecord* d, uint8_t* key) {
 
 }  // namespace
 
-void SetUpDocumentLayouts(DocumentRecord* d) {
+bool SetUpDocumentLayouts(DocumentRecord* d) {
     CloseCurrentLayout(d);
+    // Layouts stored without their field index get one now; a read-only
+    // file cannot take it and does not open.
+    if (!GiveLayoutsTheirFieldIndexes(d)) return false;
     d->currentLayoutKey.fill(0);
     d->layoutName.fill(0);
     std::array<uint8_t, 256> key{};
@@ -42,6 +46,7 @@ void SetUpDocumentLayouts(DocumentRecord* d) {
     // A stored key that names no layout: the first of the order.
     if (d->currentLayout < 0) SetCurrentLayoutByName(d, kNoLayoutKey);
     if (!d->layoutsMenu) BuildLayoutsMenu(d);
+    return true;
 }
 
 void CloseWindowLayouts(DocumentRecord* d) {

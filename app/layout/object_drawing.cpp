@@ -60,20 +60,6 @@ int16_t ZoomedPen(int16_t width, int32_t zoom) {
     return int16_t(std::clamp<int32_t>(ZoomUnits(width, zoom), width > 0 ? 1 : 0, 255));
 }
 
-// The text kept under the object's own key in the layout's text level
-// (its first 255 bytes); empty without one.
-std::string ObjectText(DocumentRecord* d, int16_t layout, const LayoutObjectEntry& e) {
-    if (!HasOwnKey(e)) return {};
-    const slots::Slot slot = LayoutTextSlot(layout);
-    if (slot == slots::kNoSlot) return {};
-    uint8_t text[256] = {};
-    FieldValueAccessor value;
-    InitValueAccessor(text, nullptr, 0, &value);
-    ReadStoredFieldValue(d, slot, e.ownKey, &value);
-    DisposeValueAccessor(&value);
-    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
 void DrawTextObject(const ObjectDrawing& drawing, const LayoutObjectEntry& e) {
     DocumentRecord* d = drawing.document;
     uint8_t attributes[kObjectAttributeRoom];
@@ -263,6 +249,18 @@ void DrawPortal(const ObjectDrawing& drawing, int16_t portal) {
 }
 
 }  // namespace
+
+std::string ObjectText(DocumentRecord* d, int16_t layout, const LayoutObjectEntry& e) {
+    if (!HasOwnKey(e)) return {};
+    const slots::Slot slot = LayoutTextSlot(layout);
+    if (slot == slots::kNoSlot) return {};
+    uint8_t text[256] = {};
+    FieldValueAccessor value;
+    InitValueAccessor(text, nullptr, 0, &value);
+    ReadStoredFieldValue(d, slot, e.ownKey, &value);
+    DisposeValueAccessor(&value);
+    return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
 
 int16_t JustificationOf(const uint8_t* attributes) {
     const auto flags = uint16_t(WordAt(attributes, 8));

@@ -77,13 +77,20 @@ struct Replacement {
     bool negative = false;
 };
 
-Replacement MergeField(const SymbolSource& s, const uint8_t* text, int32_t at, int32_t end,
-                       bool mergeOnly, bool names) {
-    Replacement r;
+// The length of what lies between the "<<" at `at` and the next ">>";
+// -1 when there is no such close or the inside is empty or too long.
+int32_t MergeInnerLength(const uint8_t* text, int32_t at, int32_t end) {
     int32_t close = at + 2;
     while (close + 1 < end && !(text[close] == '>' && text[close + 1] == '>')) ++close;
     const int32_t inner = close - (at + 2);
-    if (close + 1 >= end || inner < 1 || inner > kLongestMergeField) {
+    return close + 1 >= end || inner < 1 || inner > kLongestMergeField ? -1 : inner;
+}
+
+Replacement MergeField(const SymbolSource& s, const uint8_t* text, int32_t at, int32_t end,
+                       bool mergeOnly, bool names) {
+    Replacement r;
+    const int32_t inner = MergeInnerLength(text, at, end);
+    if (inner < 0) {
         r.replace = false;  // the "<<" alone is passed over
         return r;
     }
@@ -208,6 +215,21 @@ bool FindNextSymbol(const uint8_t* text, int32_t end, const char* set, int32_t* 
         return true;
     }
     return false;
+}
+
+std::vector<std::array<uint8_t, kFieldRefRoom>> StoredMergeRefs(const std::string& text) {
+    std::vector<std::array<uint8_t, kFieldRefRoom>> refs;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t end = int32_t(text.size());
+    int32_t at = 0;
+    uint8_t symbol = 0;
+    while (FindNextSymbol(bytes, end, kMergeOnly, &at, &symbol)) {
+        const int32_t inner = MergeInnerLength(bytes, at, end);
+        std::array<uint8_t, kFieldRefRoom> ref{};
+        if (inner > 0 && StoredRef(bytes + at + 2, inner, ref.data())) refs.push_back(ref);
+        at += inner > 0 ? inner + 4 : 2;
+    }
+    return refs;
 }
 
 std::string ExpandSymbolsInText(const SymbolSource& s, const std::string& text) {

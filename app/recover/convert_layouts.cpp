@@ -500,7 +500,7 @@ bool ConvertParts(Layout& l) {
 bool ConvertLayout(ConversionRun& run, const std::vector<uint8_t>& key) {
     Layout l{run, KeyPath{top::kLayouts, kind::kItems}.Add(KeyPathView::At(key.data()))};
     if (!l.path.ok() || !ConvertHeader(l) || !PrepareTexts(l) || !ConvertObjects(l)) return false;
-    SlotDelete(run.file, l.Sub(layout::kDropped).data());
+    SlotDelete(run.file, l.Sub(layout::kFieldIndex).data());
     SlotDelete(run.file, l.Sub(kOldTexts).data());
     if (!ConvertParts(l)) return false;
     run.Advance();

@@ -177,7 +177,7 @@ void RepairLayout(RecoveryRun& run, Slot layout) {
         if (!IsLevelAt(layout, KeyPath{id}.data())) PutEmptyLevel(layout, KeyPath{id}.data());
     RepairLayoutObjects(run, layout);
     CheckLayoutParts(run, layout);
-    SlotDelete(layout, KeyPath{layout::kDropped}.data());
+    SlotDelete(layout, KeyPath{layout::kFieldIndex}.data());
 }
 
 void RebuildLayouts(RecoveryRun& run) {

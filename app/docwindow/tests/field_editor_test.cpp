@@ -19,6 +19,9 @@
 #include "app/docwindow/text_format_calls.h"
 #include "app/layout/layout_objects.h"
 #include "app/layout/object_geometry.h"
+#include "app/layout/layout_object_kinds.h"
+#include "app/records/field_values.h"
+#include "app/records/field_writes.h"
 #include "app/records/record_edits.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
@@ -274,6 +277,8 @@ TEST_F(FieldEditorTest, FlagsAndDisplayKindsByFieldTypeStyleAndMode) {
         EXPECT_EQ(EditState().displayKind, c.display) << c.object;
         EXPECT_EQ(EditState().flags & ~kEditReadOnly, c.flags) << c.object << " " << c.click;
         EXPECT_EQ(EditState().editor == nullptr, c.display == kDisplayContainer) << c.object;
+        // The record holds no picture: the container is empty at entry.
+        EXPECT_TRUE(c.display != kDisplayContainer || EditState().emptyAtEntry) << c.object;
         // Check boxes entered without a click focus their first item.
         EXPECT_EQ(EditState().focusedItem, c.display == kDisplayControls ? 1 : 0) << c.object;
         ASSERT_TRUE(ExitCurrentField(0));
@@ -445,6 +450,79 @@ TEST_F(FieldEditorTest, EditorErrorsAreToldAndTheFieldsBottomIsHeld) {
     bottom = 320;
     EXPECT_TRUE(FieldBottomLimitProc(&bottom, &permission) & 0xFF);
     EXPECT_EQ(bottom, 320);
+}
+
+// A layout text object goes through the shared editor: loaded with its
+// stored text at the window's zoom, changed, written back with its runs at
+// the object's own size; when the runs cannot be copied the plain text is
+// still written, never a cut or empty one.
+TEST_F(FieldEditorTest, ATextObjectIsEditedInTheSharedEditorAndWrittenBack) {
+    OpenWindow();
+    const EditorPortScope port;  // the edits below measure text
+    LayoutObjectEntry label{};
+    label.kind = kLayoutTextObject;
+    label.bounds = Rect{10, 20, 200, 36};
+    uint8_t attributes[kObjectAttributeRoom] = {};
+    const int16_t size = 12;
+    std::memcpy(attributes + kObjectSizeAt, &size, sizeof size);
+    WriteObjectAttributes(d_->currentLayout, &label, attributes);
+    ASSERT_TRUE(HasOwnKey(label));
+    uint8_t stored[] = "\x0APrice list";
+    FieldValueAccessor plain;
+    InitValueAccessor(stored, nullptr, stored[0], &plain);
+    ASSERT_EQ(WriteStoredValue(d_, LayoutTextSlot(d_->currentLayout), label.ownKey, &plain), 0);
+    LayoutObjectRecord object;
+    object.index = Add(label);
+    object.entry = label;
+    ReadObjectAttributes(d_->currentLayout, label, object.attributes);
+    const auto storedText = [&](int16_t* firstRunSize) {
+        Handle bytes = NewHandle(0);
+        FieldValueAccessor v;
+        InitValueAccessor(nullptr, bytes, 0, &v);
+        ReadStoredFieldValue(d_, LayoutTextSlot(d_->currentLayout), label.ownKey, &v);
+        const std::string text(*bytes, *bytes + v.length);
+        *firstRunSize = v.styleRuns && GetHandleSize(v.styleRuns) >= 22 ? FirstRunSize(v.styleRuns)
+                                                                        : 0;
+        DisposeValueAccessor(&v);
+        DisposeHandle(bytes);
+        return text;
+    };
+
+    d_->drawing.zoom = 200;
+    QTEHandle e = SharedFieldEditor();
+    ASSERT_TRUE(LoadTextObjectIntoEditor(e, d_, object, Rect{20, 40, 400, 72}));
+    EXPECT_EQ(EditorText(e), "Price list");
+    TextStyle zoomed{};
+    QTEGetStyle(0, &zoomed, e);
+    EXPECT_EQ(zoomed.size, 24);
+    QTESetSelect(0, 5, e);
+    TextStyle bold{};
+    bold.face = kFaceBold;
+    QTESetStyle(2, &bold, e);
+    QTESetSelect(10, 10, e);
+    QTEInsert(" 2027", 5, nullptr, 0, e);
+    ASSERT_TRUE(SaveEditorToTextObject(e, d_, object));
+    int16_t runSize = 0;
+    EXPECT_EQ(storedText(&runSize), "Price list 2027");
+    EXPECT_EQ(runSize, 12) << "runs are stored at the object's own size";
+
+    // Every growth failing in turn: what is written is the whole text or
+    // nothing at all.
+    QTEInsert("!", 1, nullptr, 0, e);
+    bool plainOnce = false;
+    for (int32_t n = 1; n <= 12; ++n) {
+        MemFailGrowthForTest(n);
+        const bool written = SaveEditorToTextObject(e, d_, object);
+        MemFailGrowthForTest(0);
+        const std::string text = storedText(&runSize);
+        if (written) {
+            EXPECT_EQ(text, "Price list 2027!") << n;
+        }
+        EXPECT_TRUE(text == "Price list 2027!" || text == "Price list 2027") << n << " " << text;
+        plainOnce = plainOnce || (written && runSize == 0);
+    }
+    EXPECT_TRUE(plainOnce) << "a failed copy of the runs still writes the text";
+    d_->drawing.zoom = 100;
 }
 
 }  // namespace

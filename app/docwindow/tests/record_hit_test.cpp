@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_book.h"
@@ -299,6 +300,16 @@ TEST_F(RecordHitTest, TabEnterAndReturn) {
     Key(13, 0);
     EXPECT_TRUE(DocumentHoldsActiveField(d_));
     EXPECT_EQ(ActiveFieldText(), "a\r");
+    // Option-Enter on a container holding an OLE object opens the object and
+    // keeps the field.
+    FieldEditState& s = EditState();
+    int object = 0;
+    s.flags |= kEditOleObject;
+    s.oleObject = &object;
+    Key(3, kOptionModifier);
+    EXPECT_TRUE(DocumentHoldsActiveField(d_));
+    s.flags &= uint16_t(~kEditOleObject);
+    s.oleObject = nullptr;
     // Enter leaves the field and commits.
     Key(3, 0);
     EXPECT_FALSE(DocumentHoldsActiveField(d_));

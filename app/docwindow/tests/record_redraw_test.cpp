@@ -231,4 +231,38 @@ TEST_F(RecordRedrawTest, TheEditedRepetitionIsMarkedApartAndItsObjectLeftAlone) 
     ASSERT_TRUE(ExitCurrentField(1));
 }
 
+// An embedded object that changed: the container fields of the record
+// being edited whose value names it are marked for the redraw; a text
+// field holding the same bytes is not, nor is anything for another name.
+TEST_F(RecordRedrawTest, AChangedEmbeddedObjectRedrawsTheContainersNamingIt) {
+    AddRecord(d_, 1, {{kName, "K1"}, {kPicture, "K1"}});
+    AddRecord(d_, 2, {{kName, "K2"}, {kPicture, "K2"}});
+    SetRecordCounter(d_, 2);
+    OpenWindow();
+    TestPort port(Rect{0, 0, 400, 300});
+    Show(port.port(), false);
+    const int16_t picture = PlaceField(kPicture);
+    const int16_t name = PlaceField(kName);
+    Entry(name)->bounds = Rect{10, 50, 100, 80};
+    struct Case {
+        const char* what;
+        std::array<uint8_t, 3> objectName;
+        uint8_t pictureBits;
+    };
+    const Case cases[] = {
+        {"the object the record's container holds", {2, 'K', '1'}, kMarkValue},
+        {"another record's object", {2, 'K', '2'}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearObjectMarks(d_);
+        d_->pendingFlags2 = 0;
+        RefreshContainerFields(d_, c.objectName.data());
+        EXPECT_EQ(Entry(picture)->state & kObjectRedrawBits, c.pictureBits);
+        EXPECT_EQ(Entry(name)->state & kObjectRedrawBits, 0);
+        EXPECT_EQ(d_->pendingFlags2 & kPending2RedrawRecord,
+                  c.pictureBits ? kPending2RedrawRecord : 0);
+    }
+}
+
 }  // namespace

@@ -631,9 +631,10 @@ class SetUpHook final : public DocumentServices {
     void HaltScript() override { inner_->HaltScript(); }
     void ReleaseScripts(DocumentRecord* d) override { inner_->ReleaseScripts(d); }
     void LoadScriptMenu(DocumentRecord* d) override { inner_->LoadScriptMenu(d); }
-    void SetUpLayouts(DocumentRecord* d) override {
-        inner_->SetUpLayouts(d);
+    bool SetUpLayouts(DocumentRecord* d) override {
+        const bool ok = inner_->SetUpLayouts(d);
         hook_(d);
+        return ok;
     }
     void SendPluginEvent(int16_t e, DocumentRecord* d) override { inner_->SendPluginEvent(e, d); }
     DocumentRecord* ImportForeignFile(FileSpec* s) override { return inner_->ImportForeignFile(s); }

@@ -17,6 +17,10 @@
 // above, and the fields given a STYLE (list: pop-up list, menu: pop-up
 // menu, check: check boxes, radio: radio buttons) show one custom value
 // list of the values given ("-" a separator) in the first layout.
+//
+// qxt_make_databases --fields NAME:TYPE,... --next-button N PATH: the same,
+// with N records in all (New Record after the first), and a "Next" button
+// over the whole body of the layout: a click on it goes to the next record.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,8 +35,12 @@
 #include "app/files/access_privileges.h"
 #include "app/files/documents.h"
 #include "app/files/new_files.h"
+#include "app/layout/layout_editing.h"
+#include "app/layout/layout_lists.h"
 #include "app/layout/layout_object_kinds.h"
+#include "app/layout/layout_objects.h"
 #include "app/layout/object_records.h"
+#include "app/scripts/button_steps.h"
 #include "app/shell/application.h"
 #include "app/shell/engine_start.h"
 #include "app/slots/catalog_ids.h"
@@ -78,6 +86,8 @@ bool MakeDatabase(FileSpec spec, uint32_t records) {
 // standard), the value list's lines, and whether it was made.
 struct FieldsFile {
     std::string path;
+    int records = 1;  // with a "Next" button: the records made in all
+    bool nextButton = false;
     std::vector<std::string> names;
     std::vector<program::NewField> fields;
     std::vector<uint8_t> styles;
@@ -147,27 +157,65 @@ void StyleFieldObjects(DocumentRecord* d) {
     SaveLayoutObjects(d->currentLayout);
 }
 
+// A button over the body below the layout's header: its group begin holds
+// the step (go to record, next), a text object labels it, a group end
+// closes it.
+bool AddNextButton(DocumentRecord* d) {
+    if (!LockLayoutForEditing(d)) return false;
+    const Rect bounds{0, 30, 600, 250};
+    LayoutObjectEntry begin{};
+    begin.kind = kLayoutGroupBegin;
+    begin.bounds = bounds;
+    begin.stepCode = kStepGoToRecord;
+    begin.stepOptions[0] = 0x2;
+    auto* bytes = reinterpret_cast<uint8_t*>(&begin);
+    bytes[kButtonTextAt] = 1;
+    bytes[kButtonTextAt + 1] = kRecordChoiceNext;
+    begin.kindWord3 = 2;
+    SetObjectPortalIndex(&begin, -1);
+    LayoutObjectEntry label{};
+    label.kind = kLayoutTextObject;
+    label.bounds = Rect{2, 32, 598, 248};
+    SetObjectPortalIndex(&label, -1);
+    LayoutObjectEntry end{};
+    end.kind = kLayoutGroupEnd;
+    end.bounds = bounds;
+    SetObjectPortalIndex(&end, -1);
+    const bool added = AddLayoutObject(d->currentLayout, begin) &&
+                       AddLayoutObject(d->currentLayout, label) &&
+                       AddLayoutObject(d->currentLayout, end);
+    SaveCurrentLayout(d, 0);
+    return added;
+}
+
 bool MakeFieldsFile() {
     DocumentRecord* d = program::NewFileWithFields(g_fieldsFile.path.c_str(), g_fieldsFile.fields);
     if (d) StyleFieldObjects(d);
-    g_fieldsFile.made = d != nullptr;
+    g_fieldsFile.made = d != nullptr && (!g_fieldsFile.nextButton || AddNextButton(d));
     return g_fieldsFile.made;
 }
 
 // The program's start-up with no file named makes the file; once the frame
 // waits, File > Exit closes it as a user's session would.
 int RunProgramForFieldsFile(char* program) {
-    constexpr UINT kFileExitCommand = 0x0210;
+    constexpr UINT kFileExitCommand = 0x0210, kNewRecordCommand = 0x0406;
     char* argv[] = {program};
     plat::SetCommandLine(1, argv);
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch());
     plat::UseTestClock(now.count());
     auto exitChosen = std::make_shared<bool>(false);
-    plat::SetIdleHook([exitChosen](const plat::IdleState& state) {
+    auto recordsLeft = std::make_shared<int>(g_fieldsFile.records - 1);
+    plat::SetIdleHook([exitChosen, recordsLeft](const plat::IdleState& state) {
         const bool frameWaits =
             FrameWindow && state.openMenu.empty() && (!state.active || state.active == FrameWindow);
         if (*exitChosen || !frameWaits) return false;
+        // The further records, one New Record a wait, then File > Exit.
+        if (*recordsLeft > 0) {
+            --*recordsLeft;
+            PostMessageA(FrameWindow, WM_COMMAND, kNewRecordCommand, 0);
+            return true;
+        }
         *exitChosen = true;
         PostMessageA(FrameWindow, WM_COMMAND, kFileExitCommand, 0);
         return true;
@@ -182,13 +230,19 @@ int RunProgramForFieldsFile(char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 4 || (argc == 6 && std::strcmp(argv[3], "--values") == 0)) &&
-        std::strcmp(argv[1], "--fields") == 0) {
+    const bool option = argc == 6 && std::strcmp(argv[1], "--fields") == 0;
+    const bool values = option && std::strcmp(argv[3], "--values") == 0;
+    const bool nextButton = option && std::strcmp(argv[3], "--next-button") == 0;
+    if ((argc == 4 && std::strcmp(argv[1], "--fields") == 0) || values || nextButton) {
         g_fieldsFile.path = argv[argc - 1];
-        if (argc == 6) {
+        if (values) {
             // One value a line, each ended by a return.
             for (const char c : std::string(argv[4]) + ",")
                 g_fieldsFile.values += c == ',' ? '\r' : c;
+        }
+        if (nextButton) {
+            g_fieldsFile.nextButton = true;
+            g_fieldsFile.records = std::clamp(std::atoi(argv[4]), 1, 1000);
         }
         if (!ParseFields(argv[2])) {
             std::fprintf(stderr, "qxt_make_databases: bad field list %s\n", argv[2]);

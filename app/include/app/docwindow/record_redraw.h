@@ -49,6 +49,11 @@ bool MarkFieldObjects(DocumentRecord* window, const uint8_t* relation, const uin
                       uint8_t bits, int16_t excluded);
 // Marks the field objects inside portals of the relationship.
 bool MarkRelationObjects(DocumentRecord* window, const uint8_t* relation, uint8_t bits);
+// After an embedded object changed (name: its stored key, length-prefixed):
+// the container fields of the records being edited in the window (the
+// active field's and the window's own) whose value names it are refreshed
+// as changed values are. A record that cannot be edited is passed over.
+void RefreshContainerFields(DocumentRecord* window, const uint8_t* name);
 // Whether the record key is one of the instance's level (its set of
 // records or related records); the level is opened for the test only.
 bool RelatedKeyExists(RelationInstance* instance, const uint8_t* key);

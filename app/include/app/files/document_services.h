@@ -71,8 +71,9 @@ class DocumentServices {
     virtual void ReleaseScripts(DocumentRecord* document) = 0;
     // The file's own Script menu loaded into the record.
     virtual void LoadScriptMenu(DocumentRecord*) {}
-    // The layout reset, page set-up and layout set-up of an open.
-    virtual void SetUpLayouts(DocumentRecord* document) = 0;
+    // The layout reset, page set-up and layout set-up of an open; false
+    // when the file must be brought up to date and cannot be (read-only).
+    virtual bool SetUpLayouts(DocumentRecord* document) = 0;
     virtual void SendPluginEvent(int16_t event, DocumentRecord* document) = 0;
     // The plug-ins' idle call at the level.
     virtual void SendPluginIdle(int16_t) {}

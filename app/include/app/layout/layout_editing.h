@@ -32,5 +32,7 @@ enum : int16_t { kNewFieldsOnLayout = 0, kStandardLayout = 1, kBlankLayout = 2 }
 // are read again from the field definitions. The caller holds the layout's
 // edit lock and writes the layout back.
 void RefreshLayoutObjects(DocumentRecord* document, int16_t type, const uint8_t* highestBefore);
-// The layout's access flag derived again from the privileges.
+// The layout's access flag derived again from the privileges; a writable
+// file opened by itself first gets the current layout's field index back
+// when it was dropped.
 void RefreshLayoutAccess(DocumentRecord* document, int16_t reserved);

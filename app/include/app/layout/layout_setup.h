@@ -13,5 +13,8 @@
 
 struct DocumentRecord;
 
-void SetUpDocumentLayouts(DocumentRecord* document);
+// The window opens on its first layout; layouts stored without their field
+// index get it first. False, nothing shown, when one lacks it and the file
+// is read-only.
+bool SetUpDocumentLayouts(DocumentRecord* document);
 void CloseWindowLayouts(DocumentRecord* document);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/layout/object_geometry.h"
 #include "app/records/flavor_lists.h"
@@ -50,6 +51,9 @@ void DrawFieldObject(const ObjectDrawing& drawing, int16_t index);
 // list holds that draws, scaled to the frame; anything else, and data that
 // cannot be decoded, a placeholder box. passFlags: the pass's.
 void DrawContainerValue(const FlavorList& value, const Rect& frame, uint32_t passFlags);
+// The text kept under a text object's own key in the text level of layout
+// list index (its first 255 bytes); empty without one.
+std::string ObjectText(DocumentRecord* document, int16_t index, const LayoutObjectEntry& entry);
 // The placeholder of a container whose picture cannot be shown.
 void DrawPicturePlaceholder(const Rect& frame);
 // Clips to the frame (pixels) inside the clip the port had (saved by the

@@ -11,10 +11,13 @@
 // Thread: the program's main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/layout/drawer_state.h"
+#include "app/records/field_refs.h"
 #include "toolbox/text_editor.h"
 #include "toolbox/types.h"
 
@@ -40,6 +43,11 @@ void ExpandTextSymbols(const SymbolSource& source, QTEHandle editor, bool mergeO
 // The same replacement of every symbol in a plain text (no styles): what a
 // text object with symbols draws.
 std::string ExpandSymbolsInText(const SymbolSource& source, const std::string& text);
+
+// The stored field references (qualified, kFieldRefRoom bytes each) of the
+// merge fields of a plain text, in text order; a merge field holding a
+// typed name or anything else is passed over.
+std::vector<std::array<uint8_t, kFieldRefRoom>> StoredMergeRefs(const std::string& text);
 
 // From *position, the next place (before end) where a character of set (a
 // zero-ended text) is followed by the same character: true, with

@@ -212,9 +212,14 @@ inline constexpr uint8_t kAttributes = 3;  // the objects' records, by object ke
 inline constexpr uint8_t kObjectList = 4;  // the drawing-order list of objects
 inline constexpr uint8_t kTexts = 5;
 inline constexpr uint8_t kParts = 10;
-inline constexpr uint8_t kTabOrder = 21;  // 21/{n}: the tab order's pairs
-inline constexpr uint8_t kDropped = 15;
+inline constexpr uint8_t kTabOrder = 21;    // 21/{n}: the tab order's pairs
+inline constexpr uint8_t kFieldIndex = 15;  // which objects show which field
 }  // namespace layout
+
+// Inside a layout's field index (layout::kFieldIndex).
+namespace field_index {
+inline constexpr uint8_t kRelated = 251;  // 251/relationship/...: fields shown through one
+}  // namespace field_index
 
 // Inside a layout's directory entry (4/1/id).
 namespace layout_summary {
