@@ -125,7 +125,10 @@ TEST(FlatMetaHeaderTest, BothHeadersAreReadAndDamageIsRefused) {
 
 TEST(StoredRecordsTest, ReferencesAndOleRecordsRoundTripAndRefuseOtherSizes) {
     PictureReference r;
-    r.frame = Rect{1, 2, 300, 400};
+    r.frame.top = 1;
+    r.frame.left = 2;
+    r.frame.bottom = 300;
+    r.frame.right = 400;
     r.source = kRefFromFilter | kRefGif;
     uint8_t stored[kPictureReferenceBytes];
     WritePictureReference(r, stored);
