@@ -179,8 +179,7 @@ int16_t ScrapChangeCount() {
 
 bool PutContainerOnScrap(const uint8_t* name, uint8_t objectKind, DocumentRecord* owner) {
     OwnedList value;
-    if (!owner || !name || name[0] == 0 || !LoadObjectData(owner, objectKind, name, value.get()))
-        return true;
+    if (!ReadContainerValue(owner, objectKind, name, value.get())) return true;
     const FlavorList& l = *value.get();
     const bool hasPict = ListHolds(l, kPict), hasMeta = ListHolds(l, kMeta);
     OSErr error = noErr;

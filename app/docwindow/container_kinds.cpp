@@ -143,8 +143,7 @@ HMETAFILE MetafileOfFlat(std::span<const uint8_t> item, MetafileFields* fields) 
 class StoredValue {
   public:
     StoredValue(DocumentRecord* owner, uint8_t objectKind, const uint8_t* name) {
-        ClearFlavorList(&list_);
-        loaded_ = owner && name && name[0] && LoadObjectData(owner, objectKind, name, &list_);
+        loaded_ = ReadContainerValue(owner, objectKind, name, &list_);
     }
     ~StoredValue() { DisposeFlavorList(&list_); }
     StoredValue(const StoredValue&) = delete;
@@ -164,6 +163,22 @@ bool Answer(Handle h, Handle* out, int32_t* size) {
 }
 
 }  // namespace
+
+bool ReadContainerValue(DocumentRecord* owner, uint8_t objectKind, const uint8_t* name,
+                        FlavorList* value) {
+    ClearFlavorList(value);
+    if (!owner || !name || name[0] == 0) return false;
+    // The entry names the kinds with their stored lengths; the load puts
+    // a handle (or nothing) in place of each length.
+    if (!ReadObjectEntry(owner, objectKind, name, value)) {
+        ClearFlavorList(value);
+        return false;
+    }
+    if (LoadObjectData(owner, objectKind, name, value)) return true;
+    DisposeFlavorList(value);
+    ClearFlavorList(value);
+    return false;
+}
 
 bool StoresCompatibleGraphics(const DocumentRecord* w) {
     return !w || (w->documentOptions & kNoCompatibleGraphics) == 0;

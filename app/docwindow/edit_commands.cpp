@@ -47,10 +47,13 @@ class WatchCursor {
     WatchCursor& operator=(const WatchCursor&) = delete;
 };
 
-// The text editor that edits in window now, or null.
+// The text editor that edits in window now, or null (a container field
+// keeps the shared editor bound but has no text to edit).
 QTEHandle TextEditorOf(const DocumentRecord* w) {
     const FieldEditState& s = EditState();
-    return w && s.editWindow == w && s.editKind != kEditNone ? s.editor : nullptr;
+    if (!w || s.editWindow != w || s.editKind == kEditNone || s.displayKind == kDisplayContainer)
+        return nullptr;
+    return s.editor;
 }
 
 // A value-list field shown as controls or a pop-up menu: its editor is
@@ -232,7 +235,7 @@ void SelectAllCommand(DocumentRecord* window, bool sameKinds) {
     // The text of the field being edited: all of it selected, and the next
     // key begins a new undo record.
     const ActiveFieldState& a = ActiveField();
-    if (DocumentHoldsActiveField(window) && a.editor) {
+    if (DocumentHoldsActiveField(window) && a.editor && TextEditorOf(window)) {
         PushPort();
         SetFieldPort();
         // A pop-up menu's hidden editor never draws its selection.

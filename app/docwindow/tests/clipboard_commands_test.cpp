@@ -21,6 +21,7 @@
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/named_objects.h"
+#include "app/support/alerts.h"
 #include "app/support/memory_calls.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/window_events.h"
@@ -219,6 +220,7 @@ TEST_F(ClipboardCommandTest, AClipboardFailureReportsTwoAndLeavesNothingToUndo) 
     Enter(name_);
     HoldClipboard();
     ASSERT_TRUE(clipboardHeld_);
+    SetNoAlertsMode(true);
     for (void (*command)(DocumentRecord*) : {CopySelection, CutCommand}) {
         Reported().clear();
         d_->undoKind = UndoByte(UndoKind::kTyping);
@@ -228,6 +230,7 @@ TEST_F(ClipboardCommandTest, AClipboardFailureReportsTwoAndLeavesNothingToUndo) 
         EXPECT_EQ(d_->undoKind, 0);
         EXPECT_EQ(ActiveFieldText(), "Oslo");
     }
+    SetNoAlertsMode(false);
 }
 
 // ---- Containers ---------------------------------------------------------------------------
@@ -237,7 +240,8 @@ std::vector<std::string> StoredKinds(DocumentRecord* d) {
     std::vector<std::string> out;
     FlavorList l{};
     ClearFlavorList(&l);
-    if (!LoadObjectData(d, objects::kContainer, EditState().containerKey.data(), &l)) return out;
+    if (!ReadContainerValue(d, objects::kContainer, EditState().containerKey.data(), &l))
+        return out;
     for (uint16_t i = 0; i < l.count; ++i) {
         const OSType t = l.items[i].type;
         out.push_back({char(t >> 24), char(t >> 16), char(t >> 8), char(t)});

@@ -161,6 +161,11 @@ OSErr AddClipboardOleFlavours(DocumentRecord* window, ContainerKind kind, Flavor
 OSErr AddClipboardOleFlavoursFrom(const ClipboardOleObject& object, ContainerKind kind,
                                   FlavorList* list, bool iconPicture, bool noPict);
 
+// The stored value of owner's file (object kind, name) read whole into
+// handles; false, value empty, when it is missing or cannot be read.
+bool ReadContainerValue(DocumentRecord* owner, uint8_t objectKind, const uint8_t* name,
+                        FlavorList* value);
+
 // ---- Rendering a stored value ----------------------------------------------------------
 // Each answers a new handle (the caller frees it) with the value as one
 // kind, or null when the value holds nothing that gives it. A value's
