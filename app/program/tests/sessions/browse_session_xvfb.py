@@ -135,9 +135,9 @@ def xclip_in(text):
 
 
 def mac_shows(name, text):
-    """The field shows text (UTF-8 here): the log writes the field's
-    Macintosh-set bytes as they are."""
-    return shows(name, text.encode("mac_roman").decode("utf-8", "replace"))
+    """The field holds text in the Macintosh set: the log writes those bytes
+    as Windows ANSI characters in UTF-8."""
+    return shows(name, text.encode("mac_roman").decode("cp1252"))
 
 
 def through_the_clipboard(s, frames):
