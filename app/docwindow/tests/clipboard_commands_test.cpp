@@ -233,6 +233,58 @@ TEST_F(ClipboardCommandTest, AClipboardFailureReportsTwoAndLeavesNothingToUndo) 
     SetNoAlertsMode(false);
 }
 
+// Paste As offers the text kinds for a field and pastes the chosen one;
+// a clipboard that changed while the dialog was open reports 3950 and
+// pastes nothing.
+TEST_F(ClipboardCommandTest, PasteAsPastesTheChosenKindUnlessTheClipboardChanged) {
+    Form("x");
+    Enter(name_);
+    OutsidePuts("chosen");
+    ScanClipboardFlavours();
+    const std::vector<PasteAsEntry> entries = SetupPasteAsList(d_, ClipboardFlavours());
+    std::vector<OSType> codes;
+    for (const PasteAsEntry& e : entries) codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<OSType>{kinds::kText.scrap(), kinds::kWinText.scrap()}));
+    struct Case {
+        const char* what;
+        PasteAsChooser chooser;
+        std::string after;
+        std::vector<int16_t> reported;
+    };
+    const Case cases[] = {
+        {"plain text chosen",
+         [](const std::vector<PasteAsEntry>&, bool, PasteAsChoice* c) -> int16_t {
+             c->code = kinds::kWinText.scrap();
+             return kPasteAsChosen;
+         },
+         "chosen",
+         {}},
+        {"the clipboard changed meanwhile",
+         [](const std::vector<PasteAsEntry>&, bool, PasteAsChoice* c) -> int16_t {
+             OutsidePuts("other");
+             c->code = kinds::kWinText.scrap();
+             return kPasteAsChosen;
+         },
+         "x",
+         {kPasteAsChangedError}},
+        {"cancelled", nullptr, "x", {}},
+    };
+    SetNoAlertsMode(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(TypeIntoActiveField("x"));
+        Reported().clear();
+        const PasteAsChooser saved = InstallPasteAsChooser(c.chooser);
+        Select(0, 1);
+        PasteAsCommand(d_);
+        InstallPasteAsChooser(saved);
+        EXPECT_EQ(ActiveFieldText(), c.after);
+        EXPECT_EQ(Reported(), c.reported);
+        OutsidePuts("chosen");
+    }
+    SetNoAlertsMode(false);
+}
+
 // ---- Containers ---------------------------------------------------------------------------
 
 // The kinds of the active container's stored value, in order.
