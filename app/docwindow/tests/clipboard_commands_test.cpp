@@ -6,6 +6,7 @@
 // limit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "plat/ui.h"
 #include "test_port.h"
 #include "win/clipboard.h"
+#include "win/gdi.h"
 #include "win/memory.h"
 #include "window_support.h"
 
@@ -373,6 +375,54 @@ TEST_F(ClipboardCommandTest, CutOfAnEmptyContainerKeepsTheClipboard) {
     Enter(picture_);
     EXPECT_EQ(StoredKinds(d_), std::vector<std::string>{"GIFf"});
     EXPECT_TRUE(Reported().empty());
+}
+
+// Copy of a container: a value with a PICT and a metafile offers the
+// metafile alone; one with a JPEG and no PICT offers the JPEG and a PICT
+// made from it.
+TEST_F(ClipboardCommandTest, ContainerCopyOffersTheKindsByTheValuesRules) {
+    Form("");
+    Enter(picture_);
+    HDC recorder = CreateMetaFileA(nullptr);
+    ASSERT_NE(recorder, nullptr);
+    Rectangle(recorder, 0, 0, 100, 50);
+    const METAFILEPICT picture{8, 2540, 1270, CloseMetaFile(recorder)};
+    struct Case {
+        const char* what;
+        bool metafile;
+        std::vector<const char*> items;
+        std::vector<const char*> offered, absent;
+    };
+    const std::vector<Case> cases = {
+        {"PICT and META", true, {}, {"META"}, {"PICT"}},
+        {"JPEG alone", false, {"JPEG"}, {"JPEG", "PICT"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlavorList list{};
+        ClearFlavorList(&list);
+        if (c.metafile) {
+            ASSERT_EQ(AddMetafileFlavours(&picture, &list, false), noErr);
+        }
+        for (const char* code : c.items) {
+            Handle h = NewHandle(4);
+            std::memcpy(*h, "\xFF\xD8\xFF\xD9", 4);
+            const ContainerKind k{{code[0], code[1], code[2], code[3], 0}};
+            ASSERT_TRUE(
+                AddScrapFlavor(&list, k.list(), reinterpret_cast<uint64_t>(h), kFlavorHandle));
+        }
+        ASSERT_EQ(StoreFlavoursInContainer(d_, &list, UndoByte(UndoKind::kPaste)), 0);
+        DisposeFlavorList(&list);
+        CopySelection(d_);
+        for (const char* code : c.offered)
+            EXPECT_TRUE(TestScrap(ContainerKind{{code[0], code[1], code[2], code[3], 0}}.scrap()))
+                << code;
+        for (const char* code : c.absent)
+            EXPECT_FALSE(TestScrap(ContainerKind{{code[0], code[1], code[2], code[3], 0}}.scrap()))
+                << code;
+        EXPECT_TRUE(Reported().empty());
+    }
+    DeleteMetaFile(picture.hMF);
 }
 
 // A paste that would gather more flavours than a list holds is refused
