@@ -2,6 +2,7 @@
 // kept as a plain record of the window's file under the current undo key.
 // Every stored record holds one use of the object it names, so that the
 // object outlives a field change that an undo may take back.
+#include <algorithm>
 #include <cstring>
 
 #include "app/docwindow/active_field_display.h"
@@ -101,6 +102,12 @@ bool SwapContainerUndo(DocumentRecord* w) {
         FlipUndoKey();
         return false;
     }
+    // The edit's copy of the key follows: leaving the field stores that
+    // copy, and the clipboard commands read it.
+    FieldEditState& s = EditState();
+    s.containerKey.fill(0);
+    std::memcpy(s.containerKey.data(), restored, std::min<size_t>(restored[0], 5) + 1);
+    s.containerDocument = nullptr;
     InvalidateActiveField(true);
     return true;
 }

@@ -51,7 +51,7 @@ TEST_F(FlavorListTest, PreparedListHasLengthAndChecksum) {
     EXPECT_EQ(list.items[0].data | list.items[1].data, 0u);
 }
 
-TEST_F(FlavorListTest, ThirteenthFlavorIsRefused) {
+TEST_F(FlavorListTest, AFlavorPastTheLimitIsRefused) {
     FlavorList list;
     ClearFlavorList(&list);
     for (int i = 0; i < kMaxFlavors; ++i)
@@ -133,10 +133,16 @@ TEST_F(FlavorListTest, StoredFormIsBigEndianAndRoundTrips) {
         EXPECT_EQ(back.items[i].type, list.items[i].type);
         EXPECT_EQ(back.items[i].data, list.items[i].data);
     }
-    // Too short for its count, and a count above twelve, are damage.
+    // Too short for its count, and a count above the limit, are damage.
     EXPECT_FALSE(LoadFlavorList(std::span<const uint8_t>(out, 32), &back));
-    out[16] = 13;
-    EXPECT_FALSE(LoadFlavorList(std::span<const uint8_t>(out, 64), &back));
+    uint8_t wide[kFlavorListHeadSize + kFlavorItemSize * (kMaxFlavors + 1)] = {};
+    std::memcpy(wide, out, 33);
+    wide[16] = kMaxFlavors + 1;
+    EXPECT_FALSE(LoadFlavorList(std::span<const uint8_t>(wide), &back));
+    wide[16] = kMaxFlavors;
+    EXPECT_TRUE(
+        LoadFlavorList(std::span<const uint8_t>(wide, sizeof wide - kFlavorItemSize), &back))
+        << "a list of the most flavours a paste gathers loads";
     EXPECT_EQ(StoreFlavorList(list, std::span<uint8_t>(out, 20)), 0u);
 }
 

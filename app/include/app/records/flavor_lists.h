@@ -1,7 +1,8 @@
-// Flavour lists: one piece of container data in up to twelve
-// representations, each a four-character type and the memory holding the
-// data of that type. The named-object store keeps the same record with data
-// lengths in place of memory; its stored form is
+// Flavour lists: one piece of container data in up to sixteen
+// representations (a paste into a container gathers up to thirteen: a
+// file's name, eight reference codes, its path, a sound and two pictures), each a four-character
+// type and the memory holding the data of that type. The named-object store keeps the same record
+// with data lengths in place of memory; its stored form is
 //   0 reserved (0), 1 checksum (32), 5 use count (32), 9 layout use count
 //   (32), 13 revision (16), 15 count n (16), then n items of a type (four
 //   characters in reading order) and a data length (32),
@@ -14,7 +15,7 @@
 #include "app/slots/key_paths.h"
 #include "toolbox/types.h"
 
-constexpr uint16_t kMaxFlavors = 12;
+constexpr uint16_t kMaxFlavors = 16;
 constexpr uint8_t kFlavorListHeadSize = 17;
 constexpr uint8_t kFlavorItemSize = 8;
 
@@ -46,7 +47,7 @@ constexpr uint32_t FourChars(const char (&s)[5]) {
 
 void ClearFlavorList(FlavorList* list);
 // Adds (type, data) with its kind. A nil data adds nothing; a list already
-// holding twelve items refuses the thirteenth. True when added.
+// holding kMaxFlavors items refuses one more. True when added.
 bool AddScrapFlavor(FlavorList* list, OSType type, uint64_t data, uint8_t kind);
 // Length byte, counts 1/0, revision 0 and the checksum: over the items, the
 // data size plus the sum of the data bytes taken unsigned, modulo 2^32.
@@ -61,8 +62,8 @@ KeyPath FlavorKey(OSType type);
 
 // Stored form (items' data are lengths). Store writes 17 + 8 x count
 // bytes and gives that size; 0 when out is too small or the count is
-// above twelve. Load gives false for a damaged record (too short for its
-// count, or more than twelve items).
+// above kMaxFlavors. Load gives false for a damaged record (too short for
+// its count, or more than kMaxFlavors items).
 size_t StoreFlavorList(const FlavorList& list, std::span<uint8_t> out);
 bool LoadFlavorList(std::span<const uint8_t> stored, FlavorList* list);
 

@@ -19,6 +19,17 @@ import session_check as session  # noqa: E402
 from xvfb_test import check, failures  # noqa: E402
 
 AMOUNT = re.compile(r'field: Amount record .* text "(.*)"$')
+NAME = re.compile(r'field: Name record .* text "(.*)"$')
+
+
+def changes(pattern, lines):
+    """The field's text each time the log saw it change."""
+    texts = []
+    for line in lines:
+        m = pattern.match(line)
+        if m and (not texts or texts[-1] != m.group(1)):
+            texts.append(m.group(1))
+    return texts
 
 
 def main():
@@ -45,14 +56,16 @@ def main():
     after = lines[found[0]:] if found else []
     # The Amount's text as the log saw it change: entered, retyped, then
     # Undo, Redo and Undo.
-    texts = []
-    for line in after:
-        m = AMOUNT.match(line)
-        if m and (not texts or texts[-1] != m.group(1)):
-            texts.append(m.group(1))
+    texts = changes(AMOUNT, after)
     old, new = session.RECORDS[1][2], session.NEW_AMOUNT
     want = [old, new, old, new, old] if session.UNDONE else [old, new]
     check(texts == want, f"the found record's Amount goes {want}: {texts}")
+    # Its Name through the clipboard: cut, pasted twice, the second paste
+    # undone, cleared, the clear undone.
+    name = session.RECORDS[1][0]
+    want = [name, "", name, name + name, name, "", name]
+    texts = changes(NAME, after)
+    check(texts == want, f"the found record's Name goes {want}: {texts}")
     commands = [line for line in lines if line.startswith("command ")]
     check(commands[-1:] == ["command 0x0210"], f"File > Exit ends the run: {commands[-1:]}")
     session.check_file(bin_dir, os.path.join(root, session.FILE_NAME), check)

@@ -3,7 +3,9 @@
 back end, on a fresh copy of the session's file (see session_check.py),
 driven by xdotool as a user would: Tab and typing enter three records
 (Ctrl+N between them); Ctrl+F, a click into City at the frame the window's
---log named for it, "Lyon" and Return find one record; a click into its
+--log named for it, "Lyon" and Return find one record; its Name goes
+through the X clipboard (copied and read by xclip, cut, accented text put
+by xclip pasted and copied back, cleared; each change undone); a click into its
 Amount, Select All (Ctrl+A) and typing retype it, and Ctrl+Z, Ctrl+Z, Ctrl+Z
 undo, redo and undo that; a click beside the fields leaves the field. The X
 screen of the found record (xwd, cut to the program's window) is compared
@@ -33,8 +35,10 @@ import program_xvfb as run  # noqa: E402
 import session_check as session  # noqa: E402
 from xvfb_test import SKIP, begin, check, failures, finish, lacking, x  # noqa: E402
 
-TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
+TOOLS = ["Xvfb", "xdotool", "xclip", "xwd", "xwininfo", "convert", "compare"]
 GOLDEN = os.path.join(HERE, "golden", "found_record.png")
+# Put on the X clipboard by xclip and pasted: accents of the Macintosh set.
+ACCENTED = "Zoë Ærø-Müller, café"
 FIELD = re.compile(r"field: (\w+) record .* frame (-?\d+) (-?\d+) (-?\d+) (-?\d+) ")
 
 
@@ -115,6 +119,49 @@ def differing_pixels(path, golden):
         return -1
 
 
+def xclip_out():
+    """The X clipboard's text as xclip reads it; None when it cannot."""
+    try:
+        out = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                             timeout=10)
+    except subprocess.TimeoutExpired:
+        return None
+    return out.stdout.decode("utf-8", "replace") if out.returncode == 0 else None
+
+
+def xclip_in(text):
+    subprocess.run(["xclip", "-i", "-selection", "clipboard"], input=text.encode("utf-8"),
+                   check=True, timeout=30)
+
+
+def mac_shows(name, text):
+    """The field holds text in the Macintosh set: the log writes those bytes
+    as Windows ANSI characters in UTF-8."""
+    return shows(name, text.encode("mac_roman").decode("cp1252"))
+
+
+def through_the_clipboard(s, frames):
+    """The found record's Name through the X clipboard: copied and read by
+    xclip, cut and the cut undone; accented text put there by xclip pasted
+    and copied back unchanged, the paste undone; cleared (Edit > Clear by
+    its access keys) and that undone. The Name ends as it was."""
+    name = session.RECORDS[1][0]
+    s.after(s.click(centre(frames["Name"])), shows("Name", name), "a click enters Name")
+    s.after(s.key("ctrl+a", "ctrl+c"), lambda l: l == "command 0x0304", "Ctrl+C is Copy")
+    copied = run.wait_for(lambda: xclip_out() == name and name)
+    check(copied == name, f"xclip reads the copied Name: {xclip_out()!r}")
+    s.after(s.key("ctrl+x"), shows("Name", ""), "Ctrl+X cuts the Name")
+    s.after(s.key("ctrl+z"), shows("Name", name), "Ctrl+Z undoes the cut")
+    xclip_in(ACCENTED)
+    s.after(s.key("ctrl+a", "ctrl+v"), mac_shows("Name", ACCENTED), "Ctrl+V pastes xclip's text")
+    s.after(s.key("ctrl+a", "ctrl+c"), lambda l: l == "command 0x0304", "the pasted text copied")
+    back = run.wait_for(lambda: xclip_out() == ACCENTED and ACCENTED)
+    check(back == ACCENTED, f"the accented text comes back unchanged: {xclip_out()!r}")
+    s.after(s.key("ctrl+z"), shows("Name", name), "Ctrl+Z undoes the paste")
+    s.after(s.key("ctrl+a", "alt+e", "e"), shows("Name", ""), "Edit > Clear empties the Name")
+    s.after(s.key("ctrl+z"), shows("Name", name), "Ctrl+Z undoes the clear")
+
+
 def drive(s, work, out_dir):
     s.after(lambda: None, lambda l: l == "first idle tick", "the session's file opens in its window")
     _, ox, oy = run.window()
@@ -135,6 +182,7 @@ def drive(s, work, out_dir):
             f"{session.FIND_CITY} typed into City")
     s.after(s.key("Return"), lambda l: l.startswith("view: mode 0 ") and " record 1 of 1 " in l,
             "Return finds one record")
+    through_the_clipboard(s, frames)
     s.after(s.click(centre(frames["Amount"])), entered("Amount"), "a click enters Amount")
     s.after(s.key("ctrl+a"), lambda l: l == "command 0x030A", "Ctrl+A is Select All")
     old, new = session.RECORDS[1][2], session.NEW_AMOUNT

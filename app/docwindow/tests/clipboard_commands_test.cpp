@@ -1,0 +1,464 @@
+// The Edit menu's clipboard commands on a field: Copy, Cut, Paste and
+// Clear of the text (with the outside world's CF_TEXT read and written),
+// styles kept or dropped, Undo after each, a clipboard that cannot be
+// opened (2, nothing to undo); and on a container field: paste by the
+// order of preference, Cut of an empty container, the flavour list's
+// limit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/docwindow/browse_areas.h"
+#include "app/docwindow/clipboard_targets.h"
+#include "app/docwindow/container_kinds.h"
+#include "app/docwindow/edit_commands.h"
+#include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/record_commits.h"
+#include "app/docwindow/typing_undo.h"
+#include "app/docwindow/undo_actions.h"
+#include "app/docwindow/window_geometry.h"
+#include "app/layout/layout_lists.h"
+#include "app/records/named_objects.h"
+#include "app/support/alerts.h"
+#include "app/support/memory_calls.h"
+#include "app/support/scrap_calls.h"
+#include "app/support/window_events.h"
+#include "plat/ui.h"
+#include "test_port.h"
+#include "win/clipboard.h"
+#include "win/gdi.h"
+#include "win/memory.h"
+#include "window_support.h"
+
+namespace {
+
+using namespace windowtest;
+
+// What another program reads as CF_TEXT (Windows ANSI, CR LF), without the
+// terminating zero.
+std::string OutsideText() {
+    const auto bytes = plat::OtherProgramReadsClipboardData(CF_TEXT);
+    if (!bytes) return "<none>";
+    std::string s(bytes->begin(), bytes->end());
+    return s.substr(0, s.find('\0'));
+}
+// Another program puts CF_TEXT.
+void OutsidePuts(const std::string& text) {
+    ASSERT_TRUE(plat::OtherProgramEmptiesClipboard());
+    std::vector<BYTE> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    ASSERT_TRUE(plat::OtherProgramPutsClipboardData(CF_TEXT, bytes));
+}
+
+// The record area laid out as the Browse window lays it out.
+class BrowseAreas final : public WindowAreaServices {
+  public:
+    void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
+        BrowsePartArea(w, rect, offset, part);
+    }
+    void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
+        BrowseDocumentExtent(w, width, height);
+    }
+};
+
+class ClipboardCommandTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ResetUndoForTest();
+        PrepareRecordDrawingForTest();
+        saved_ = InstallWindowAreaServices(&areas_);
+    }
+    void TearDown() override {
+        if (clipboardHeld_) CloseClipboard();
+        DiscardUndo(d_);
+        ResetActiveFieldForTest();
+        ResetUndoForTest();
+        port_.reset();
+        EndRecordDrawingForTest(d_);
+        InstallWindowAreaServices(saved_);
+        WindowTest::TearDown();
+    }
+    // One record with the name given, a form of the name and picture
+    // fields, the window open on a port of its own (a window that draws
+    // keeps the user's selection in a change).
+    void Form(const std::string& name) {
+        AddRecord(d_, 1, {{kName, name}});
+        SetRecordCounter(d_, 1);
+        DisposePartList(d_);
+        AddPartOfKind(d_, kPartBody, 200);
+        name_ = PlaceField(kName);
+        picture_ = PlaceField(kPicture);
+        int16_t count = 0;
+        Handle objects = GetLayoutObjectList(d_->currentLayout, &count);
+        LayoutObjectAt(objects, name_)->bounds = Rect{10, 10, 200, 30};
+        LayoutObjectAt(objects, picture_)->bounds = Rect{10, 40, 200, 100};
+        ComputeBodyMetrics(d_);
+        OpenWindow();
+        port_ = std::make_unique<BitmapTestPort>(240, 120);
+        d_->drawing.port = port_->port();
+        d_->drawing.inUse = 0;
+        d_->drawing.mode = d_->windowMode;
+        d_->drawing.zoom = 100;
+        d_->contentRect = Rect{0, 0, 240, 120};
+        d_->wholeContentInvalid = 0;
+        d_->updateLock = 0;
+        ResetScrollBars(d_);
+    }
+    void Enter(int16_t object) {
+        int16_t extra = 0;
+        ASSERT_EQ(EnterFieldAt(d_, 1, object, 1, 1, &extra), 0);
+    }
+    QTEHandle Editor() { return EditState().editor; }
+    void Select(int32_t from, int32_t to) { QTESetSelect(from, to, Editor()); }
+    // Another window holds the clipboard open: every put and empty fails.
+    void HoldClipboard() { clipboardHeld_ = OpenClipboard(nullptr) != 0; }
+
+    BrowseAreas areas_;
+    WindowAreaServices* saved_ = nullptr;
+    std::unique_ptr<BitmapTestPort> port_;
+    int16_t name_ = -1, picture_ = -1;
+    bool clipboardHeld_ = false;
+};
+
+// Copy, Cut, Paste and Clear of the field's text, each then undone and
+// redone; what another program reads after Copy and Cut.
+TEST_F(ClipboardCommandTest, TextCommandsChangeTheFieldAndUndoInTurn) {
+    Form("Caf\x8E noir");  // "Café noir" in the Macintosh set
+    Enter(name_);
+    struct Case {
+        const char* what;
+        int32_t from, to;
+        void (*command)(DocumentRecord*);
+        std::string after, outside;
+        uint8_t undoKind;
+    };
+    const Case cases[] = {
+        {"Copy", 0, 4, [](DocumentRecord* w) { CopySelection(w); }, "Caf\x8E noir", "Caf\xE9", 0},
+        {"Cut", 0, 5, CutCommand, "noir", "Caf\xE9 ", UndoByte(UndoKind::kCut)},
+        {"Paste over the selection", 5, 9, [](DocumentRecord* w) { PasteCommand(w, false); },
+         "Caf\x8E Caf\x8E", "Caf\xE9", UndoByte(UndoKind::kPaste)},
+        {"Clear", 3, 9, [](DocumentRecord* w) { ClearCommand(w, kClearSelection); }, "Caf",
+         "Caf\xE9", UndoByte(UndoKind::kClear)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(TypeIntoActiveField("Caf\x8E noir"));
+        if (std::string(c.what) == "Paste over the selection") OutsidePuts("Caf\xE9");
+        d_->undoKind = 0;
+        Select(c.from, c.to);
+        c.command(d_);
+        EXPECT_EQ(ActiveFieldText(), c.after);
+        EXPECT_EQ(OutsideText(), c.outside);
+        EXPECT_EQ(d_->undoKind, c.undoKind);
+        EXPECT_TRUE(Reported().empty());
+        if (c.undoKind == 0) continue;
+        UndoLastEdit(d_);
+        EXPECT_EQ(ActiveFieldText(), "Caf\x8E noir") << "undone";
+        UndoLastEdit(d_);
+        EXPECT_EQ(ActiveFieldText(), c.after) << "redone";
+    }
+}
+
+// Text put by another program with accents comes in unchanged, in the
+// Macintosh set inside; and goes out again as it came.
+TEST_F(ClipboardCommandTest, AccentedTextRoundTripsThroughTheOutsideClipboard) {
+    Form("");
+    Enter(name_);
+    const std::string windows = "Jos\xE9 M\xFCller \xC5ngstr\xF6m",
+                      mac = "Jos\x8E M\x9Fller \x81ngstr\x9Am";
+    OutsidePuts(windows);
+    PasteCommand(d_, false);
+    EXPECT_EQ(ActiveFieldText(), mac);
+    OutsidePuts("-");
+    Select(0, kQTEMaxText);
+    CopySelection(d_);
+    EXPECT_EQ(OutsideText(), windows);
+}
+
+// A styled paste keeps the copied runs' face; Shift (plain), and Find
+// mode or a field not of type text, take the field's own style.
+TEST_F(ClipboardCommandTest, PlainPasteDropsTheCopiedStyles) {
+    Form("bold rest");
+    Enter(name_);
+    Select(0, 4);
+    TextStyle bold{};
+    bold.face = kFaceBold;
+    ASSERT_TRUE(QTESetStyle(2, &bold, Editor()));  // the face alone
+    CopySelection(d_);
+    EXPECT_TRUE(TestScrap(ScrapType("QXST"))) << "the style mode word beside the runs";
+    struct Case {
+        const char* what;
+        bool plain, findOrNotText;
+        bool boldAfter;
+    };
+    const Case cases[] = {
+        {"styled", false, false, true},
+        {"Shift: plain", true, false, false},
+        {"Find mode: always plain", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t flags = EditState().flags;
+        if (c.findOrNotText) EditState().flags |= kEditFindOrNotText;
+        Select(9, 9);
+        PasteCommand(d_, c.plain);
+        TextStyle at{};
+        QTEGetStyle(10, &at, Editor());
+        EXPECT_EQ((at.face & kFaceBold) != 0, c.boldAfter);
+        EditState().flags = flags;
+        UndoLastEdit(d_);
+        EXPECT_EQ(ActiveFieldText(), "bold rest");
+    }
+}
+
+// A clipboard that cannot be opened: Copy and Cut report 2, nothing is
+// cut, and the window has nothing to undo.
+TEST_F(ClipboardCommandTest, AClipboardFailureReportsTwoAndLeavesNothingToUndo) {
+    Form("Oslo");
+    Enter(name_);
+    HoldClipboard();
+    ASSERT_TRUE(clipboardHeld_);
+    SetNoAlertsMode(true);
+    for (void (*command)(DocumentRecord*) : {CopySelection, CutCommand}) {
+        Reported().clear();
+        d_->undoKind = UndoByte(UndoKind::kTyping);
+        Select(0, 4);
+        command(d_);
+        EXPECT_EQ(Reported(), std::vector<int16_t>{kClipboardFailed});
+        EXPECT_EQ(d_->undoKind, 0);
+        EXPECT_EQ(ActiveFieldText(), "Oslo");
+    }
+    SetNoAlertsMode(false);
+}
+
+// Paste As offers the text kinds for a field and pastes the chosen one;
+// a clipboard that changed while the dialog was open reports 3950 and
+// pastes nothing.
+TEST_F(ClipboardCommandTest, PasteAsPastesTheChosenKindUnlessTheClipboardChanged) {
+    Form("x");
+    Enter(name_);
+    OutsidePuts("chosen");
+    ScanClipboardFlavours();
+    const std::vector<PasteAsEntry> entries = SetupPasteAsList(d_, ClipboardFlavours());
+    std::vector<OSType> codes;
+    for (const PasteAsEntry& e : entries) codes.push_back(e.code);
+    EXPECT_EQ(codes, (std::vector<OSType>{kinds::kText.scrap(), kinds::kWinText.scrap()}));
+    struct Case {
+        const char* what;
+        PasteAsChooser chooser;
+        std::string after;
+        std::vector<int16_t> reported;
+    };
+    const Case cases[] = {
+        {"plain text chosen",
+         [](const std::vector<PasteAsEntry>&, bool, PasteAsChoice* c) -> int16_t {
+             c->code = kinds::kWinText.scrap();
+             return kPasteAsChosen;
+         },
+         "chosen",
+         {}},
+        {"the clipboard changed meanwhile",
+         [](const std::vector<PasteAsEntry>&, bool, PasteAsChoice* c) -> int16_t {
+             OutsidePuts("other");
+             c->code = kinds::kWinText.scrap();
+             return kPasteAsChosen;
+         },
+         "x",
+         {kPasteAsChangedError}},
+        {"cancelled", nullptr, "x", {}},
+    };
+    SetNoAlertsMode(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(TypeIntoActiveField("x"));
+        Reported().clear();
+        const PasteAsChooser saved = InstallPasteAsChooser(c.chooser);
+        Select(0, 1);
+        PasteAsCommand(d_);
+        InstallPasteAsChooser(saved);
+        EXPECT_EQ(ActiveFieldText(), c.after);
+        EXPECT_EQ(Reported(), c.reported);
+        OutsidePuts("chosen");
+    }
+    SetNoAlertsMode(false);
+}
+
+// ---- Containers ---------------------------------------------------------------------------
+
+// The kinds of the active container's stored value, in order.
+std::vector<std::string> StoredKinds(DocumentRecord* d) {
+    std::vector<std::string> out;
+    FlavorList l{};
+    ClearFlavorList(&l);
+    if (!ReadContainerValue(d, objects::kContainer, EditState().containerKey.data(), &l))
+        return out;
+    for (uint16_t i = 0; i < l.count; ++i) {
+        const OSType t = l.items[i].type;
+        out.push_back({char(t >> 24), char(t >> 16), char(t >> 8), char(t)});
+    }
+    DisposeFlavorList(&l);
+    return out;
+}
+
+void PutItems(const std::vector<const char*>& codes) {
+    ASSERT_EQ(ZeroScrap(), noErr);
+    // A PICT of an empty frame: size, frame, version 1, end.
+    const uint8_t pict[] = {0, 14, 0, 0, 0, 0, 0, 8, 0, 8, 0x11, 0x01, 0xFF, 0};
+    for (const char* code : codes) {
+        const ContainerKind k{{code[0], code[1], code[2], code[3], 0}};
+        ASSERT_EQ(PutScrap(sizeof pict, k.scrap(), pict), noErr) << code;
+    }
+}
+
+TEST_F(ClipboardCommandTest, ContainerPasteTakesTheKindsInOrderOfPreference) {
+    Form("");
+    Enter(picture_);
+    struct Case {
+        const char* what;
+        std::vector<const char*> offered;
+        bool compatible, bitmapFirst;
+        std::vector<std::string> stored;
+    };
+    const std::vector<Case> cases = {
+        {"GIF with compatible graphics", {"GIFf", "PICT"}, true, false, {"GIFf", "PICT"}},
+        {"GIF without them", {"GIFf", "PICT"}, false, false, {"GIFf"}},
+        {"JPEG with compatible graphics", {"JPEG", "PICT"}, true, false, {"JPEG", "PICT"}},
+        {"PICT and EPS", {"PICT", "EPS "}, true, false, {"PICT", "EPS "}},
+        {"a document reference wins", {"PTFR", "PICT", "GIFf"}, true, false, {"PTFR"}},
+        {"a movie path and a sound",
+         {"PATH", "snd ", "PICT"},
+         true,
+         false,
+         {"PATH", "snd ", "PICT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutItems(c.offered);
+        d_->documentOptions = c.compatible ? 0 : kNoCompatibleGraphics;
+        PasteCommand(d_, c.bitmapFirst);
+        EXPECT_EQ(StoredKinds(d_), c.stored);
+        EXPECT_EQ(d_->undoKind, UndoByte(UndoKind::kPaste));
+        EXPECT_TRUE(Reported().empty());
+    }
+    d_->documentOptions = 0;
+}
+
+// Cut of an empty container cuts nothing: the clipboard keeps its text and
+// there is nothing to undo. Cut of a full one empties the field, and Undo
+// brings the value back.
+TEST_F(ClipboardCommandTest, CutOfAnEmptyContainerKeepsTheClipboard) {
+    Form("");
+    Enter(picture_);
+    OutsidePuts("kept");
+    d_->undoKind = UndoByte(UndoKind::kTyping);
+    CutCommand(d_);
+    EXPECT_EQ(OutsideText(), "kept");
+    EXPECT_EQ(d_->undoKind, 0);
+    PutItems({"GIFf"});
+    PasteCommand(d_, false);
+    ASSERT_EQ(StoredKinds(d_), std::vector<std::string>{"GIFf"});
+    const auto key = EditState().containerKey;
+    OutsidePuts("replaced");
+    CutCommand(d_);
+    EXPECT_EQ(EditState().containerKey[0], 0);
+    EXPECT_TRUE(TestScrap(kinds::kGif.scrap()));
+    EXPECT_FALSE(TestScrap(kinds::kText.scrap()));
+    EXPECT_EQ(d_->undoKind, UndoByte(UndoKind::kCut));
+    UndoLastEdit(d_);
+    EXPECT_EQ(EditState().containerKey, key) << "the value is back";
+    // Leaving the field keeps the value the undo brought back.
+    ASSERT_TRUE(ExitCurrentField(1));
+    Enter(picture_);
+    EXPECT_EQ(StoredKinds(d_), std::vector<std::string>{"GIFf"});
+    EXPECT_TRUE(Reported().empty());
+}
+
+// Copy of a container: a value with a PICT and a metafile offers the
+// metafile alone; one with a JPEG and no PICT offers the JPEG and a PICT
+// made from it.
+TEST_F(ClipboardCommandTest, ContainerCopyOffersTheKindsByTheValuesRules) {
+    Form("");
+    Enter(picture_);
+    HDC recorder = CreateMetaFileA(nullptr);
+    ASSERT_NE(recorder, nullptr);
+    Rectangle(recorder, 0, 0, 100, 50);
+    const METAFILEPICT picture{8, 2540, 1270, CloseMetaFile(recorder)};
+    struct Case {
+        const char* what;
+        bool metafile;
+        std::vector<const char*> items;
+        std::vector<const char*> offered, absent;
+    };
+    const std::vector<Case> cases = {
+        {"PICT and META", true, {}, {"META"}, {"PICT"}},
+        {"JPEG alone", false, {"JPEG"}, {"JPEG", "PICT"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlavorList list{};
+        ClearFlavorList(&list);
+        if (c.metafile) {
+            ASSERT_EQ(AddMetafileFlavours(&picture, &list, false), noErr);
+        }
+        for (const char* code : c.items) {
+            Handle h = NewHandle(4);
+            std::memcpy(*h, "\xFF\xD8\xFF\xD9", 4);
+            const ContainerKind k{{code[0], code[1], code[2], code[3], 0}};
+            ASSERT_TRUE(
+                AddScrapFlavor(&list, k.list(), reinterpret_cast<uint64_t>(h), kFlavorHandle));
+        }
+        ASSERT_EQ(StoreFlavoursInContainer(d_, &list, UndoByte(UndoKind::kPaste)), 0);
+        DisposeFlavorList(&list);
+        CopySelection(d_);
+        for (const char* code : c.offered)
+            EXPECT_TRUE(TestScrap(ContainerKind{{code[0], code[1], code[2], code[3], 0}}.scrap()))
+                << code;
+        for (const char* code : c.absent)
+            EXPECT_FALSE(TestScrap(ContainerKind{{code[0], code[1], code[2], code[3], 0}}.scrap()))
+                << code;
+        EXPECT_TRUE(Reported().empty());
+    }
+    DeleteMetaFile(picture.hMF);
+}
+
+// A paste that would gather more flavours than a list holds is refused
+// with 2 before anything is stored.
+TEST_F(ClipboardCommandTest, AGatherPastTheListsLimitIsRefused) {
+    Form("");
+    Enter(picture_);
+    FlavorList list{};
+    ClearFlavorList(&list);
+    for (uint16_t i = 0; i < kMaxFlavors; ++i)
+        ASSERT_TRUE(AddScrapFlavor(&list, FourChars("TEXT"),
+                                   reinterpret_cast<uint64_t>(NewHandle(1)), kFlavorHandle));
+    PutItems({"GIFf"});
+    EXPECT_EQ(AddClipboardFlavour(&list, kinds::kGif.scrap(), d_), kClipboardFailed);
+    EXPECT_EQ(list.count, kMaxFlavors);
+    DisposeFlavorList(&list);
+}
+
+// Select All's kind mask by tool: the pointer selects every kind, the line
+// tool lines and their kin together, Shift the kinds selected now.
+TEST(SelectAllKindMaskTest, ToolsAndShiftChooseTheKinds) {
+    struct Case {
+        uint8_t tool;
+        bool same;
+        uint32_t selected, mask;
+    };
+    const Case cases[] = {
+        {1, false, 0, 0},
+        {2, false, 0, 1u << 1},
+        {3, false, 0, 1u << 3 | 1u << 4},
+        {4, false, 0, 1u << 5},
+        {4, true, 1u << 3, 1u << 3 | 1u << 4},
+        {1, true, 1u << 0 | 1u << 7, 1u << 0 | 1u << 7},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SelectAllKindMask(c.tool, c.same, c.selected), c.mask) << int(c.tool) << c.same;
+}
+
+}  // namespace
