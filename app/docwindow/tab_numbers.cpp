@@ -18,15 +18,19 @@
 #include <map>
 
 #include "app/docwindow/doc_window.h"
-#include "app/docwindow/tab_order_mode_state.h"
+#include "docwindow/tab_order_mode_state.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/layout/layout_lists.h"
+#include "app/layout/layout_objects.h"
 #include "app/layout/object_geometry.h"
 #include "app/layout/object_records.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/alerts.h"
+#include "app/support/drawing_calls.h"
+#include "win/gdi_objects.h"
+#include "win/gdi_regions.h"
 #include "toolbox/os_utilities.h"
 
 namespace {

@@ -119,7 +119,8 @@ void OpenSetTabOrderDialog(DocumentRecord* window) {
     int16_t numbered = 0, total = 0;
     if (!EnterTabOrderMode(window, &numbered, &total)) {
         DestroyWindow(s.dialog);
-        s = DialogState{.placed = s.placed, .lastTopLeft = s.lastTopLeft};
+        s.dialog = nullptr;
+        s.window = nullptr;
         return;
     }
     DrawTabOrderBoxes(window, true);

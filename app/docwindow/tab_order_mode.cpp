@@ -10,7 +10,7 @@
 #include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/record_hit.h"
-#include "app/docwindow/tab_order_mode_state.h"
+#include "docwindow/tab_order_mode_state.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_geometry.h"

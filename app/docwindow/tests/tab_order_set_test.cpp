@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/files/close_files.h"
