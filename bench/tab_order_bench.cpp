@@ -64,7 +64,7 @@ DocumentRecord* OpenLayout() {
     return d;
 }
 
-void TabOrder(benchmark::State& state) {
+void Rebuild(benchmark::State& state) {
     DocumentRecord* d = OpenLayout();
     SqliteFile s(g_dir / "tabs.sqlite", true, kCacheKilobytes);
     s.Exec("CREATE TABLE boxes (top INTEGER, lft INTEGER, object INTEGER, repetition INTEGER)");
@@ -101,7 +101,7 @@ void TabOrder(benchmark::State& state) {
                 "top, lft, object), object, repetition FROM boxes ORDER BY top, lft, object");
             s.Exec("COMMIT");
         });
-    ::TabOrder order;
+    TabOrder order;
     LoadTabOrder(d->currentLayout, &order);
     stored = size_t(order.count);
     DisposeTabOrder(&order);
@@ -120,5 +120,5 @@ void TabOrder(benchmark::State& state) {
 int main(int argc, char** argv) {
     g_dir = loopbackrun::Start("qx_tab_order_bench", kCacheKilobytes, false);
     if (g_dir.empty()) return 1;
-    return benchhost::RunOnce(argc, argv, "tab_order_vs_sqlite", TabOrder, g_dir);
+    return benchhost::RunOnce(argc, argv, "tab_order_vs_sqlite", Rebuild, g_dir);
 }

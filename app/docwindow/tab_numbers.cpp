@@ -104,7 +104,7 @@ LayoutObjectEntry EntryOf(DocumentRecord* window, int16_t object, bool* ok) {
 }
 
 int16_t RepetitionsOf(const LayoutObjectEntry& entry) {
-    return int16_t(std::max(1, std::abs(int(FieldRepetitionsShown(entry)))));
+    return ShownRepetitions(entry, nullptr);
 }
 
 Rect RepetitionRect(DocumentRecord* window, TabBox box, bool zoomed) {

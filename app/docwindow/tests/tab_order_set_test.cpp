@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,37 @@ TEST_F(TabOrderSetTest, ARebuildKeepsNumbersAndAddsTheOthersByPosition) {
     ASSERT_TRUE(StoreTabNumbers(d_, low, {3}));
     RebuildTabOrder(d_);
     EXPECT_EQ(Stored(), (Order{{rows, 2}, {low, 1}, {high, 1}, {rows, 1}, {mid, 1}}));
+}
+
+// Revert to Default against the default order a reader of the stored
+// layout computes apart (tab_default_order.py over qxdump's listing).
+TEST_F(TabOrderSetTest, RevertToDefaultMatchesAReaderOfTheStoredLayout) {
+    for (int i = 0; i < 60; ++i) {
+        // Objects i and i + 5 share a place: the lower index goes first.
+        const int16_t repetitions = int16_t(1 + i % 3);
+        Place(kName, int16_t(10 + (i % 5) * 80), int16_t(10 + (i / 10) * 70), repetitions);
+    }
+    Enter();
+    SetTabOrderSubmode(d_, kTabOrderDefault);
+    ApplyTabOrder(d_, true);
+    SaveLayoutObjects(d_->currentLayout);
+    std::vector<std::string> stored;
+    for (const auto& [object, repetition] : Stored())
+        stored.push_back(std::to_string(object) + " " + std::to_string(repetition));
+    ASSERT_EQ(stored.size(), 120u);
+    ASSERT_TRUE(CloseDocumentFile(d_));
+    d_ = nullptr;
+    const std::string scripts = QX_TEST_SCRIPTS;
+    const std::string command = std::string(QX_QXDUMP) + " --values 0 --no-verify '" +
+                                host("E.QZ3") + "' | /usr/bin/python3 " + scripts +
+                                "/tab_default_order.py " + scripts + "/../../layout/tests 4C";
+    FILE* out = popen((command + " 2>&1").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::vector<std::string> lines;
+    char line[256];
+    while (std::fgets(line, sizeof line, out)) lines.emplace_back(line, std::strcspn(line, "\n"));
+    EXPECT_EQ(pclose(out), 0) << command;
+    EXPECT_EQ(lines, stored);
 }
 
 // The store, stopped by a power cut after each of its writes in a copy that
