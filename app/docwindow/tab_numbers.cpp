@@ -172,7 +172,7 @@ bool StoreTabNumbers(DocumentRecord* window, int16_t object, const std::vector<i
     if (!list || object < 0 || object >= count) return false;
     LayoutObjectEntry entry = *LayoutObjectAt(list, object);
     if (!HasOwnKey(entry)) {
-        if (!GiveObjectOwnKey(object, &entry)) return false;
+        if (!GiveObjectOwnKey(window->currentLayout, &entry)) return false;
         *LayoutObjectAt(list, object) = entry;
         SaveLayoutObjects(window->currentLayout);
     }
