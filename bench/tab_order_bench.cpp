@@ -110,8 +110,8 @@ void Rebuild(benchmark::State& state) {
     std::printf(
         "rebuilding the tab order of %d field repetitions: ours %.2f ms, sqlite %.2f ms, ratio "
         "%.2f (target at most 2)\n",
-        kObjects * kRepetitions, state.counters["ours_us"] / 1e3,
-        state.counters["sqlite_us"] / 1e3, double(state.counters["ratio"]));
+        kObjects * kRepetitions, state.counters["ours_us"] / 1e3, state.counters["sqlite_us"] / 1e3,
+        double(state.counters["ratio"]));
     CloseDocumentFile(d);
 }
 

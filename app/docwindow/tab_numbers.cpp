@@ -18,7 +18,6 @@
 #include <map>
 
 #include "app/docwindow/doc_window.h"
-#include "docwindow/tab_order_mode_state.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/layout_objects.h"
@@ -29,9 +28,10 @@
 #include "app/slots/work_slot.h"
 #include "app/support/alerts.h"
 #include "app/support/drawing_calls.h"
+#include "docwindow/tab_order_mode_state.h"
+#include "toolbox/os_utilities.h"
 #include "win/gdi_objects.h"
 #include "win/gdi_regions.h"
-#include "toolbox/os_utilities.h"
 
 namespace {
 
@@ -124,7 +124,8 @@ KeyPath TabNumbersKey(const LayoutObjectEntry& entry) {
 // Boxes of the set with their numbers, in positional order.
 std::vector<std::pair<TabBox, int16_t>> NumberedByPosition() {
     std::vector<std::pair<TabBox, int16_t>> out;
-    for (const TabBox& b : TabBoxesByPosition()) out.push_back({b, WorkingTabNumber(b.object, b.repetition)});
+    for (const TabBox& b : TabBoxesByPosition())
+        out.push_back({b, WorkingTabNumber(b.object, b.repetition)});
     return out;
 }
 
@@ -154,7 +155,8 @@ std::vector<int16_t> LoadTabNumbers(DocumentRecord* window, int16_t object) {
     if (!SlotGetSized(level.slot, TabNumbersKey(entry).data(), stored, &length)) return numbers;
     // Stored bytes are untrusted: only whole words, only the repetitions
     // the object shows, only numbers a box can hold.
-    const size_t words = std::min<size_t>(std::min<size_t>(length, stored.size()) / 2, numbers.size());
+    const size_t words =
+        std::min<size_t>(std::min<size_t>(length, stored.size()) / 2, numbers.size());
     for (size_t r = 0; r < words; ++r) {
         const int16_t n = WordAt(&stored[2 * r]);
         numbers[r] = n >= kNoTabNumber && n <= kMaxTabNumber ? n : kNoTabNumber;
@@ -163,7 +165,8 @@ std::vector<int16_t> LoadTabNumbers(DocumentRecord* window, int16_t object) {
 }
 
 void SetTabNumber(std::vector<int16_t>* numbers, int16_t repetition, int16_t number) {
-    if (repetition >= 1 && size_t(repetition) <= numbers->size()) (*numbers)[size_t(repetition - 1)] = number;
+    if (repetition >= 1 && size_t(repetition) <= numbers->size())
+        (*numbers)[size_t(repetition - 1)] = number;
 }
 
 bool StoreTabNumbers(DocumentRecord* window, int16_t object, const std::vector<int16_t>& numbers) {
@@ -194,8 +197,10 @@ bool CreateTabWorkingSet(DocumentRecord* window) {
     if (!window || window->scratchFile == slots::kNoSlot) return false;
     m.set.window = window;
     ResetLevel(window->scratchFile, catalog::scratch::kTabOrderWork, &m.set.root);
-    for (auto [id, slot] : {std::pair{kPositions, &m.set.positions}, {kNumbers, &m.set.numbers},
-                            {kShown, &m.set.shown}, {kFirstNumbered, &m.set.firstNumbered}})
+    for (auto [id, slot] : {std::pair{kPositions, &m.set.positions},
+                            {kNumbers, &m.set.numbers},
+                            {kShown, &m.set.shown},
+                            {kFirstNumbered, &m.set.firstNumbered}})
         ResetLevel(m.set.root, id, slot);
     int16_t count = 0;
     Handle list = GetLayoutObjectList(window->currentLayout, &count);
@@ -206,7 +211,8 @@ bool CreateTabWorkingSet(DocumentRecord* window) {
         for (int16_t r = 1; r <= int16_t(numbers.size()); ++r) {
             const TabBox box{i, r};
             const auto value = PairValue(i, r);
-            SlotPut(m.set.positions, PositionKey(RepetitionRect(window, box, false), i).data(), value.data());
+            SlotPut(m.set.positions, PositionKey(RepetitionRect(window, box, false), i).data(),
+                    value.data());
             PutNumber(box, numbers[size_t(r - 1)]);
             ++m.total;
         }
@@ -221,7 +227,8 @@ void DropTabWorkingSet(DocumentRecord* window) {
     DocumentRecord* owner = m.set.window ? m.set.window : window;
     if (owner && owner->scratchFile != slots::kNoSlot && m.set.root != slots::kNoSlot)
         SlotDelete(owner->scratchFile, LevelKey(catalog::scratch::kTabOrderWork).data());
-    for (slots::Slot* s : {&m.set.root, &m.set.positions, &m.set.numbers, &m.set.shown, &m.set.firstNumbered})
+    for (slots::Slot* s :
+         {&m.set.root, &m.set.positions, &m.set.numbers, &m.set.shown, &m.set.firstNumbered})
         if (*s != slots::kNoSlot) {
             SlotFreeId(*s);
             *s = slots::kNoSlot;
@@ -248,7 +255,8 @@ std::vector<TabBox> BuildDefaultTabOrder(DocumentRecord* window) {
     WorkSlot sorting, sub[3], orderLevel;
     SlotDelete(m.set.root, LevelKey(kSorting).data());
     SlotCreateLevel(m.set.root, LevelKey(kSorting).data(), sorting.slot);
-    for (uint8_t i = 0; i < 3; ++i) SlotCreateLevel(sorting.slot, LevelKey(uint8_t(i + 1)).data(), sub[i].slot);
+    for (uint8_t i = 0; i < 3; ++i)
+        SlotCreateLevel(sorting.slot, LevelKey(uint8_t(i + 1)).data(), sub[i].slot);
     // Explicit numbers first in number order (equal numbers, from damaged
     // records, by position: no box is lost), then the -1 boxes, then the 0
     // ones, each by position.
@@ -325,7 +333,8 @@ int16_t ClassifyBoxClick(DocumentRecord* window, int16_t object, int16_t repetit
     const int16_t reps = ok ? RepetitionsOf(entry) : 1;
     const int16_t n = WorkingTabNumber(object, repetition);
     bool allFree = true;
-    for (int16_t r = 1; r <= reps; ++r) allFree = allFree && WorkingTabNumber(object, r) == kNoTabNumber;
+    for (int16_t r = 1; r <= reps; ++r)
+        allFree = allFree && WorkingTabNumber(object, r) == kNoTabNumber;
     const bool thisFree = n == kNoTabNumber;
     const auto single = [&] { return int16_t(thisFree ? 1 : n == m.lastNumber ? 2 : 3); };
     if (reps <= 1) return single();
@@ -337,7 +346,8 @@ int16_t ClassifyBoxClick(DocumentRecord* window, int16_t object, int16_t repetit
     return thisFree ? int16_t(6) : int16_t(3);
 }
 
-void SetRepetitionNumber(DocumentRecord*, int16_t object, int16_t repetition, int16_t old, int16_t number) {
+void SetRepetitionNumber(DocumentRecord*, int16_t object, int16_t repetition, int16_t old,
+                         int16_t number) {
     tab_order::ModeState& m = Mode();
     PutNumber({object, repetition}, number);
     if (m.selected < 0) {

@@ -7,11 +7,11 @@
 #include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/layout/layout_editing.h"
+#include "app/support/call_log.h"
 #include "app/support/menu_state_services.h"
 #include "app/support/port_stack.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
-#include "app/support/call_log.h"
 #include "win/windows.h"
 
 namespace {
@@ -44,7 +44,8 @@ void DropTypeDigits(HWND dialog) {
 std::string Expanded(const std::string& pattern, int16_t numbered, int16_t total) {
     std::string out;
     for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == '^' && i + 1 < pattern.size() && (pattern[i + 1] == '0' || pattern[i + 1] == '1')) {
+        if (pattern[i] == '^' && i + 1 < pattern.size() &&
+            (pattern[i + 1] == '0' || pattern[i + 1] == '1')) {
             out += std::to_string(pattern[i + 1] == '0' ? numbered : total);
             ++i;
         } else {
@@ -156,7 +157,8 @@ INT_PTR CALLBACK SetTabOrderDialogProc(HWND dialog, UINT message, WPARAM wParam,
 void UpdateTabOrderCount(int16_t numbered) {
     const DialogState& s = State();
     if (!s.dialog) return;
-    SetDlgItemTextA(s.dialog, kCountText, Expanded(s.countTemplate, numbered, TabOrderMode().total).c_str());
+    SetDlgItemTextA(s.dialog, kCountText,
+                    Expanded(s.countTemplate, numbered, TabOrderMode().total).c_str());
 }
 
 void CloseSetTabOrderDialog(bool apply) {

@@ -10,7 +10,6 @@
 #include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/record_hit.h"
-#include "docwindow/tab_order_mode_state.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_geometry.h"
@@ -21,6 +20,7 @@
 #include "app/support/drawing_calls.h"
 #include "app/support/port_stack.h"
 #include "app/support/window_events.h"
+#include "docwindow/tab_order_mode_state.h"
 #include "engine/records.h"
 #include "toolbox/datetime.h"
 #include "toolbox/os_utilities.h"
@@ -70,7 +70,8 @@ void InvalidateBoxes(DocumentRecord* window) {
 // The order as (box, number) pairs: the entries the layout's level gets.
 std::vector<std::pair<TabBox, int16_t>> WorkingNumbers() {
     std::vector<std::pair<TabBox, int16_t>> out;
-    for (const TabBox& b : TabBoxesByPosition()) out.push_back({b, WorkingTabNumber(b.object, b.repetition)});
+    for (const TabBox& b : TabBoxesByPosition())
+        out.push_back({b, WorkingTabNumber(b.object, b.repetition)});
     return out;
 }
 
@@ -82,7 +83,8 @@ void FlushWorkingFile(DocumentRecord* window) {
 
 // The layout's order level written anew from the numbered boxes (entry n:
 // the box numbered n).
-void WriteOrderEntries(DocumentRecord* window, const std::vector<std::pair<TabBox, int16_t>>& numbers,
+void WriteOrderEntries(DocumentRecord* window,
+                       const std::vector<std::pair<TabBox, int16_t>>& numbers,
                        const std::function<void()>& afterStep) {
     WorkSlot level, list;
     if (!OpenLayoutListLevel(window->currentLayout, level.slot)) return;
@@ -125,7 +127,8 @@ bool GetObjectRepetitionRects(DocumentRecord* window, int16_t object, int16_t* d
     *rect = SaneRect(*rect);
     if (zoomed) {
         const int16_t zoom = window->drawing.zoom;
-        *rect = Rect{Z(rect->left, zoom), Z(rect->top, zoom), Z(rect->right, zoom), Z(rect->bottom, zoom)};
+        *rect = Rect{Z(rect->left, zoom), Z(rect->top, zoom), Z(rect->right, zoom),
+                     Z(rect->bottom, zoom)};
         *dh = Z(*dh, zoom);
         *dv = Z(*dv, zoom);
     }
@@ -140,7 +143,9 @@ std::array<Point, 8> BoxOutline(const Rect& r, int16_t zoom) {
     // left of it and up to z(4) above it, never past the layout's edge.
     const int16_t dh = int16_t(-std::min<int16_t>(z24, std::max<int16_t>(r.left, 0)));
     const int16_t dv = int16_t(-std::min<int16_t>(z4, std::max<int16_t>(r.top, 0)));
-    const auto at = [&](int32_t h, int32_t v) { return MakePoint(int16_t(h + dh), int16_t(v + dv)); };
+    const auto at = [&](int32_t h, int32_t v) {
+        return MakePoint(int16_t(h + dh), int16_t(v + dv));
+    };
     return {at(left, top),
             at(left + z24, top),
             at(left + z24, top - z4),
@@ -154,7 +159,8 @@ std::array<Point, 8> BoxOutline(const Rect& r, int16_t zoom) {
 HRGN MakeBoxRegion(const Rect& repetition, int16_t zoom) {
     POINT points[8];
     const auto outline = BoxOutline(repetition, zoom);
-    for (size_t i = 0; i < outline.size(); ++i) points[i] = {PointH(outline[i]), PointV(outline[i])};
+    for (size_t i = 0; i < outline.size(); ++i)
+        points[i] = {PointH(outline[i]), PointV(outline[i])};
     return CreatePolygonRgn(points, 8, WINDING);
 }
 
@@ -435,7 +441,8 @@ void AddObjectToTabOrder(const LayoutObjectEntry& entry, int16_t object) {
             r.highest = std::max(r.highest, n);
         } else if (n == kNoTabNumber) {
             const int16_t steps = int16_t(rep - 1);
-            r.unnumbered[{int16_t(first.top + dv * steps), int16_t(first.left + dh * steps), object}] = box;
+            r.unnumbered[{int16_t(first.top + dv * steps), int16_t(first.left + dh * steps),
+                          object}] = box;
         }
     }
 }

@@ -1,6 +1,8 @@
 // Setting a layout's tab order: the stored numbers read as untrusted, the
 // default order, typed and clicked numbers, the dialog's count and
 // buttons, and a store that a killed copy leaves old or new, never none.
+#include "app/docwindow/tab_order_set.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 
 #include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/record_geometry.h"
-#include "app/docwindow/tab_order_set.h"
 #include "app/files/close_files.h"
 #include "app/files/file_flushes.h"
 #include "app/slots/catalog_ids.h"
@@ -82,7 +83,8 @@ TEST_F(TabOrderSetTest, StoredNumbersAreReadAsUntrusted) {
     const int16_t field = Place(kName, 100, 40, 3);
     ASSERT_TRUE(StoreTabNumbers(d_, field, {1, 2, 3}));
     int16_t count = 0;
-    const LayoutObjectEntry entry = *LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), field);
+    const LayoutObjectEntry entry =
+        *LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), field);
     ASSERT_TRUE(HasOwnKey(entry));
     const KeyPath key = KeyPath{catalog::layout::kTabNumbers}.Add(
         std::span<const uint8_t>(entry.ownKey + 1, entry.ownKey[0]));
@@ -232,7 +234,8 @@ TEST_F(TabOrderSetTest, TheEditorIsRaisedOneUnitAtOneHundredPercentOnly) {
 
 TEST_F(TabOrderSetTest, TheDialogCountsClicksAndOnlyOkStoresTheOrder) {
     AddNamed({"A"});
-    const int16_t a = Place(kName, 100, 40), b = Place(kNumber, 200, 40), c = Place(kGlobal, 300, 40);
+    const int16_t a = Place(kName, 100, 40), b = Place(kNumber, 200, 40),
+                  c = Place(kGlobal, 300, 40);
     OpenWindow();
     TabOrderOf({{a, 1}, {b, 1}, {c, 1}});
     const Order before = Stored();
@@ -319,9 +322,12 @@ TEST_F(TabOrderSetTest, RevertToDefaultMatchesAReaderOfTheStoredLayout) {
 // The store, stopped by a power cut after each of its writes in a copy that
 // is then killed, leaves the old order or the new one, never none.
 TEST_F(TabOrderSetTest, AStoreStoppedAtAnyStepLeavesTheOldOrderOrTheNew) {
-    const int16_t a = Place(kName, 100, 10), b = Place(kNumber, 100, 40), c = Place(kGlobal, 100, 70);
-    const std::vector<std::pair<TabBox, int16_t>> oldNumbers = {{{a, 1}, 1}, {{b, 1}, 2}, {{c, 1}, 3}};
-    const std::vector<std::pair<TabBox, int16_t>> newNumbers = {{{a, 1}, 3}, {{b, 1}, 1}, {{c, 1}, 2}};
+    const int16_t a = Place(kName, 100, 10), b = Place(kNumber, 100, 40),
+                  c = Place(kGlobal, 100, 70);
+    const std::vector<std::pair<TabBox, int16_t>> oldNumbers = {
+        {{a, 1}, 1}, {{b, 1}, 2}, {{c, 1}, 3}};
+    const std::vector<std::pair<TabBox, int16_t>> newNumbers = {
+        {{a, 1}, 3}, {{b, 1}, 1}, {{c, 1}, 2}};
     StoreTabOrder(d_, oldNumbers);
     const Order oldOrder{{a, 1}, {b, 1}, {c, 1}}, newOrder{{b, 1}, {c, 1}, {a, 1}};
     ASSERT_EQ(Stored(), oldOrder);

@@ -3,8 +3,8 @@
 // bitmap port for Browse and Layout mode, hit at points and measured for
 // its repetitions and portal rows, clicked in the record area of Browse and
 // Find, form and list view, its tab order rebuilt from the field objects'
-// tab numbers (a field's text record is written as its numbers too), with every button's step bytes read and
-// performed (its commands recorded, not run); then the bytes after the first as a
+// tab numbers (a field's text record is written as its numbers too), with every button's step bytes
+// read and performed (its commands recorded, not run); then the bytes after the first as a
 // container's data of the kind the first byte picks (metafile, picture,
 // GIF, JPEG, packed bitmap), drawn into a frame. Nothing may crash or read
 // outside a buffer, and the file must check sound afterwards.

@@ -19,8 +19,8 @@
 
 #include "app/files/documents.h"
 #include "app/layout/layout_lists.h"
-#include "toolbox/types.h"
 #include "app/support/window_events.h"
+#include "toolbox/types.h"
 #include "win/windows.h"
 
 // The largest tab number a box takes (four digits).

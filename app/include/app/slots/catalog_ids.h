@@ -213,7 +213,7 @@ inline constexpr uint8_t kAttributes = 3;  // the objects' records, by object ke
 inline constexpr uint8_t kObjectList = 4;  // the drawing-order list of objects
 inline constexpr uint8_t kTexts = 5;
 inline constexpr uint8_t kParts = 10;
-inline constexpr uint8_t kTabOrder = 21;  // 21/{n}: the tab order's pairs
+inline constexpr uint8_t kTabOrder = 21;    // 21/{n}: the tab order's pairs
 inline constexpr uint8_t kTabNumbers = 23;  // 23/k: a field object's tab numbers, by object key
 inline constexpr uint8_t kDropped = 15;
 }  // namespace layout
