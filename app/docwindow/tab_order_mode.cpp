@@ -11,6 +11,7 @@
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/record_hit.h"
 #include "app/docwindow/tab_order_set.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_geometry.h"
 #include "app/layout/object_records.h"
@@ -162,6 +163,20 @@ HRGN MakeBoxRegion(const Rect& repetition, int16_t zoom) {
     for (size_t i = 0; i < outline.size(); ++i)
         points[i] = {PointH(outline[i]), PointV(outline[i])};
     return CreatePolygonRgn(points, 8, WINDING);
+}
+
+std::vector<std::pair<TabBox, Point>> TabBoxWindowPoints(DocumentRecord* window) {
+    std::vector<std::pair<TabBox, Point>> out;
+    Rect part{};
+    GetWindowPartRect(window, &part, nullptr, kRecordAreaPart);
+    for (const TabBox& b : TabBoxesByPosition()) {
+        const Point label = BoxOutline(ZoomedRepetition(window, b), window->drawing.zoom)[0];
+        out.push_back(
+            {b,
+             MakePoint(Clamp16(int64_t(PointH(label)) + 4 + part.left - window->drawing.scrollH),
+                       Clamp16(int64_t(PointV(label)) + 4 + part.top - window->drawing.scrollV))});
+    }
+    return out;
 }
 
 Rect TabNumberEditorRect(const Rect& repetition, int16_t zoom) {

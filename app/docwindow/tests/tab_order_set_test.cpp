@@ -61,15 +61,10 @@ class TabOrderSetTest : public WindowTest {
     }
     // A point on the box's label, in window coordinates.
     Point BoxPoint(int16_t object, int16_t repetition) {
-        Rect r{};
-        int16_t dh = 0, dv = 0;
-        EXPECT_TRUE(GetObjectRepetitionRects(d_, object, &dh, &dv, &r, true));
-        OffsetRect(&r, int16_t(dh * (repetition - 1)), int16_t(dv * (repetition - 1)));
-        const auto outline = BoxOutline(r, d_->drawing.zoom);
-        Rect part{};
-        GetWindowPartRect(d_, &part, nullptr, kRecordAreaPart);
-        return MakePoint(int16_t(PointH(outline[0]) + 4 + part.left - d_->drawing.scrollH),
-                         int16_t(PointV(outline[0]) + 4 + part.top - d_->drawing.scrollV));
+        for (const auto& [box, point] : TabBoxWindowPoints(d_))
+            if (box == TabBox{object, repetition}) return point;
+        ADD_FAILURE() << "no box " << object << "/" << repetition;
+        return 0;
     }
     std::string CountText() {
         char text[256] = {};

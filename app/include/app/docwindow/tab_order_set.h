@@ -94,6 +94,8 @@ bool GetObjectRepetitionRects(DocumentRecord* window, int16_t object, int16_t* d
 std::array<Point, 8> BoxOutline(const Rect& repetition, int16_t zoom);
 // A new region (the caller deletes it).
 HRGN MakeBoxRegion(const Rect& repetition, int16_t zoom);
+// A point on each box's label in window coordinates (positional order).
+std::vector<std::pair<TabBox, Point>> TabBoxWindowPoints(DocumentRecord* window);
 // The rectangle of the number editor on a box; raised one pixel at 100 %.
 Rect TabNumberEditorRect(const Rect& repetition, int16_t zoom);
 void DrawNumberBox(HRGN region, int16_t number, int16_t zoom);
