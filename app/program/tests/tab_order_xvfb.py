@@ -84,7 +84,7 @@ def main():
         program_log[0] = log
         clicks.capture_path[0] = capture
         need(bool(program_check.wait_for(
-            lambda: "first idle tick" in program_check.log_lines(log))),
+            lambda: "first idle tick" in "\n".join(program_check.log_lines(log)))),
             "the program opens the file")
         _, ox, oy = program_check.window()
         x("xdotool", "mousemove", str(ox + 400), str(oy + 300))
