@@ -107,15 +107,6 @@ int16_t RepetitionsOf(const LayoutObjectEntry& entry) {
     return ShownRepetitions(entry, nullptr);
 }
 
-Rect RepetitionRect(DocumentRecord* window, TabBox box, bool zoomed) {
-    Rect r{};
-    int16_t dh = 0, dv = 0;
-    if (!GetObjectRepetitionRects(window, box.object, &dh, &dv, &r, zoomed)) return r;
-    const int16_t steps = int16_t(std::max(0, box.repetition - 1));
-    OffsetRect(&r, int16_t(dh * steps), int16_t(dv * steps));
-    return r;
-}
-
 KeyPath TabNumbersKey(const LayoutObjectEntry& entry) {
     return KeyPath{catalog::layout::kTabNumbers}.Add(
         std::span<const uint8_t>(entry.ownKey + 1, entry.ownKey[0]));
@@ -211,7 +202,7 @@ bool CreateTabWorkingSet(DocumentRecord* window) {
         for (int16_t r = 1; r <= int16_t(numbers.size()); ++r) {
             const TabBox box{i, r};
             const auto value = PairValue(i, r);
-            SlotPut(m.set.positions, PositionKey(RepetitionRect(window, box, false), i).data(),
+            SlotPut(m.set.positions, PositionKey(TabBoxRect(window, box, false), i).data(),
                     value.data());
             PutNumber(box, numbers[size_t(r - 1)]);
             ++m.total;
@@ -261,7 +252,7 @@ std::vector<TabBox> BuildDefaultTabOrder(DocumentRecord* window) {
     // records, by position: no box is lost), then the -1 boxes, then the 0
     // ones, each by position.
     for (const auto& [box, n] : NumberedByPosition()) {
-        const Rect r = RepetitionRect(window, box, false);
+        const Rect r = TabBoxRect(window, box, false);
         const auto value = PairValue(box.object, box.repetition);
         const KeyPath key = n > 0 ? Words({n, Biased(r.top), Biased(r.left), box.object})
                                   : PositionKey(r, box.object);
@@ -392,7 +383,7 @@ bool FindBoxAtPoint(DocumentRecord* window, Point point, int16_t* object, int16_
             bool ok = false;
             const LayoutObjectEntry entry = EntryOf(window, f.object, &ok);
             for (int16_t r = 1; ok && r <= RepetitionsOf(entry); ++r) {
-                const Rect rect = RepetitionRect(window, {f.object, r}, true);
+                const Rect rect = TabBoxRect(window, {f.object, r}, true);
                 bool hit = false;
                 if (onBox) {
                     HRGN region = MakeBoxRegion(rect, zoom);

@@ -55,15 +55,6 @@ void StopBlinking() {
     m.blinking = -1;
 }
 
-Rect ZoomedRepetition(DocumentRecord* window, TabBox box) {
-    Rect r{};
-    int16_t dh = 0, dv = 0;
-    if (!GetObjectRepetitionRects(window, box.object, &dh, &dv, &r, true)) return r;
-    const int16_t steps = int16_t(std::max(0, box.repetition - 1));
-    OffsetRect(&r, int16_t(dh * steps), int16_t(dv * steps));
-    return r;
-}
-
 void InvalidateBoxes(DocumentRecord* window) {
     if (window && window->window) InvalidateRect(window->window, nullptr, FALSE);
 }
@@ -136,6 +127,15 @@ bool GetObjectRepetitionRects(DocumentRecord* window, int16_t object, int16_t* d
     return true;
 }
 
+Rect TabBoxRect(DocumentRecord* window, TabBox box, bool zoomed) {
+    Rect r{};
+    int16_t dh = 0, dv = 0;
+    if (!GetObjectRepetitionRects(window, box.object, &dh, &dv, &r, zoomed)) return r;
+    const int16_t steps = int16_t(std::max(0, box.repetition - 1));
+    OffsetRect(&r, int16_t(dh * steps), int16_t(dv * steps));
+    return r;
+}
+
 std::array<Point, 8> BoxOutline(const Rect& r, int16_t zoom) {
     const int16_t z4 = Z(4, zoom), z24 = Z(24, zoom);
     const int16_t left = r.left, right = int16_t(r.left + Z(36, zoom));
@@ -170,7 +170,7 @@ std::vector<std::pair<TabBox, Point>> TabBoxWindowPoints(DocumentRecord* window)
     Rect part{};
     GetWindowPartRect(window, &part, nullptr, kRecordAreaPart);
     for (const TabBox& b : TabBoxesByPosition()) {
-        const Point label = BoxOutline(ZoomedRepetition(window, b), window->drawing.zoom)[0];
+        const Point label = BoxOutline(TabBoxRect(window, b, true), window->drawing.zoom)[0];
         out.push_back(
             {b,
              MakePoint(Clamp16(int64_t(PointH(label)) + 4 + part.left - window->drawing.scrollH),
@@ -215,7 +215,7 @@ void DrawTabBox(DocumentRecord* window, int16_t object, int16_t repetition, int1
     PenNormal();
     TextFace(kBoldFace);
     TextSize(std::max<int16_t>(1, Z(kBoxTextPoints, window->drawing.zoom)));
-    const Rect r = ZoomedRepetition(window, {object, repetition});
+    const Rect r = TabBoxRect(window, {object, repetition}, true);
     HRGN region = MakeBoxRegion(r, window->drawing.zoom);
     DrawNumberBox(region, number, window->drawing.zoom);
     if (region) DeleteObject(region);
@@ -341,7 +341,7 @@ void TabOrderClick(DocumentRecord* window, Point point) {
         case 4: {
             m.selected = object;
             m.blinking = object;
-            m.blinkRegion = MakeBoxRegion(ZoomedRepetition(window, box), window->drawing.zoom);
+            m.blinkRegion = MakeBoxRegion(TabBoxRect(window, box, true), window->drawing.zoom);
             return;
         }
         default:
@@ -430,7 +430,7 @@ void TabOrderZoomChanged(DocumentRecord* window) {
         const int16_t object = m.blinking;
         StopBlinking();
         m.blinking = object;
-        m.blinkRegion = MakeBoxRegion(ZoomedRepetition(window, {object, 1}), window->drawing.zoom);
+        m.blinkRegion = MakeBoxRegion(TabBoxRect(window, {object, 1}, true), window->drawing.zoom);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
+#include "killed_copy.h"
 #include "plat/control.h"
 #include "window_support.h"
 
@@ -341,35 +342,18 @@ TEST_F(TabOrderSetTest, AStoreStoppedAtAnyStepLeavesTheOldOrderOrTheNew) {
     bool sawNew = false;
     for (int stopAt = 1;; ++stopAt) {
         SCOPED_TRACE("stopped after write " + std::to_string(stopAt));
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(ready[0]);
+        // Stopped after the write: what the store writes after the cut
+        // never reaches the disk; then the copy is killed.
+        const bool cut = killedcopy::RunAndKill([&] {
             DocumentRecord* d = open();
-            if (!d) _exit(2);
+            if (!d) return false;
             plat::BeginPowerWatch();
             int step = 0;
             StoreTabOrder(d, newNumbers, [&] {
-                if (++step < stopAt) return;
-                plat::CutPower();
-                const char cut = 'c';
-                if (write(ready[1], &cut, 1) != 1) _exit(1);
-                for (;;) pause();  // killed here, the file open
+                if (++step == stopAt) plat::CutPower();
             });
-            const char whole = 'w';
-            if (write(ready[1], &whole, 1) != 1) _exit(1);
-            for (;;) pause();
-        }
-        close(ready[1]);
-        char told = 0;
-        const ssize_t got = read(ready[0], &told, 1);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(ready[0]);
-        ASSERT_EQ(got, 1);
+            return step >= stopAt;
+        });
         DocumentRecord* d = open();
         ASSERT_NE(d, nullptr);
         TabOrder order;
@@ -387,7 +371,7 @@ TEST_F(TabOrderSetTest, AStoreStoppedAtAnyStepLeavesTheOldOrderOrTheNew) {
             EXPECT_EQ(numbers, (std::vector<int16_t>{1, 2, 3}));
             EXPECT_FALSE(sawNew) << "the old order came back after the new one held";
         }
-        if (told == 'w') break;
+        if (!cut) break;
         ASSERT_LT(stopAt, 50);
     }
     EXPECT_TRUE(sawNew);

@@ -89,6 +89,8 @@ std::vector<TabBox> TabBoxesByPosition();
 // step between repetitions.
 bool GetObjectRepetitionRects(DocumentRecord* window, int16_t object, int16_t* dh, int16_t* dv,
                               Rect* rect, bool zoomed);
+// The repetition's rectangle (layout units, or zoomed pixels).
+Rect TabBoxRect(DocumentRecord* window, TabBox box, bool zoomed);
 // The arrow-shaped box of a repetition rectangle at a zoom (percent): 8
 // points, placed so that its head covers the start of the field.
 std::array<Point, 8> BoxOutline(const Rect& repetition, int16_t zoom);
