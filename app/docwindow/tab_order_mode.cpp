@@ -480,6 +480,18 @@ void RebuildTabOrder(DocumentRecord* window) {
     FinishTabOrderRebuild(window);
 }
 
+void RebuildSetTabOrder(DocumentRecord* window) {
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(window->currentLayout, &count);
+    for (int16_t i = 0; list && i < count; ++i) {
+        if (!IsTabAbleField(*LayoutObjectAt(list, i))) continue;
+        const std::vector<int16_t> numbers = LoadTabNumbers(window, i);
+        if (std::any_of(numbers.begin(), numbers.end(),
+                        [](int16_t n) { return n != kNoTabNumber; }))
+            return RebuildTabOrder(window);
+    }
+}
+
 void ResetTabOrderModeForTest() {
     tab_order::ModeState& m = Mode();
     if (m.set.window) DropTabWorkingSet(m.set.window);

@@ -157,6 +157,9 @@ void AddObjectToTabOrder(const LayoutObjectEntry& entry, int16_t object);
 void FinishTabOrderRebuild(DocumentRecord* window);
 // The three steps over every object of the current layout.
 void RebuildTabOrder(DocumentRecord* window);
+// The same when the layout's order was set (an object keeps a number):
+// objects added since follow the set order.
+void RebuildSetTabOrder(DocumentRecord* window);
 
 // ---- The dialog ------------------------------------------------------------
 
