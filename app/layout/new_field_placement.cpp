@@ -1,11 +1,11 @@
 // New fields placed on the current layout below the body's lowest object.
+#include "app/layout/new_field_placement.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "app/calc/display_formats.h"
-#include "app/docwindow/tab_order_set.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/files/documents.h"
 #include "app/files/file_fonts.h"
