@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "app/calc/display_formats.h"
-#include "app/docwindow/tab_order_set.h"
 #include "app/files/documents.h"
 #include "app/files/file_fonts.h"
 #include "app/layout/layout_object_kinds.h"
@@ -148,7 +147,5 @@ int16_t PlaceNewFields(DocumentRecord* d, const uint8_t* highestBefore) {
     // The body grew and the layout widened: what the record display
     // measures by follows.
     if (placed > 0) ComputeBodyMetrics(d);
-    // A tab order set by the user takes the new fields after its last.
-    if (placed > 0) RebuildSetTabOrder(d);
     return placed;
 }
