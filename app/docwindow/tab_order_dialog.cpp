@@ -100,7 +100,7 @@ void OpenSetTabOrderDialog(DocumentRecord* window) {
     DialogState& s = State();
     if (!window || s.dialog || window->currentLayout < 0) return;
     if (!LockLayoutForEditing(window)) return;
-    SetWindowPort(&window->drawing, kWholeWindowPart);
+    if (window->drawing.port) SetWindowPort(&window->drawing, kWholeWindowPart);
     SetUndoAction(window, 0);
     s.window = window;
     s.dialog = CreateDialogParamA(ResourceInstance, MAKEINTRESOURCEA(kTemplate), FrameWindow,
@@ -175,7 +175,7 @@ void CloseSetTabOrderDialog(bool apply) {
     TabOrderToolOn() = false;
     DocumentRecord* window = s.window;
     s.window = nullptr;
-    SetWindowPort(&window->drawing, kWholeWindowPart);
+    if (window->drawing.port) SetWindowPort(&window->drawing, kWholeWindowPart);
     LogCall(std::string("CloseSetTabOrderDialog ") + (apply ? "OK" : "Cancel"));
     ApplyTabOrder(window, apply);
     MenuState().AdjustMenus(window, 0);

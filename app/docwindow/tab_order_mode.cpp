@@ -412,7 +412,7 @@ void BlinkTabOrderObject(DocumentRecord* window) {
     if (!InTabOrderMode(window) || m.submode != kTabOrderCreate || m.blinking < 0 || !m.blinkRegion)
         return;
     const uint32_t now = TickCount();
-    if (TicksBetween(m.lastBlink, now) < GetCaretTime()) return;
+    if (TicksBetween(m.lastBlink, now) < GetCaretTime() || !window->drawing.port) return;
     PushPort();
     SetWindowPort(&window->drawing, kRecordAreaPart);
     InvertRgn(m.blinkRegion);

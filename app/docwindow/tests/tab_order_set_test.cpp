@@ -339,7 +339,7 @@ TEST_F(TabOrderSetTest, AStoreStoppedAtAnyStepLeavesTheOldOrderOrTheNew) {
         return d->currentLayout >= 0 ? d : nullptr;
     };
     responder.AnswerUnexpectedAlerts();
-    bool sawNew = false;
+    bool sawNew = false, sawOld = false;
     for (int stopAt = 1;; ++stopAt) {
         SCOPED_TRACE("stopped after write " + std::to_string(stopAt));
         // Stopped after the write: what the store writes after the cut
@@ -367,6 +367,7 @@ TEST_F(TabOrderSetTest, AStoreStoppedAtAnyStepLeavesTheOldOrderOrTheNew) {
             sawNew = true;
             EXPECT_EQ(numbers, (std::vector<int16_t>{3, 1, 2}));
         } else {
+            sawOld = true;
             EXPECT_EQ(stored, oldOrder);
             EXPECT_EQ(numbers, (std::vector<int16_t>{1, 2, 3}));
             EXPECT_FALSE(sawNew) << "the old order came back after the new one held";
@@ -374,7 +375,7 @@ TEST_F(TabOrderSetTest, AStoreStoppedAtAnyStepLeavesTheOldOrderOrTheNew) {
         if (!cut) break;
         ASSERT_LT(stopAt, 50);
     }
-    EXPECT_TRUE(sawNew);
+    EXPECT_TRUE(sawOld && sawNew);
 }
 
 }  // namespace
