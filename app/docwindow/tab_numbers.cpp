@@ -113,13 +113,6 @@ KeyPath TabNumbersKey(const LayoutObjectEntry& entry) {
 }
 
 // Boxes of the set with their numbers, in positional order.
-std::vector<std::pair<TabBox, int16_t>> NumberedByPosition() {
-    std::vector<std::pair<TabBox, int16_t>> out;
-    for (const TabBox& b : TabBoxesByPosition())
-        out.push_back({b, WorkingTabNumber(b.object, b.repetition)});
-    return out;
-}
-
 void PutNumber(TabBox box, int16_t number) {
     const auto v = PairValue(number, 0);
     const uint8_t value[] = {2, v[1], v[2]};
@@ -227,6 +220,21 @@ void DropTabWorkingSet(DocumentRecord* window) {
     m.set.window = nullptr;
 }
 
+// (One walk of each level: a read per box would cost a search each.)
+std::vector<std::pair<TabBox, int16_t>> TabNumbersByPosition() {
+    std::map<std::pair<int16_t, int16_t>, int16_t> numbers;
+    WalkLevel(Mode().set.root, kNumbers, [&](const uint8_t* key, const uint8_t* v) {
+        if (key[0] >= 5 && key[1] == 4 && v[0] >= 2)
+            numbers[{WordAt(key + 2), WordAt(key + 4)}] = WordAt(v + 1);
+    });
+    std::vector<std::pair<TabBox, int16_t>> out;
+    for (const TabBox& b : TabBoxesByPosition()) {
+        const auto n = numbers.find({b.object, b.repetition});
+        out.push_back({b, n == numbers.end() ? kNoTabNumber : n->second});
+    }
+    return out;
+}
+
 std::vector<TabBox> TabBoxesByPosition() {
     return BoxesOf(Mode().set.root, kPositions);
 }
@@ -251,7 +259,7 @@ std::vector<TabBox> BuildDefaultTabOrder(DocumentRecord* window) {
     // Explicit numbers first in number order (equal numbers, from damaged
     // records, by position: no box is lost), then the -1 boxes, then the 0
     // ones, each by position.
-    for (const auto& [box, n] : NumberedByPosition()) {
+    for (const auto& [box, n] : TabNumbersByPosition()) {
         const Rect r = TabBoxRect(window, box, false);
         const auto value = PairValue(box.object, box.repetition);
         const KeyPath key = n > 0 ? Words({n, Biased(r.top), Biased(r.left), box.object})
@@ -272,7 +280,7 @@ std::vector<TabBox> BuildDefaultTabOrder(DocumentRecord* window) {
 
 void NumberInPositionOrder(bool keepExisting) {
     tab_order::ModeState& m = Mode();
-    const auto boxes = NumberedByPosition();
+    const auto boxes = TabNumbersByPosition();
     if (!keepExisting) {
         m.lastNumber = 0;
         if (!boxes.empty()) m.current = boxes.front().first;
@@ -286,7 +294,7 @@ void NumberInPositionOrder(bool keepExisting) {
 
 void CompactTabNumbers(DocumentRecord*) {
     tab_order::ModeState& m = Mode();
-    auto boxes = NumberedByPosition();
+    auto boxes = TabNumbersByPosition();
     std::vector<size_t> numbered;
     for (size_t i = 0; i < boxes.size(); ++i)
         if (boxes[i].second > 0) numbered.push_back(i);
@@ -418,7 +426,7 @@ void CommitTypedNumber(DocumentRecord* window, bool finish) {
         if (n >= 1 && n <= m.total) {
             final = int16_t(n);
             TabBox holder{};
-            for (const auto& [b, number] : NumberedByPosition())
+            for (const auto& [b, number] : TabNumbersByPosition())
                 if (number == n && !(b == box)) holder = b;
             PutNumber(box, final);
             if (holder.object >= 0) {

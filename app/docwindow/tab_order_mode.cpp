@@ -59,14 +59,6 @@ void InvalidateBoxes(DocumentRecord* window) {
     if (window && window->window) InvalidateRect(window->window, nullptr, FALSE);
 }
 
-// The order as (box, number) pairs: the entries the layout's level gets.
-std::vector<std::pair<TabBox, int16_t>> WorkingNumbers() {
-    std::vector<std::pair<TabBox, int16_t>> out;
-    for (const TabBox& b : TabBoxesByPosition())
-        out.push_back({b, WorkingTabNumber(b.object, b.repetition)});
-    return out;
-}
-
 void FlushWorkingFile(DocumentRecord* window) {
     const slots::FileSlot file = SlotEntry(window->workingFile);
     if (file.kind != slots::SlotKind::kFree && file.kind != slots::SlotKind::kGuest)
@@ -379,7 +371,7 @@ void ApplyTabOrder(DocumentRecord* window, bool save) {
     if (m.editorActive) CommitTypedNumber(window, true);
     if (save) {
         CompactTabNumbers(window);
-        StoreTabOrder(window, WorkingNumbers());
+        StoreTabOrder(window, TabNumbersByPosition());
     }
     m.current = {};
     EndTabNumberBox();

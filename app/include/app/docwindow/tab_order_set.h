@@ -80,8 +80,9 @@ void SetRepetitionNumber(DocumentRecord* window, int16_t object, int16_t repetit
                          int16_t number);
 // The box's working number (-1 for none or a box not in the set).
 int16_t WorkingTabNumber(int16_t object, int16_t repetition);
-// Every box in positional order.
+// Every box in positional order, and with its working number.
 std::vector<TabBox> TabBoxesByPosition();
+std::vector<std::pair<TabBox, int16_t>> TabNumbersByPosition();
 
 // ---- Geometry and drawing -------------------------------------------------
 
