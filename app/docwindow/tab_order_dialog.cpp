@@ -1,12 +1,14 @@
 // The modeless Set Tab Order dialog beside the layout: its buttons switch
 // the mode's submodes, its count text follows the numbered boxes, OK
 // stores the order and Cancel or the close box leaves it as it was.
+#include <algorithm>
 #include <string>
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/layout/layout_editing.h"
+#include "app/support/app_busy.h"
 #include "app/support/call_log.h"
 #include "app/support/menu_state_services.h"
 #include "app/support/port_stack.h"
@@ -114,9 +116,18 @@ void OpenSetTabOrderDialog(DocumentRecord* window) {
     char text[256] = {};
     GetDlgItemTextA(s.dialog, kCountText, text, sizeof text);
     s.countTemplate = text;
-    if (s.placed)
-        SetWindowPos(s.dialog, nullptr, s.lastTopLeft.x, s.lastTopLeft.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!s.placed) {
+        // Beside the layout at first: against the frame's right edge, so
+        // that the boxes at the fields' left ends stay in sight.
+        RECT frame{}, own{};
+        GetWindowRect(FrameWindow, &frame);
+        GetWindowRect(s.dialog, &own);
+        s.lastTopLeft = {std::max(frame.left, frame.right - (own.right - own.left) - 24),
+                         frame.top + 96};
+        s.placed = true;
+    }
+    SetWindowPos(s.dialog, nullptr, s.lastTopLeft.x, s.lastTopLeft.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     int16_t numbered = 0, total = 0;
     if (!EnterTabOrderMode(window, &numbered, &total)) {
         DestroyWindow(s.dialog);
@@ -129,6 +140,8 @@ void OpenSetTabOrderDialog(DocumentRecord* window) {
     MenuState().AdjustMenus(window, 0);
     ShowWindow(s.dialog, SW_SHOW);
     SetFocus(GetDlgItem(s.dialog, kOk));
+    // Clicks in the layout go to the mode while the dialog is up.
+    SetModelessDialogHook(s.dialog);
     TabOrderToolOn() = true;
     LogCall("OpenSetTabOrderDialog " + std::to_string(numbered) + " " + std::to_string(total));
 }
@@ -173,6 +186,7 @@ void CloseSetTabOrderDialog(bool apply) {
     DestroyWindow(dialog);
     s.countTemplate.clear();
     TabOrderToolOn() = false;
+    if (GetModelessDialogHook() == dialog) SetModelessDialogHook(nullptr);
     DocumentRecord* window = s.window;
     s.window = nullptr;
     if (window->drawing.port) SetWindowPort(&window->drawing, kWholeWindowPart);

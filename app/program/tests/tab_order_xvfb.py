@@ -3,7 +3,8 @@
 the SDL back end: a file of five text fields on its first layout, Layout
 mode (Ctrl+L), Mode > Set Tab Order (Alt+M, T), "Create new tab order"
 clicked, the five number boxes clicked in a chosen order (the run log's
-"taborder:" line says where each box stands and the count), OK; then in
+"taborder:" line says where each box and button stands on the program's
+screen, and the count), OK; then in
 Browse (Ctrl+B) Tab visits the fields in that order (the run log's
 "field:" lines). The screen with the five boxes numbered is compared with
 its golden (QX_UPDATE_GOLDENS=1 writes it). Screenshots and the run log
@@ -18,6 +19,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -92,20 +94,23 @@ def main():
         need(bool(program_check.wait_for(
             lambda: any(l.startswith("view: mode 2") for l in program_check.log_lines(log)))),
             "Ctrl+L shows Layout mode")
-        x("xdotool", "key", "alt+m", "sleep", "0.5", "t")
+        x("xdotool", "key", "alt+m")
+        time.sleep(0.5)
+        x("xdotool", "key", "t")
         opened = program_check.wait_for(lambda: mode(log))
         need(bool(opened) and len(opened[5]) == len(NAMES),
              f"Set Tab Order shows a box per field: {opened}")
         create = opened[3]
-        x("xdotool", "mousemove", str(create[0]), str(create[1]), "click", "1")
+        x("xdotool", "mousemove", str(ox + create[0]), str(oy + create[1]), "click", "1")
         need(bool(program_check.wait_for(lambda: (mode(log) or (0,))[0] == 2)),
              "Create new tab order switches to clicking")
+        clicks.screenshot(work, out_dir, "0_create", quiet=0.5)
         # The boxes by place: top to bottom, then left to right.
         boxes = sorted(mode(log)[5], key=lambda b: (b[4], b[3], b[0]))
         order = [boxes[i][0] for i in CLICKED]
         for n, i in enumerate(CLICKED, 1):
             b = boxes[i]
-            x("xdotool", "mousemove", str(b[3]), str(b[4]), "click", "1")
+            x("xdotool", "mousemove", str(ox + b[3]), str(oy + b[4]), "click", "1")
             need(bool(program_check.wait_for(lambda: (mode(log) or (0, 0))[1] == n)),
                  f"click {n} numbers the box: {mode(log)}")
         numbers = {b[0]: b[2] for b in mode(log)[5]}
@@ -115,7 +120,7 @@ def main():
                              "tab_order_boxes", out_dir),
               "the numbered boxes match their golden")
         ok = mode(log)[4]
-        x("xdotool", "mousemove", str(ok[0]), str(ok[1]), "click", "1")
+        x("xdotool", "mousemove", str(ox + ok[0]), str(oy + ok[1]), "click", "1")
         need(bool(program_check.wait_for(
             lambda: program_check.log_lines(log)[-1:] != [] and mode(log) is None)),
             "OK ends the mode")
