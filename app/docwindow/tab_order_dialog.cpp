@@ -9,7 +9,6 @@
 #include "app/docwindow/tab_order_set.h"
 #include "app/layout/layout_editing.h"
 #include "app/support/app_busy.h"
-#include "app/support/call_log.h"
 #include "app/support/menu_state_services.h"
 #include "app/support/port_stack.h"
 #include "app/support/toolbox_context.h"
@@ -143,7 +142,6 @@ void OpenSetTabOrderDialog(DocumentRecord* window) {
     // Clicks in the layout go to the mode while the dialog is up.
     SetModelessDialogHook(s.dialog);
     TabOrderToolOn() = true;
-    LogCall("OpenSetTabOrderDialog " + std::to_string(numbered) + " " + std::to_string(total));
 }
 
 INT_PTR CALLBACK SetTabOrderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -190,7 +188,12 @@ void CloseSetTabOrderDialog(bool apply) {
     DocumentRecord* window = s.window;
     s.window = nullptr;
     if (window->drawing.port) SetWindowPort(&window->drawing, kWholeWindowPart);
-    LogCall(std::string("CloseSetTabOrderDialog ") + (apply ? "OK" : "Cancel"));
     ApplyTabOrder(window, apply);
     MenuState().AdjustMenus(window, 0);
+}
+
+void DestroyTabOrderDialogForTest() {
+    DialogState& s = State();
+    if (s.dialog) DestroyWindow(s.dialog);
+    s = DialogState{};
 }

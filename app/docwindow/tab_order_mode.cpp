@@ -485,8 +485,10 @@ void RebuildSetTabOrder(DocumentRecord* window) {
 }
 
 void ResetTabOrderModeForTest() {
+    DestroyTabOrderDialogForTest();
     tab_order::ModeState& m = Mode();
-    if (m.set.window) DropTabWorkingSet(m.set.window);
+    // The slot table is reset on its own: the slots are only forgotten.
+    m.set = tab_order::WorkingLevels{};
     StopBlinking();
     static_cast<TabOrderModeView&>(m) = TabOrderModeView{};
     Rebuilding() = Rebuild{};

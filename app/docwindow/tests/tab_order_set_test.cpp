@@ -33,6 +33,7 @@ class TabOrderSetTest : public WindowTest {
   protected:
     void TearDown() override {
         CloseSetTabOrderDialog(false);
+        ApplyTabOrder(d_, false);
         ResetTabOrderModeForTest();
         WindowTest::TearDown();
     }
@@ -148,7 +149,7 @@ TEST_F(TabOrderSetTest, TypedNumbersSwapAreCutToFourDigitsAndRangeChecked) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetTabOrderModeForTest();
+        ApplyTabOrder(d_, false);
         Enter();
         SetTabOrderSubmode(d_, kTabOrderDefault);
         OpenTabNumberBox(d_, rows, c.box);
@@ -175,7 +176,7 @@ TEST_F(TabOrderSetTest, UnnumberedBoxesAskOnceThenAreAddedAfterTheLastOrOmitted)
     } cases[] = {{1, {2, 3, 1, 4}}, {2, {2, 0, 1, 0}}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.button);
-        ResetTabOrderModeForTest();
+        ApplyTabOrder(d_, false);
         Enter();
         ClearAllTabNumbers();
         SetRepetitionNumber(d_, a, 1, -1, 5);

@@ -170,5 +170,7 @@ void UpdateTabOrderCount(int16_t numbered);
 void CloseSetTabOrderDialog(bool apply);
 HWND SetTabOrderDialogWindow();
 
-// Tests: the mode ended and its state cleared.
+// Tests: the mode ended and its state cleared, the dialog destroyed
+// without applying anything.
 void ResetTabOrderModeForTest();
+void DestroyTabOrderDialogForTest();
