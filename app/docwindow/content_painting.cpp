@@ -8,6 +8,7 @@
 #include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_editing.h"
@@ -178,6 +179,7 @@ void DrawLayoutContent(DocumentRecord* d) {
     DrawPageBackground(d);
     SelectWindowPart(d, kRecordAreaPart);
     DrawLayoutObjects(d, kRedrawAll);
+    DrawTabOrderBoxes(d, false);
 }
 
 void DrawContent(DocumentRecord* d) {

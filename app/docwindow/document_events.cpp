@@ -13,6 +13,7 @@
 #include "app/docwindow/popup_list_window.h"
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/files/close_files.h"
 #include "app/layout/deferred_updates.h"
 #include "app/layout/layout_events.h"
@@ -46,6 +47,7 @@ void DocumentClick(WindowPtr window, const WindowEvent* event) {
     // The left button acts in the record area of Browse and Find; the
     // right one opens the context menu of the window's mode.
     if (!(event->modifiers & kControlModifier)) {
+        if (InTabOrderMode(d)) return TabOrderClick(d, event->where);
         if (d->windowMode == kModeBrowse || d->windowMode == kModeFind)
             RecordAreaMouseDown(d, event);
         return;

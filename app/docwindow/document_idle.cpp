@@ -8,6 +8,7 @@
 #include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/docwindow/value_list_controls.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/exchange/plugin_events.h"
@@ -75,6 +76,7 @@ void DocumentWindowIdle(DocumentRecord* d, bool front) {
     if (front && (d->pendingFlags2 & kPending2TextRuler))
         d->pendingFlags2 &= uint8_t(~kPending2TextRuler);
     if (d->windowMode == kModePreview) ContinuePreviewCount(d);
+    BlinkTabOrderObject(d);
     if (d->pendingFlags2 & kPending2RedrawRecord) {
         d->pendingFlags2 &= uint8_t(~kPending2RedrawRecord);
         if (d->currentInstance) DrawRelationRecord(d->currentInstance, 3, 0);

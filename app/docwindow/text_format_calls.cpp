@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/docwindow/tab_order_set.h"
 #include "app/support/call_log.h"
 
 void ShowTSquares(bool show) {
@@ -18,6 +19,7 @@ void InvalidateRulers(DocumentRecord*) {
     LogCall("InvalidateRulers");
 }
 
-void SetTabOrderDialog(DocumentRecord*) {
+void SetTabOrderDialog(DocumentRecord* window) {
     LogCall("SetTabOrderDialog");
+    OpenSetTabOrderDialog(window);
 }

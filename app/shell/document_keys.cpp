@@ -4,6 +4,7 @@
 #include "app/commands/menu_commands.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/layout/layout_events.h"
 #include "app/scripts/script_state.h"
 #include "app/shell/application.h"
@@ -164,6 +165,8 @@ void DocumentKey(DocumentRecord* d, uint32_t key, int32_t keyData, bool function
         StatusAreaKey(d, int32_t(key), modifiers | kFunctionKeyModifier);
         return;
     }
+    // While the layout's tab order is set, its number box takes the keys.
+    if (TabOrderKey(d, &event)) return;
     switch (target) {
         case kKeyTargetBrowse:
             BrowseKey(d, &event);

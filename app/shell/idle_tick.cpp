@@ -10,6 +10,7 @@
 #include "app/docwindow/document_idle.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/status_book.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/files/sharing.h"
 #include "app/records/field_names.h"
 #include "app/shell/application.h"
@@ -87,6 +88,40 @@ void LogActiveField() {
     ProgramLog(line.c_str());
 }
 
+// The run log's record of the Set Tab Order mode, written when it changed:
+// the count of numbered boxes, and each box (object, repetition, its
+// number) with a point on its label, and the dialog's Create and OK
+// buttons, in screen points, so that a test
+// driving the program with real input knows where to click.
+void LogTabOrderBoxes() {
+    static std::string last;
+    if (!ProgramLogging()) return;
+    const TabOrderModeView& m = TabOrderMode();
+    std::string line = "taborder: none";
+    if (m.window && m.window->window) {
+        line = "taborder: submode " + std::to_string(m.submode) + " numbered " +
+               std::to_string(m.numbered) + " of " + std::to_string(m.total);
+        // The dialog's Create and OK buttons, by their centres.
+        for (const auto& [name, item] : {std::pair{"create", 5}, {"ok", 1}}) {
+            RECT r{};
+            if (HWND dialog = SetTabOrderDialogWindow())
+                GetWindowRect(GetDlgItem(dialog, item), &r);
+            line += std::string(" ") + name + " " + std::to_string((r.left + r.right) / 2) + " " +
+                    std::to_string((r.top + r.bottom) / 2);
+        }
+        for (const auto& [box, point] : TabBoxWindowPoints(m.window)) {
+            POINT p{PointH(point), PointV(point)};
+            ClientToScreen(m.window->window, &p);
+            line += " box " + std::to_string(box.object) + " " + std::to_string(box.repetition) +
+                    " " + std::to_string(WorkingTabNumber(box.object, box.repetition)) + " at " +
+                    std::to_string(p.x) + " " + std::to_string(p.y);
+        }
+    }
+    if (line == last) return;
+    last = line;
+    ProgramLog(line.c_str());
+}
+
 }  // namespace
 
 void IdleTick() {
@@ -108,6 +143,7 @@ void IdleTick() {
     IdleDocumentWindows();
     LogDocumentView();
     LogActiveField();
+    LogTabOrderBoxes();
     if (!s.idleReached) {
         s.idleReached = 1;
         ProgramLog("first idle tick");

@@ -9,6 +9,7 @@
 #include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/script_menu.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/exchange/plugin_events.h"
 #include "app/files/documents.h"
 #include "app/files/files_state.h"
@@ -81,6 +82,7 @@ void ResetRecordsLayerForTest() {
     ResetDocumentTable();
     ResetDeferredUpdatesForTest();
     TabOrderToolOn() = false;
+    ResetTabOrderModeForTest();
     ClearHandledEvents();
     ResetMenuBarState();
     SetBarScriptMenu(nullptr);

@@ -2,8 +2,9 @@
 // objects' entries and their attribute and text records) drawn into a
 // bitmap port for Browse and Layout mode, hit at points and measured for
 // its repetitions and portal rows, clicked in the record area of Browse and
-// Find, form and list view, with every button's step bytes read and
-// performed (its commands recorded, not run); then the bytes after the first as a
+// Find, form and list view, its tab order rebuilt from the field objects'
+// tab numbers (a field's text record is written as its numbers too), with every button's step bytes
+// read and performed (its commands recorded, not run); then the bytes after the first as a
 // container's data of the kind the first byte picks (metafile, picture,
 // GIF, JPEG, packed bitmap), drawn into a frame. Nothing may crash or read
 // outside a buffer, and the file must check sound afterwards.
@@ -13,12 +14,15 @@
 #include <cstring>
 #include <span>
 
+#include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_hit.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/files/layout_records.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/layout_object_kinds.h"
+#include "app/layout/layout_objects.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
 #include "app/layout/object_drawing.h"
@@ -72,7 +76,7 @@ void BuildLayout(const uint8_t* data, size_t size) {
         return s;
     };
     auto lengthByte = [&]() -> size_t { return at < size ? data[at++] : 0; };
-    WorkSlot layout, parts, part, attributes, texts;
+    WorkSlot layout, parts, part, attributes, texts, tabNumbers;
     const KeyPath level =
         KeyPath{catalog::top::kLayouts, catalog::kind::kItems}.Add(KeyPathView::At(kLayoutKey));
     SlotOpenLevel(g_document->workingFile, level.data(), layout.slot);
@@ -84,6 +88,7 @@ void BuildLayout(const uint8_t* data, size_t size) {
     }
     SlotOpenLevel(layout.slot, KeyPath{catalog::layout::kAttributes}.data(), attributes.slot);
     SlotOpenLevel(layout.slot, KeyPath{catalog::layout::kTexts}.data(), texts.slot);
+    SlotOpenLevel(layout.slot, KeyPath{catalog::layout::kTabNumbers}.data(), tabNumbers.slot);
     LoadCurrentLayout(g_document, kLayoutKey);
     const size_t count = std::min(lengthByte(), kMaxObjects);
     for (size_t i = 0; i < count && at < size; ++i) {
@@ -95,6 +100,8 @@ void BuildLayout(const uint8_t* data, size_t size) {
         if (HasOwnKey(entry)) {
             if (!a.empty()) (void)SlotPutSized(attributes.slot, entry.ownKey, a);
             if (!t.empty()) (void)SlotPutSized(texts.slot, entry.ownKey, t);
+            if (!t.empty() && entry.kind == kFieldObject)
+                (void)SlotPutSized(tabNumbers.slot, entry.ownKey, t);
         }
         AddLayoutObject(g_document->currentLayout, entry);
     }
@@ -129,6 +136,24 @@ void DrawAndHit(uint8_t flags) {
             std::abort();
     }
     ComputeBodyMetrics(g_document);
+}
+
+// Stored tab numbers are read as untrusted: one per repetition shown,
+// each -1 to 9999; the order rebuilt from them names only the layout's
+// objects.
+void RebuildTabOrderFromNumbers() {
+    int16_t count = 0;
+    GetLayoutObjectList(g_document->currentLayout, &count);
+    for (int16_t i = 0; i < count; ++i)
+        for (const int16_t n : LoadTabNumbers(g_document, i))
+            if (n < kNoTabNumber || n > kMaxTabNumber) std::abort();
+    RebuildTabOrder(g_document);
+    TabOrder order;
+    LoadTabOrder(g_document->currentLayout, &order);
+    for (int16_t e = 0; e < order.count; ++e)
+        if (order.entries[e][0] < 0 || order.entries[e][0] >= count || order.entries[e][1] < 1)
+            std::abort();
+    DisposeTabOrder(&order);
 }
 
 // A button's step as its commands would receive it: a choice of Go to
@@ -208,6 +233,19 @@ std::vector<FuzzInput> FuzzSeeds() {
     object(0, 10, 30, 200, 90, 8, std::vector<uint8_t>(166, 1), {});
     object(11, 10, 95, 200, 150, 0, {}, {});
     object(5, 60, 60, 10, 10, 0, {}, {});
+    // Field objects with damaged tab records: numbers out of range, more
+    // numbers than repetitions, an odd byte, and equal numbers.
+    std::vector<uint8_t> tabs = form;
+    tabs[1 + kPartRecordBytes] = 7;
+    const auto field = [&](int16_t left, uint8_t key, std::vector<uint8_t> numbers) {
+        const size_t at = form.size();
+        object(0, left, 30, int16_t(left + 40), 90, key, {}, std::move(numbers));
+        tabs.insert(tabs.end(), form.begin() + long(at), form.end());
+        form.resize(at);
+    };
+    field(10, 20, {0x27, 0x10, 0xFF, 0xFE, 0, 2, 0, 1, 0, 9});
+    field(60, 21, {0, 3, 0});
+    field(110, 22, {0x80, 0, 0x7F, 0xFF, 0, 0});
     std::vector<uint8_t> portal = form;
     portal[0] = 0x92;
     // A button (group begin, label, end) going to the next record, and one
@@ -236,7 +274,7 @@ std::vector<FuzzInput> FuzzSeeds() {
     std::vector<uint8_t> bitmap{4, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
     bitmap.resize(1 + 40);
     for (int i = 0; i < 16; ++i) bitmap.push_back(uint8_t(i * 16));
-    return {form, portal, buttons, bitmap};
+    return {form, portal, buttons, bitmap, tabs};
 }
 
 // The bytes after the first, in a handle of exactly their size, as a
@@ -272,6 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BuildLayout(data, size);
     DrawAndHit(data[0]);
     ClickButtons(data[0]);
+    RebuildTabOrderFromNumbers();
     DrawAsContainer(data, size);
     if (g_document->currentLayout >= 0) DisposeLayoutObjectList(g_document->currentLayout);
     g_document->currentLayout = -1;

@@ -57,6 +57,7 @@ inline constexpr uint8_t kRecoveryWork = 254;   // Recover's work level while it
 // the document is open.
 namespace scratch {
 inline constexpr uint8_t kRelatedSets = 15;    // 15/R/L: related sets built per record
+inline constexpr uint8_t kTabOrderWork = 21;   // 21/...: the Set Tab Order mode's working set
 inline constexpr uint8_t kObjectScans = 19;    // 19/s: scans over named objects
 inline constexpr uint8_t kOrderWork = 29;      // 29/8: work of the found set's order
 inline constexpr uint8_t kQueue = 31;          // 31/200: keys queued for deletion
@@ -214,6 +215,7 @@ inline constexpr uint8_t kTexts = 5;
 inline constexpr uint8_t kParts = 10;
 inline constexpr uint8_t kTabOrder = 21;    // 21/{n}: the tab order's pairs
 inline constexpr uint8_t kFieldIndex = 15;  // which objects show which field
+inline constexpr uint8_t kTabNumbers = 23;  // 23/k: a field object's tab numbers, by object key
 }  // namespace layout
 
 // Inside a layout's field index (layout::kFieldIndex).
