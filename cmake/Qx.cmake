@@ -42,6 +42,16 @@ function(qx_unity_groups target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# The properties of a test on an X server (Xvfb) of its own: label
+# "display", skipped (77) where Xvfb or the X tools are missing. Each test
+# starts its server with -displayfd, so no two share a display, a keyboard
+# map or a clipboard, and they run beside each other and the other tests;
+# every wait polls for what it waits for, with room for a loaded machine.
+# They take tens of seconds, mostly waiting for the screen: the cost of a
+# long test case (QxTestAddTests.cmake) starts them among the first on a
+# fresh checkout, so that none is left to finish last.
+set(QX_DISPLAY_TEST_PROPERTIES LABELS display SKIP_RETURN_CODE 77 COST 20)
+
 option(QX_STRICT_WARNINGS "Also warn of shadowed names and narrowing conversions" OFF)
 
 set(QX_WARNINGS -Wall -Wextra)
