@@ -42,6 +42,19 @@ function(qx_unity_groups target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# The properties of a test on an X server (Xvfb) of its own: label
+# "display", skipped (77) where Xvfb or the X tools are missing. Each test
+# starts its server with -displayfd, so no two share a display, a keyboard
+# map or a clipboard. They drive real input whose timing a loaded machine
+# can upset (a double click read as two clicks), so by default each runs
+# alone; a run that gives them a quiet machine of their own (.ci/run: a
+# second ctest over the label, a few at a time) turns that off.
+option(QX_DISPLAY_TESTS_ALONE "Run each X display test with no other test beside it" ON)
+set(QX_DISPLAY_TEST_PROPERTIES LABELS display SKIP_RETURN_CODE 77)
+if(QX_DISPLAY_TESTS_ALONE)
+  list(APPEND QX_DISPLAY_TEST_PROPERTIES RUN_SERIAL ON)
+endif()
+
 option(QX_STRICT_WARNINGS "Also warn of shadowed names and narrowing conversions" OFF)
 
 set(QX_WARNINGS -Wall -Wextra)

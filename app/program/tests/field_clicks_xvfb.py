@@ -42,10 +42,19 @@ AMOUNT_CLICK = (230, 195)
 WORDS_LINE = 123
 
 
-def screenshot(work, out_dir, name, quiet=1.5):
+def shown():
+    """When the program's capture last changed: what an input's screenshot
+    waits past."""
+    return os.path.getmtime(capture_path[0])
+
+
+def screenshot(work, out_dir, name, quiet=1.5, since=None):
     """The X screen cut to the program's window, once the program's own
-    capture has not changed for `quiet` seconds (less than the caret's
-    blink where a caret shows); kept in out_dir."""
+    capture has changed after `since` (an input's effect drawn, not the
+    screen before it) and come to rest for `quiet` seconds or blinks only a
+    caret; kept in out_dir."""
+    if since is not None:
+        program_check.wait_for(lambda: os.path.getmtime(capture_path[0]) > since)
     program_check.settled(capture_path[0], quiet)
     _, ox, oy = program_check.window()
     root = os.path.join(work, "root.xwd")
@@ -105,34 +114,39 @@ def main():
         resting = screenshot(work, out_dir, "0_records")
         check(dark_share(resting, SECOND_WORD) < 0.4, "the second word is drawn plain at first")
 
+        before = shown()
         at(SECOND_WORD[2] + 30, WORDS_LINE, "click", "1")
-        entered = screenshot(work, out_dir, "1_entered")
+        entered = screenshot(work, out_dir, "1_entered", since=before)
         check(framed(entered, COMPANY), "a click enters the Company field (framed)")
         check(pixels(entered, FIRST_WORD) == pixels(resting, FIRST_WORD),
               "the entered field's text stays where the record drawing drew it")
 
         # Well after the entering click, so the double click is one.
+        before = shown()
         at((SECOND_WORD[0] + SECOND_WORD[2]) // 2, WORDS_LINE, "sleep", "1", "click", "--repeat",
            "2", "--delay", "80", "1")
-        word = screenshot(work, out_dir, "2_double_click")
+        word = screenshot(work, out_dir, "2_double_click", since=before)
         check(dark_share(word, SECOND_WORD) > 0.6, "a double click selects the word under it")
         check(dark_share(word, FIRST_WORD) < 0.4, "the word before it stays unselected")
 
+        before = shown()
         at(FIRST_WORD[0] - 1, WORDS_LINE, "sleep", "1", "keydown", "shift", "click", "1", "keyup",
            "shift")
-        extended = screenshot(work, out_dir, "3_shift_click")
+        extended = screenshot(work, out_dir, "3_shift_click", since=before)
         check(dark_share(extended, FIRST_WORD) > 0.6,
               "a Shift-click before the selection selects from there")
 
+        before = shown()
         x("xdotool", "key", "Tab")
-        left_field = screenshot(work, out_dir, "4_tab")
+        left_field = screenshot(work, out_dir, "4_tab", since=before)
         check(pixels(left_field, COMPANY) == pixels(resting, COMPANY),
               "the field left looks as before it was entered")
         check(framed(left_field, PHONE), "Tab enters the next field (framed)")
 
         # A number stays at the right where the record drawing put it.
+        before = shown()
         at(*AMOUNT_CLICK, "sleep", "1", "click", "1")
-        number = screenshot(work, out_dir, "5_number")
+        number = screenshot(work, out_dir, "5_number", since=before)
         check(pixels(number, AMOUNT_TEXT) == pixels(resting, AMOUNT_TEXT),
               "the entered number's text stays where the record drawing drew it")
 

@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, HERE)
 from program_keys_xvfb import focused_window, start_with_file  # noqa: E402
-from xvfb_test import (SKIP, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
+from xvfb_test import (SKIP, at_rest, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
                        window_origin, x)
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
@@ -69,9 +69,8 @@ def prefixed(log, prefix, since=0):
 
 
 def still(capture, quiet=0.6):
-    """The program's capture has not changed for `quiet` seconds."""
-    return until(lambda: os.path.exists(capture) and
-                 time.time() - os.path.getmtime(capture) >= quiet)
+    """The program's capture has come to rest (see at_rest)."""
+    return until(at_rest(capture, quiet))
 
 
 def screen(work, name, kept=None):

@@ -20,7 +20,7 @@ from pathlib import Path
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 from regedit4 import read_registry  # noqa: E402
-from xvfb_test import PATIENCE, check, failures, start_xvfb, wait_for, x  # noqa: E402
+from xvfb_test import PATIENCE, at_rest, check, failures, start_xvfb, wait_for, x  # noqa: E402
 
 SKIP = 77
 TOOLS = ["Xvfb", "xdotool"]
@@ -30,8 +30,7 @@ APPLICATION_PREFERENCES = "command 0x1D01"
 
 
 def settled(path, quiet=1.0):
-    return wait_for(lambda: os.path.exists(path) and
-                    time.time() - os.path.getmtime(path) >= quiet)
+    return wait_for(at_rest(path, quiet))
 
 
 def logged(log, line):

@@ -27,13 +27,13 @@ import os
 import struct
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "tests"))
 import command_resources_check as reader  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, window_origin, x  # noqa: E402
+from xvfb_test import (SKIP, at_rest, begin, check, finish, lacking, wait_for,  # noqa: E402
+                       window_origin, x)
 
 TOOLS = ["Xvfb", "xdotool", "xwininfo", "xwd"]
 SCREEN = (800, 600)
@@ -132,9 +132,8 @@ def xdotool_key(flags, key):
 
 
 def settled(path, quiet=1.0):
-    """The capture exists and has not changed for `quiet` seconds."""
-    return wait_for(lambda: os.path.exists(path) and
-                    time.time() - os.path.getmtime(path) >= quiet)
+    """The capture has come to rest (see at_rest)."""
+    return wait_for(at_rest(path, quiet))
 
 
 def changed(path, since):

@@ -20,7 +20,8 @@ import time
 # The display test's Xvfb start, X tool runner and framebuffer comparison.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "platform", "display", "sdl", "tests"))
-from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, x  # noqa: E402
+from xvfb_test import (SKIP, at_rest, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
+                       x)
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 SCREEN = (800, 600)
@@ -48,12 +49,8 @@ def window():
 
 
 def settled(path, quiet=1.5):
-    """The capture exists and has not changed for `quiet` seconds."""
-    def still():
-        if not os.path.exists(path):
-            return False
-        return time.time() - os.path.getmtime(path) >= quiet
-    return wait_for(still)
+    """The capture has come to rest (see at_rest)."""
+    return wait_for(at_rest(path, quiet))
 
 
 def start(bin_dir, work, name, sample_made=True, arguments=(), screen=SCREEN):

@@ -8,6 +8,7 @@ Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
 """
 import ctypes
 import ctypes.util
+import hashlib
 import os
 import shutil
 import subprocess
@@ -63,6 +64,35 @@ def wait_for(predicate, seconds=PATIENCE):
             return value
         time.sleep(0.05)
     return predicate()
+
+
+def at_rest(path, quiet):
+    """A predicate for wait_for: the capture file at path exists and has not
+    changed for `quiet` seconds, or it only blinks: its last four versions
+    alternate between two images, as a caret shown in a field or an edit
+    box turns the screen every blink time (500 ms) while nothing else
+    moves. Either way the screen has come to rest but for the caret, whose
+    phase the caller does not choose: what a test compares stays clear of
+    the caret or allows for its pixels."""
+    stamp, images = [None], []
+
+    def rested():
+        try:
+            now = os.stat(path).st_mtime_ns
+            if now != stamp[0]:
+                stamp[0] = now
+                with open(path, "rb") as f:
+                    image = hashlib.sha1(f.read()).digest()
+                if not images or images[-1] != image:
+                    images.append(image)
+                    del images[:-4]
+        except FileNotFoundError:
+            return False
+        if (len(images) == 4 and images[0] == images[2] and images[1] == images[3]
+                and images[0] != images[1]):
+            return True
+        return time.time() - stamp[0] / 1e9 >= quiet
+    return rested
 
 
 class Log:
