@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/docwindow/document_window_calls.h"
+#include "app/docwindow/layout_tool_panel.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_controls.h"
@@ -281,6 +282,9 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
             case kModeLayout:
                 Label(y0, Indexed(kLayoutsText), false);
                 Count(int16_t(y0 + l), std::max<int32_t>(d->layoutCount, 0));
+                DrawToolPanel(d);
+                DrawPenFillButtons(d, kAllPenFillButtons);
+                DrawPenFillIndicators(d);
                 break;
             default:
                 break;
@@ -350,6 +354,8 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
         LayoutPopUpClick(d);
         return true;
     }
+    if (d->windowMode == kModeLayout && (ToolPanelClick(d, where) || PenFillPopUpClick(d, where)))
+        return true;
     if (ModeControlsClick(d, where)) return true;
     const BookPosition at = GetBookPosition(d);
     if (NumberEntryActive(d) && !in(Item(kItemNumberBox))) CancelNumberEntry();

@@ -8,11 +8,13 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/layout/layout_tools.h"
 #include "app/scripts/script_state.h"
 #include "app/support/big_ctl.h"
 #include "app/support/doc_window_record.h"
@@ -113,6 +115,16 @@ void ScrollContentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     }
     RECT content;
     ContentAsRECT(d, &content);
+    if (d->windowMode == kModeLayout) {
+        // Marks on the rulers go before any pixel moves; the bands stay
+        // where they are and are drawn again for the new scroll.
+        ClearRulerMarksOf(d);
+        if (GetRulerFlags(d) & (kHorizontalBand | kVerticalBand)) {
+            content.left += RulerBandSize();
+            content.top += RulerBandSize();
+            InvalidateRulers(d);
+        }
+    }
     ScrollWindowEx(d->window, -dh, -dv, &content, &content, nullptr, nullptr, SW_INVALIDATE);
     if (MayDrawNow(d)) UpdateWindow(d->window);
 }

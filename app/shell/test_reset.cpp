@@ -6,6 +6,8 @@
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_window_calls.h"
+#include "app/docwindow/layout_furniture.h"
+#include "app/docwindow/layout_tool_panel.h"
 #include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/script_menu.h"
@@ -81,6 +83,8 @@ void ResetRecordsLayerForTest() {
     ResetDocumentTable();
     ResetDeferredUpdatesForTest();
     TabOrderToolOn() = false;
+    ResetLayoutTools();
+    ApplicationActive() = true;
     ClearHandledEvents();
     ResetMenuBarState();
     SetBarScriptMenu(nullptr);
