@@ -8,7 +8,6 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
-#include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_metrics.h"
@@ -115,15 +114,16 @@ void ScrollContentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     }
     RECT content;
     ContentAsRECT(d, &content);
-    if (d->windowMode == kModeLayout) {
-        // Marks on the rulers go before any pixel moves; the bands stay
-        // where they are and are drawn again for the new scroll.
-        ClearRulerMarksOf(d);
-        if (GetRulerFlags(d) & (kHorizontalBand | kVerticalBand)) {
-            content.left += RulerBandSize();
-            content.top += RulerBandSize();
-            InvalidateRulers(d);
-        }
+    if (d->windowMode == kModeLayout && (GetRulerFlags(d) & (kHorizontalBand | kVerticalBand))) {
+        // The bands stay where they are and are drawn again for the new
+        // scroll.
+        const int16_t band = RulerBandSize();
+        const RECT top{content.left, content.top, content.right, content.top + band};
+        const RECT left{content.left, content.top, content.left + band, content.bottom};
+        InvalidateRect(d->window, &top, FALSE);
+        InvalidateRect(d->window, &left, FALSE);
+        content.left += band;
+        content.top += band;
     }
     ScrollWindowEx(d->window, -dh, -dv, &content, &content, nullptr, nullptr, SW_INVALIDATE);
     if (MayDrawNow(d)) UpdateWindow(d->window);
@@ -263,6 +263,8 @@ void ScrollDocumentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     dh = ClampScrollDelta(d->drawing.scrollH, d->scrollMaximumH, dh);
     dv = ClampScrollDelta(d->scrollBarV, d->scrollMaximumV, dv);
     if (dh == 0 && dv == 0) return;
+    // Marks on the rulers go before any pixel moves.
+    if (d->windowMode == kModeLayout) ClearRulerMarksOf(d);
     const int32_t shownV = d->drawing.scrollV;
     d->drawing.scrollH += dh;
     d->scrollBarV += dv;

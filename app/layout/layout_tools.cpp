@@ -33,7 +33,7 @@ std::string PointText(Point p) {
 
 // ---- The outline drag ----
 
-void InvertOutline(const Rect& outline, int32_t dh, int32_t dv) {
+void InvertOutlineAt(const Rect& outline, int32_t dh, int32_t dv) {
     Rect r = outline;
     OffsetRect(&r, int16_t(dh), int16_t(dv));
     // A one-pixel line is inverted whole; a wider outline by its frame.
@@ -141,6 +141,10 @@ Point ToWindow(const DocumentRecord* d, Point p) {
 
 // ---- The outline drag -----------------------------------------------------------------------
 
+void InvertDragOutline(const Rect& outline, int32_t dh, int32_t dv) {
+    InvertOutlineAt(outline, dh, dv);
+}
+
 void OutlineDragOffset(const OutlineDrag& drag, Point mouse, int32_t* dh, int32_t* dv) {
     int32_t h = PointH(mouse) - PointH(drag.start);
     int32_t v = PointV(mouse) - PointV(drag.start);
@@ -158,7 +162,7 @@ OutlineDragResult DragOutlineRegion(DocumentRecord*, const OutlineDrag& drag) {
     OutlineDragResult result;
     int32_t dh = 0, dv = 0;
     Rect visible = drag.visible;
-    InvertOutline(drag.outline, 0, 0);
+    InvertOutlineAt(drag.outline, 0, 0);
     Point mouse = drag.start;
     bool escaped = false;
     while (StillDown()) {
@@ -171,21 +175,21 @@ OutlineDragResult DragOutlineRegion(DocumentRecord*, const OutlineDrag& drag) {
         AxisScroll(drag, visible, mouse, &sh, &sv);
         if ((sh || sv) && drag.scroll) {
             // The outline goes before the pixels move, and comes back after.
-            InvertOutline(drag.outline, dh, dv);
+            InvertOutlineAt(drag.outline, dh, dv);
             visible = drag.scroll(sh, sv);
-            InvertOutline(drag.outline, dh, dv);
+            InvertOutlineAt(drag.outline, dh, dv);
             GetMouse(&mouse);
         }
         int32_t h = 0, v = 0;
         OutlineDragOffset(drag, mouse, &h, &v);
         if (h != dh || v != dv) {
-            InvertOutline(drag.outline, dh, dv);
+            InvertOutlineAt(drag.outline, dh, dv);
             dh = h;
             dv = v;
-            InvertOutline(drag.outline, dh, dv);
+            InvertOutlineAt(drag.outline, dh, dv);
         }
     }
-    InvertOutline(drag.outline, dh, dv);
+    InvertOutlineAt(drag.outline, dh, dv);
     Rect drop = visible;
     InsetRect(&drop, -kReleaseSlop, -kReleaseSlop);
     result.accepted = !escaped && PtInRect(mouse, &drop);

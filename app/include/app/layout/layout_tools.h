@@ -46,6 +46,9 @@ constexpr int16_t kReleaseSlop = 25;
 // inversion (every drawing is undone before the next and at the end, and
 // before each scroll), held to the limit on the drag's axis.
 OutlineDragResult DragOutlineRegion(DocumentRecord* window, const OutlineDrag& drag);
+// The outline moved by (dh, dv) inverted in the current port: a line one
+// pixel wide or high whole, a wider outline by its frame.
+void InvertDragOutline(const Rect& outline, int32_t dh, int32_t dv);
 // The move the mouse at a point asks for, held to the axis and the limit.
 void OutlineDragOffset(const OutlineDrag& drag, Point mouse, int32_t* dh, int32_t* dv);
 
