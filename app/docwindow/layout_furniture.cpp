@@ -139,6 +139,16 @@ void DrawTSquares(DocumentRecord* d) {
     });
 }
 
+Point TSquareCrossing(DocumentRecord* d) {
+    Rect part{};
+    Point topLeft = 0;
+    GetWindowPartRect(d, &part, &topLeft, kRecordAreaPart);
+    return InLayoutPart(d, [&](const Rect&) {
+        return MakePoint(int16_t(PointH(topLeft) + LineX(d) - d->drawing.scrollH),
+                         int16_t(PointV(topLeft) + LineY(d) - d->drawing.scrollV));
+    });
+}
+
 void InvalidateTSquares(DocumentRecord* d, bool vertical, bool horizontal) {
     if (!d->window) return;
     InLayoutPart(d, [&](const Rect& v) {

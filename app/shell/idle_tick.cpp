@@ -9,6 +9,7 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_idle.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/status_book.h"
 #include "app/files/sharing.h"
 #include "app/records/field_names.h"
@@ -44,6 +45,27 @@ void LogDocumentView() {
                   int(book.total), int(d->drawing.scrollH), int(d->scrollBarV),
                   int(d->scrollMaximumH), int(d->scrollMaximumV), d->contentRect.left,
                   d->contentRect.top, d->contentRect.right, d->contentRect.bottom);
+    if (line == last) return;
+    last = line;
+    ProgramLog(line);
+}
+
+// The run log's record of a Layout window's T-squares, written when it
+// changed: whether they are shown, their places in layout units, and where
+// they cross in screen points (so that a test dragging one knows where it
+// stands).
+void LogTSquares() {
+    static std::string last;
+    if (!ProgramLogging()) return;
+    DocumentRecord* d = FrontOrCurrentDocument();
+    if (!d || d->windowMode != kModeLayout || !d->window) return;
+    const Point crossing = TSquareCrossing(d);
+    POINT p{PointH(crossing), PointV(crossing)};
+    ClientToScreen(d->window, &p);
+    char line[160];
+    std::snprintf(line, sizeof line, "tsquares: shown %d at %d %d screen %d %d zoom %d",
+                  (d->windowFlags & kWindowFlagTSquares) ? 1 : 0, int(d->tSquareH),
+                  int(d->tSquareV), int(p.x), int(p.y), int(d->drawing.zoom));
     if (line == last) return;
     last = line;
     ProgramLog(line);
@@ -100,6 +122,7 @@ void IdleTick() {
     LogCall("IdleDocumentWindows");
     IdleDocumentWindows();
     LogDocumentView();
+    LogTSquares();
     LogActiveField();
     if (!s.idleReached) {
         s.idleReached = 1;

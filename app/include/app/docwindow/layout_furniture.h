@@ -26,6 +26,8 @@
 void DrawTSquares(DocumentRecord* window);
 // Invalidates a 2-pixel band around each line named.
 void InvalidateTSquares(DocumentRecord* window, bool vertical, bool horizontal);
+// Where the two lines cross, in the window's client coordinates.
+Point TSquareCrossing(DocumentRecord* window);
 // After the T-squares option of the current window was toggled: shown,
 // they are placed in the middle of the visible area; hidden, they keep
 // their place for the next time. Both lines are redrawn.
