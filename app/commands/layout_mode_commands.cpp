@@ -109,8 +109,7 @@ void ToggleViewFlag(DocumentRecord* w, int16_t bit) {
     w->viewFlags ^= 1u << bit;
     // The Show and Arrange menus' bits are the window's own flags too,
     // which the content's drawing and the stored window state read.
-    constexpr uint32_t kWindowFlagsShown = 0x00803F7Eu;  // bits 1-6, 8-13 and 23
-    const uint32_t mask = (1u << bit) & kWindowFlagsShown;
+    const uint32_t mask = (1u << bit) & kWindowFlagsOfMenus;
     w->windowFlags = (w->windowFlags & ~mask) | (w->viewFlags & mask);
 }
 

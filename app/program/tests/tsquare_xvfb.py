@@ -10,10 +10,10 @@ file the run leaves:
     ends the run, and the window state stored in the file (read from the
     file's bytes by document_keys.py and the window state's own reader,
     document_state_reader.py) holds the line 137 units further right;
-  - a second run opens the file, goes to Layout at 200 % (the bottom row's
-    zoom-in button), shows the lines again in the middle and drags the
-    line 137 pixels: the stored place moves by 137 / 2 units, 68 or 69 as
-    the halving rounds.
+  - a second run opens the file (the T-squares shown as stored), goes to
+    Layout at 200 % (the bottom row's zoom-in button) and drags the line
+    137 pixels to the left: the stored place moves by 137 / 2 units, 68
+    or 69 as the halving rounds.
 
 usage: tsquare_xvfb.py BIN_DIR OUT_DIR
 Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
@@ -127,28 +127,24 @@ def main():
         check(bool(run.wait_for(lambda: "first idle tick" in "\n".join(run.log_lines(log)))),
               "a second run opens the file")
         x("xdotool", "key", "ctrl+l")
-        check(bool(shows(log, zoom=100)), f"Layout again: {last_tsquares(log)}")
+        check(bool(shows(log, shown=1, zoom=100)),
+              f"Layout again, the T-squares shown as stored: {last_tsquares(log)}")
         _, ox, oy = run.window()
         x("xdotool", "mousemove", str(ox + ZOOM_IN[0]), str(oy + ZOOM_IN[1]), "click", "1")
         check(bool(shows(log, zoom=150)), f"the zoom-in button: 150 %: {last_tsquares(log)}")
         x("xdotool", "click", "1")
-        check(bool(shows(log, zoom=200)), f"and 200 %: {last_tsquares(log)}")
-        # Hidden and shown again: in the middle of the view at 200 %.
-        x("xdotool", "key", "ctrl+t")
-        check(bool(shows(log, shown=0)), f"Ctrl+T hides them: {last_tsquares(log)}")
-        x("xdotool", "key", "ctrl+t")
-        before = shows(log, shown=1)
-        need(bool(before), f"and shows them: {last_tsquares(log)}")
-        drag_line(log, MOVE)
+        before = shows(log, zoom=200)
+        need(bool(before), f"and 200 %: {last_tsquares(log)}")
+        drag_line(log, -MOVE)
         halves = {round(MOVE / 2), round(MOVE / 2 + 0.5)}
-        moved = run.wait_for(lambda: (lambda t: t if t and t["h"] - before["h"] in halves
+        moved = run.wait_for(lambda: (lambda t: t if t and before["h"] - t["h"] in halves
                                       else None)(last_tsquares(log)))
         check(bool(moved), f"at 200 % the line moves {halves} units: {last_tsquares(log)}")
         quit_run(program)
         program = None
         stored = stored_place(sample)
-        check(stored is not None and stored - before["h"] in halves,
-              f"the file keeps the line {halves} units right of {before['h']}: {stored}")
+        check(stored is not None and before["h"] - stored in halves,
+              f"the file keeps the line {halves} units left of {before['h']}: {stored}")
     finally:
         code = finish(server, work, program)
     return code

@@ -21,6 +21,12 @@
 #include "app/support/window_events.h"
 #include "toolbox/types.h"
 
+// The window flags the Show and Arrange menus switch (bits 1-6, 8-13 and
+// 23): DocumentRecord::viewFlags carries them for the menus, windowFlags
+// for the drawing and the stored state; the two agree from the window's
+// open on.
+inline constexpr uint32_t kWindowFlagsOfMenus = 0x00803F7Eu;
+
 // Every T-square and ruler mark is drawn by inversion, so each drawing is
 // undone by drawing it again at the same place.
 void DrawTSquares(DocumentRecord* window);
