@@ -278,7 +278,8 @@ void DrawGraphicRulers(DocumentRecord* d) {
                     MoveTo(int16_t(band.right - 1), int16_t(at));
                     Line(int16_t(-length + 1), 0);
                 }
-                if (label && n > 0) {
+                // A label stands beside its tick while it fits in the band.
+                if (label && n > 0 && at + 12 < to) {
                     const std::string text =
                         std::to_string(n / scale.ticksPerLabel * (d->rulerUnit == 2 ? 72 : 1));
                     uint8_t s[16] = {uint8_t(text.size())};

@@ -2,18 +2,20 @@
 // the pen and fill pop-ups and swatches, the T-squares caught, placed and
 // kept, the rulers' marks always undone, the stored window state's
 // measures checked, and the layout's scrollable size.
+#include "app/docwindow/layout_furniture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/current_document.h"
-#include "app/docwindow/docwindow_layer.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_state.h"
-#include "app/docwindow/layout_furniture.h"
+#include "app/docwindow/docwindow_layer.h"
 #include "app/docwindow/layout_tool_panel.h"
 #include "app/docwindow/line_widths.h"
 #include "app/docwindow/record_commits.h"
@@ -25,6 +27,7 @@
 #include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/tool_icons.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/layout/layout_parts.h"
 #include "app/layout/layout_tools.h"
 #include "app/layout/selection_summary.h"
 #include "app/records/field_options.h"
@@ -85,6 +88,8 @@ class LayoutFurnitureTest : public WindowTest {
         ClearRulerMarksOf(d_);
         SetSelectionSummaryForTest(nullptr);
         SetStatusMenuTracker(nullptr);
+        d_->drawing.port = nullptr;
+        port_.reset();
         if (window_) {
             DisposeWindowControls(d_);
             d_->window = nullptr;
@@ -109,6 +114,10 @@ class LayoutFurnitureTest : public WindowTest {
                                   nullptr, nullptr, nullptr);
         ASSERT_NE(window_, nullptr);
         d_->window = window_;
+        // The window draws into a bitmap of its size.
+        port_.emplace(int16_t(500), int16_t(400));
+        d_->drawing.port = port_->port();
+        d_->drawing.currentPart = kNoPart;
         CreateWindowControls(d_);
         LayoutWindowControls(d_, false);
         SetCurrentDocument(d_);
@@ -141,6 +150,7 @@ class LayoutFurnitureTest : public WindowTest {
     WindowAreaServices* saved_ = nullptr;
     StatusMetrics savedMetrics_;
     HWND window_ = nullptr;
+    std::optional<BitmapTestPort> port_;
 };
 
 // ---- The tools ------------------------------------------------------------------------------
@@ -168,9 +178,9 @@ TEST(LayoutToolRuleTest, ASecondClickWithinTheDoubleClickTimeLocks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ToolLocksOnRelease(c.tool, c.current, c.locked, c.now, c.last, kDouble,
-                                     c.keepTools),
-                  c.expected);
+        EXPECT_EQ(
+            ToolLocksOnRelease(c.tool, c.current, c.locked, c.now, c.last, kDouble, c.keepTools),
+            c.expected);
     }
 }
 
@@ -213,8 +223,7 @@ TEST_F(LayoutFurnitureTest, TheFieldAndPartToolsHandTheirDragToTheLayout) {
     const std::vector<std::string> expected = {
         "DragNewField " + std::to_string(PointH(Centre(field))) + "," +
             std::to_string(PointV(Centre(field))),
-        "DragNewPart " + std::to_string(part.left + 2) + "," + std::to_string(part.top + 5) +
-            " 5"};
+        "DragNewPart " + std::to_string(part.left + 2) + "," + std::to_string(part.top + 5) + " 5"};
     std::vector<std::string> drags;
     for (const std::string& c : CallLog())
         if (c.rfind("DragNew", 0) == 0) drags.push_back(c);
@@ -264,11 +273,15 @@ int16_t ChooseFour(MenuHandle menu, const Rect&, Point, int16_t, HWND) {
 TEST_F(LayoutFurnitureTest, PopUpsCheckTheCommonValueAndHandTheirCode) {
     LayoutWindow();
     // Three palettes of 16 items stand in for the shell's menus.
+    ASSERT_EQ(InitShellMenus(nullptr, nullptr), noErr);
     std::vector<MenuHandle> menus;
     for (int16_t number : {kColorMenu, kPatternMenu, kLineWidthSwatchMenu}) {
-        MenuHandle m = NewMenu(int16_t(900 + number), reinterpret_cast<const uint8_t*>("\x01P"));
-        for (int i = 0; i < 16; ++i) M_AppendMenu(m, reinterpret_cast<const uint8_t*>("\x01x"));
+        MenuHandle m = NewMenu(number, reinterpret_cast<const uint8_t*>("\x01P"));
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(M_AppendMenu(m, reinterpret_cast<const uint8_t*>("\x01x")), noErr);
         SetMenuHandles(number, m);
+        ASSERT_EQ(MenuHandles(number), m);
         menus.push_back(m);
     }
     SetStatusMenuTracker(ChooseFour);
@@ -286,7 +299,10 @@ TEST_F(LayoutFurnitureTest, PopUpsCheckTheCommonValueAndHandTheirCode) {
         {"mixed fill colours: no check", kItemFillColour, mixedFill, {}, "ApplyPenFillCommand 9 4"},
         {"the fill pattern", kItemFillPattern, plain, {5}, "ApplyPenFillCommand 8 4"},
         {"the pen pattern", kItemPenPattern, plain, {3}, "ApplyPenFillCommand 6 4"},
-        {"10 points is no item: 1 point checked", kItemLineWidth, tenPoints, {3},
+        {"10 points is no item: 1 point checked",
+         kItemLineWidth,
+         tenPoints,
+         {3},
          "ApplyPenFillCommand 5 4"},
         {"2 points", kItemLineWidth, plain, {4}, "ApplyPenFillCommand 5 4"},
     };
@@ -304,6 +320,7 @@ TEST_F(LayoutFurnitureTest, PopUpsCheckTheCommonValueAndHandTheirCode) {
     for (int16_t number : {kColorMenu, kPatternMenu, kLineWidthSwatchMenu})
         SetMenuHandles(number, nullptr);
     for (MenuHandle m : menus) M_DisposeMenu(m);
+    DisposeShellMenus();
 }
 
 TEST_F(LayoutFurnitureTest, AMixedSwatchIsBlank) {
@@ -340,8 +357,8 @@ TEST_F(LayoutFurnitureTest, TheVerticalLineIsCaughtFromOneLeftToOneRight) {
         int16_t dx;
         bool caught;
     };
-    for (const Case c : {Case{-2, false}, Case{-1, true}, Case{0, true}, Case{1, true},
-                         Case{2, false}}) {
+    for (const Case c :
+         {Case{-2, false}, Case{-1, true}, Case{0, true}, Case{1, true}, Case{2, false}}) {
         SCOPED_TRACE(c.dx);
         const Point at = MakePoint(int16_t(LineX() + c.dx), 40);
         MouseAt(at);  // released where pressed: no move
@@ -440,7 +457,7 @@ TEST_F(LayoutFurnitureTest, RulerMarksAreAlwaysUndone) {
     ShowDragFeedback();
     EXPECT_FALSE(RulerMarksShown(d_));
     EXPECT_TRUE(shown.Image() == before);
-    d_->drawing.port = nullptr;
+    d_->drawing.port = port_->port();
 }
 
 // ---- The window state and the layout's size ---------------------------------------------------
@@ -511,8 +528,8 @@ TEST(LayoutMouseDownTest, ClicksAreOfferedInTheirOrder) {
     std::vector<std::string> names;
     for (size_t i = 0; i < count; ++i) names.push_back(order[i].name);
     EXPECT_EQ(names, (std::vector<std::string>{"selection handles", "content", "part labels",
-                                               "object in place", "object's own",
-                                               "part boundaries", "tool"}));
+                                               "object in place", "object's own", "part boundaries",
+                                               "tool"}));
 }
 
 // ---- Goldens --------------------------------------------------------------------------------
@@ -553,14 +570,15 @@ TEST_F(LayoutFurnitureTest, TheToolPanelAndTSquaresDrawAsTheirGoldens) {
         {"mixed", GraphicAttributes{2, 3, 0, 2, 0, kMixedFillColour | kMixedPenWidth}},
     };
     const Rect first = StatusGeometry().table.items[kItemFillColour];
-    const int top = first.top - 2, tall = 320 - top;
+    const Rect last = StatusGeometry().table.items[kItemLineWidthLabel];
+    const int top = first.top - 2, tall = last.bottom + 2 - top;
     plat::Image panels{68 * 3, tall, std::vector<uint32_t>(size_t(68 * 3 * tall))};
     for (size_t i = 0; i < std::size(swatches); ++i) {
         SelectionSummary summary;
         summary.graphic = swatches[i].attributes;
         SetSelectionSummaryForTest(&summary);
-        BitmapTestPort port(68, 340);
-        const Rect all{0, 0, 68, 340};
+        BitmapTestPort port(68, int16_t(last.bottom + 4));
+        const Rect all{0, 0, 68, int16_t(last.bottom + 4)};
         FillRectSolid(&all, &ButtonColors().face);
         DrawPenFillButtons(d_, kAllPenFillButtons);
         DrawPenFillIndicators(d_);
@@ -573,6 +591,7 @@ TEST_F(LayoutFurnitureTest, TheToolPanelAndTSquaresDrawAsTheirGoldens) {
 
     SetSelectionSummaryForTest(nullptr);
     LayoutWindow(kWindowFlagTSquares | kWindowFlagGraphicRulers);
+    DefaultPartsForNewLayout(d_);  // the page white down to the footer
     d_->tSquareH = 120;
     d_->tSquareV = 90;
     BitmapTestPort shown(500, 400);
@@ -580,7 +599,7 @@ TEST_F(LayoutFurnitureTest, TheToolPanelAndTSquaresDrawAsTheirGoldens) {
     d_->drawing.currentPart = kNoPart;
     DrawContent(d_);
     qxtest::ExpectImage(shown.Image(), "app/docwindow/tests/golden/layout_tsquares.png");
-    d_->drawing.port = nullptr;
+    d_->drawing.port = port_->port();
 }
 
 }  // namespace
