@@ -14,6 +14,7 @@
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_events.h"
@@ -62,9 +63,17 @@ int32_t LineY(const DocumentRecord* d) {
 }
 
 // Runs f with part 4 of the window current, its visible rectangle (part 4
-// coordinates) given.
+// coordinates) given. A window without a port yet (one being made) has its
+// part measured without being made current.
 template <typename F>
 auto InLayoutPart(DocumentRecord* d, F f) {
+    if (!d->drawing.port) {
+        Rect part{};
+        GetWindowPartRect(d, &part, nullptr, kRecordAreaPart);
+        const int16_t h = Clamp16(d->drawing.scrollH), v = Clamp16(d->drawing.scrollV);
+        return f(
+            Rect{h, v, int16_t(h + part.right - part.left), int16_t(v + part.bottom - part.top)});
+    }
     PushPort();
     SelectWindowPart(d, kRecordAreaPart);
     const Rect visible = d->drawing.partRect;
@@ -130,7 +139,7 @@ Rect PartLabelRect(const DocumentRecord* d, const LayoutPartEntry& part) {
 }  // namespace
 
 void DrawTSquares(DocumentRecord* d) {
-    if (!TSquaresShown(d) || d->windowMode != kModeLayout) return;
+    if (!TSquaresShown(d) || d->windowMode != kModeLayout || !d->drawing.port) return;
     InLayoutPart(d, [&](const Rect& v) {
         const Rect vertical = VerticalBand(LineX(d), v, 0, 1);
         const Rect horizontal = HorizontalBand(LineY(d), v, 0, 1);
@@ -150,7 +159,7 @@ Point TSquareCrossing(DocumentRecord* d) {
 }
 
 void InvalidateTSquares(DocumentRecord* d, bool vertical, bool horizontal) {
-    if (!d->window) return;
+    if (!d->window || !d->drawing.port) return;
     InLayoutPart(d, [&](const Rect& v) {
         if (vertical) {
             const Rect band = VerticalBand(LineX(d), v, 1, 1);
