@@ -10,6 +10,7 @@
 #include "app/docwindow/document_idle.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/layout_furniture.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_book.h"
 #include "app/files/sharing.h"
 #include "app/records/field_names.h"
@@ -62,10 +63,18 @@ void LogTSquares() {
     const Point crossing = TSquareCrossing(d);
     POINT p{PointH(crossing), PointV(crossing)};
     ClientToScreen(d->window, &p);
-    char line[160];
-    std::snprintf(line, sizeof line, "tsquares: shown %d at %d %d screen %d %d zoom %d",
+    // The layout's visible area, top and bottom, on the screen too.
+    Rect part{};
+    GetWindowPartRect(d, &part, nullptr, kRecordAreaPart);
+    POINT top{part.left, part.top}, bottom{part.left, part.bottom};
+    ClientToScreen(d->window, &top);
+    ClientToScreen(d->window, &bottom);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "tsquares: shown %d at %d %d screen %d %d zoom %d area %d %d",
                   (d->windowFlags & kWindowFlagTSquares) ? 1 : 0, int(d->tSquareH),
-                  int(d->tSquareV), int(p.x), int(p.y), int(d->drawing.zoom));
+                  int(d->tSquareV), int(p.x), int(p.y), int(d->drawing.zoom), int(top.y),
+                  int(bottom.y));
     if (line == last) return;
     last = line;
     ProgramLog(line);

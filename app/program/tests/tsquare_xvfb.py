@@ -5,14 +5,15 @@ file the run leaves:
 
   - a first run makes the sample database; Ctrl+L goes to Layout, Ctrl+T
     shows the T-squares in the middle of the view (the window's --log says
-    where: "tsquares: shown S at H V screen X Y zoom Z");
+    where: "tsquares: shown S at H V screen X Y zoom Z area TOP BOTTOM");
   - the vertical line dragged 137 pixels to the right at 100 %; Ctrl+Q
     ends the run, and the window state stored in the file (read from the
     file's bytes by document_keys.py and the window state's own reader,
     document_state_reader.py) holds the line 137 units further right;
   - a second run opens the file (the T-squares shown as stored), goes to
-    Layout at 200 % (the bottom row's zoom-in button) and drags the line
-    137 pixels to the left: the stored place moves by 137 / 2 units, 68
+    Layout at 200 % (the bottom row's zoom-in button), hides and shows the
+    lines (Ctrl+T twice: the middle of the view) and drags the vertical
+    one 137 pixels to the left: the stored place moves by 137 / 2 units, 68
     or 69 as the halving rounds.
 
 usage: tsquare_xvfb.py BIN_DIR OUT_DIR
@@ -31,8 +32,9 @@ import program_xvfb as run  # noqa: E402
 from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo"]
-TSQUARES = re.compile(r"tsquares: shown (\d) at (-?\d+) (-?\d+) screen (-?\d+) (-?\d+) zoom (\d+)")
-FIELDS = ("shown", "h", "v", "x", "y", "zoom")
+TSQUARES = re.compile(r"tsquares: shown (\d) at (-?\d+) (-?\d+) screen (-?\d+) (-?\d+) zoom (\d+)"
+                      r" area (-?\d+) (-?\d+)")
+FIELDS = ("shown", "h", "v", "x", "y", "zoom", "top", "bottom")
 DOCWINDOW_TESTS = os.path.join(HERE, "..", "..", "docwindow", "tests")
 FILES_TESTS = os.path.join(HERE, "..", "..", "files", "tests")
 MOVE = 137
@@ -75,11 +77,15 @@ def stored_place(path):
 
 
 def drag_line(log, by):
-    """Drags the vertical line from where the log says it crosses, a little
-    below the crossing, `by` pixels to the right in steps; the line's
-    place before."""
+    """Drags the vertical line from where the log says it stands, halfway
+    down the layout's visible area away from the crossing, `by` pixels to
+    the right in steps (screen points of the program are the window's);
+    the line's place before."""
     t = last_tsquares(log)
-    start = (t["x"], t["y"] + 30)
+    _, ox, oy = run.window()
+    middle = (t["top"] + t["bottom"]) // 2
+    y = middle if abs(middle - t["y"]) > 10 else middle + 20
+    start = (ox + t["x"], oy + y)
     x("xdotool", "mousemove", str(start[0]), str(start[1]))
     x("xdotool", "mousedown", "1")
     for k in range(1, 6):
@@ -133,8 +139,14 @@ def main():
         x("xdotool", "mousemove", str(ox + ZOOM_IN[0]), str(oy + ZOOM_IN[1]), "click", "1")
         check(bool(shows(log, zoom=150)), f"the zoom-in button: 150 %: {last_tsquares(log)}")
         x("xdotool", "click", "1")
-        before = shows(log, zoom=200)
-        need(bool(before), f"and 200 %: {last_tsquares(log)}")
+        need(bool(shows(log, zoom=200)), f"and 200 %: {last_tsquares(log)}")
+        # The stored place lies past the view at 200 %: hidden and shown
+        # again, the lines stand in its middle.
+        x("xdotool", "key", "ctrl+t")
+        check(bool(shows(log, shown=0)), f"Ctrl+T hides them: {last_tsquares(log)}")
+        x("xdotool", "key", "ctrl+t")
+        before = shows(log, shown=1)
+        need(bool(before), f"and shows them in the middle: {last_tsquares(log)}")
         drag_line(log, -MOVE)
         halves = {round(MOVE / 2), round(MOVE / 2 + 0.5)}
         moved = run.wait_for(lambda: (lambda t: t if t and before["h"] - t["h"] in halves
