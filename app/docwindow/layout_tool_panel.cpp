@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/docwindow/line_widths.h"
+#include "app/docwindow/status_drawing.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/status_popups.h"
 #include "app/docwindow/three_d_drawing.h"
@@ -58,21 +59,6 @@ bool InLayoutStatus(const DocumentRecord* d) {
     return d->windowMode == kModeLayout && StatusAreaShown(d) && !CurrentScript().running;
 }
 
-void Text(int16_t h, int16_t v, const std::string& text) {
-    uint8_t s[256];
-    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::copy_n(text.begin(), s[0], s + 1);
-    MoveTo(h, v);
-    DrawString(s);
-}
-
-int16_t Width(const std::string& text) {
-    uint8_t s[256];
-    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::copy_n(text.begin(), s[0], s + 1);
-    return StringWidth(s);
-}
-
 // A cell of the tool panel's strip centred in r, moved by shift.
 void StripPicture(const Rect& r, int16_t cell, int16_t shift) {
     ImageStrip* strip = StatusPanelStrip();
@@ -113,18 +99,18 @@ void DrawToolLabel(const Rect& r, const std::string& label) {
         Line(int16_t(k), int16_t(-k));
     }
     const int16_t textLeft = int16_t(r.left + 6);
-    Text(textLeft, int16_t(r.bottom - 5), label);
+    StatusText(textLeft, int16_t(r.bottom - 5), label);
     PenState kept{};
     GetPenState(&kept);
     PenMode(kPatXor);
-    for (int16_t x = textLeft; x < textLeft + Width(label); x = int16_t(x + 2)) {
+    for (int16_t x = textLeft; x < textLeft + StatusTextWidth(label); x = int16_t(x + 2)) {
         const Rect dot{x, int16_t(r.bottom - 3), int16_t(x + 1), int16_t(r.bottom - 2)};
         InvertRect(&dot);
     }
     SetPenState(&kept);
 }
 
-std::string StatusText(int16_t index, const char* fallback) {
+std::string StatusWord(int16_t index, const char* fallback) {
     uint8_t s[256] = {};
     GetIndexedString(s, kStatusStrings, index);
     return s[0] ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string(fallback);
@@ -197,9 +183,9 @@ void DrawToolPanel(DocumentRecord* d) {
     const Rect field = Item(kItemFieldTool), part = Item(kItemPartTool);
     FillRectSolid(&field, &kWhite);
     Draw3DBox(&field, 1);
-    DrawToolLabel(field, StatusText(10, "Field"));
+    DrawToolLabel(field, StatusWord(10, "Field"));
     Draw3DButton(&part, false);
-    DrawToolLabel(part, StatusText(11, "Part"));
+    DrawToolLabel(part, StatusWord(11, "Part"));
 }
 
 void DrawAttributeSample(const Rect& inside, bool fill, bool bothLines, int8_t pattern,
@@ -264,7 +250,7 @@ void DrawPenFillIndicators(DocumentRecord* d) {
         // (Entry 19 of the status strings names a missing list item: the
         // width's words are the program's own.)
         const std::string text = a.penWidth < 0 ? "H" : std::to_string(a.penWidth) + " pt";
-        Text(label.left, int16_t(label.bottom - 4), text);
+        StatusText(label.left, int16_t(label.bottom - 4), text);
     }
     // The pen and fill labels: a pen stroke and a half-filled box.
     const Rect pen = Item(kItemPenLabel), fill = Item(kItemFillLabel);
