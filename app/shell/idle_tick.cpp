@@ -70,8 +70,7 @@ void LogTSquares() {
     ClientToScreen(d->window, &top);
     ClientToScreen(d->window, &bottom);
     char line[200];
-    std::snprintf(line, sizeof line,
-                  "tsquares: shown %d at %d %d screen %d %d zoom %d area %d %d",
+    std::snprintf(line, sizeof line, "tsquares: shown %d at %d %d screen %d %d zoom %d area %d %d",
                   (d->windowFlags & kWindowFlagTSquares) ? 1 : 0, int(d->tSquareH),
                   int(d->tSquareV), int(p.x), int(p.y), int(d->drawing.zoom), int(top.y),
                   int(bottom.y));
