@@ -39,8 +39,10 @@
 #include "app/support/layout_units.h"
 #include "app/support/menu_calls.h"
 #include "app/support/port_stack.h"
+#include "app/support/progress.h"
 #include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
+#include "plat/control.h"
 #include "qxtest/images.h"
 #include "test_port.h"
 #include "toolbox/datetime.h"
@@ -371,6 +373,25 @@ TEST_F(LayoutFurnitureTest, TheVerticalLineIsCaughtFromOneLeftToOneRight) {
     d_->currentTool = kPointerTool;
     d_->windowFlags &= ~kWindowFlagTSquares;
     EXPECT_FALSE(TrackTSquareClick(d_, MakePoint(int16_t(LineX()), 40)));
+}
+
+// Escape while the line is dragged: the drag is dropped, the line stays.
+TEST_F(LayoutFurnitureTest, EscapeDuringADragLeavesTheLineWhereItWas) {
+    LayoutWindow(kWindowFlagTSquares);
+    d_->tSquareH = 100;
+    const Point at = MakePoint(int16_t(LineX()), 40);
+    plat::QueueInputMessage(window_, WM_KEYDOWN, VK_ESCAPE);
+    ASSERT_TRUE(CheckEscapeKey()) << "Escape is heard while the program is active";
+    Rect part{};
+    GetWindowPartRect(d_, &part, nullptr, kRecordAreaPart);
+    MouseAt(MakePoint(int16_t(part.left + LineX() + 80), int16_t(part.top + 40)));
+    // Held down (the wait for the button drains queued keys).
+    plat::SetKeyDown(VK_ESCAPE, true);
+    plat::SetKeyDown(VK_LBUTTON, true);
+    EXPECT_TRUE(TrackTSquareClick(d_, at));
+    plat::SetKeyDown(VK_LBUTTON, false);
+    plat::SetKeyDown(VK_ESCAPE, false);
+    EXPECT_EQ(d_->tSquareH, 100);
 }
 
 TEST_F(LayoutFurnitureTest, ShownTSquaresGoToTheMiddleAndHiddenKeepTheirPlace) {
