@@ -7,6 +7,7 @@
 #include "app/commands/browse_menu_commands.h"
 #include "app/commands/menu_commands.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/size_palette.h"
 #include "app/docwindow/text_format_calls.h"
@@ -106,6 +107,10 @@ bool EditingLayoutTextOf(const DocumentRecord* w) {
 void ToggleViewFlag(DocumentRecord* w, int16_t bit) {
     if (!w || bit < 0 || bit > 31) return;
     w->viewFlags ^= 1u << bit;
+    // The Show and Arrange menus' bits are the window's own flags too,
+    // which the content's drawing and the stored window state read.
+    const uint32_t mask = (1u << bit) & kWindowFlagsOfMenus;
+    w->windowFlags = (w->windowFlags & ~mask) | (w->viewFlags & mask);
 }
 
 void LayoutModeMenuCommand(DocumentRecord* w, int16_t item) {

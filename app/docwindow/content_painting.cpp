@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
@@ -14,6 +15,7 @@
 #include "app/layout/layout_editing.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
+#include "app/layout/layout_tools.h"
 #include "app/layout/object_geometry.h"
 #include "app/support/colours.h"
 #include "app/support/drawing_calls.h"
@@ -62,6 +64,17 @@ void FillGrey(const Rect& r) {
     ForeColor(kClassicBlack);
 }
 
+void DrawSegment(int16_t h1, int16_t v1, int16_t h2, int16_t v2) {
+    MoveTo(h1, v1);
+    LineTo(h2, v2);
+}
+
+}  // namespace
+
+RGBColor SurroundingGrey(uint32_t frameColour, uint32_t nearestMidGrey) {
+    return (frameColour & 0xFFFFFF) == (nearestMidGrey & 0xFFFFFF) ? kLightGrey : kMidGrey;
+}
+
 // The page's margins in layout units: the layout's fixed margins when it
 // uses them, else the printer's (the page rectangle around the printable
 // area).
@@ -74,23 +87,12 @@ Rect PageMargins(const DocumentRecord* d) {
                 Clamp16(p.bottom - d->printableHeight)};
 }
 
-void DrawSegment(int16_t h1, int16_t v1, int16_t h2, int16_t v2) {
-    MoveTo(h1, v1);
-    LineTo(h2, v2);
-}
-
-}  // namespace
-
-RGBColor SurroundingGrey(uint32_t frameColour, uint32_t nearestMidGrey) {
-    return (frameColour & 0xFFFFFF) == (nearestMidGrey & 0xFFFFFF) ? kLightGrey : kMidGrey;
-}
-
 bool ContentPainting() {
     return g_painting;
 }
 
 void GetLayoutOriginOffsets(const DocumentRecord* d, int16_t* rulerOffset, int16_t* zoomOffset) {
-    *rulerOffset = (d->windowFlags & kWindowFlagGraphicRulers) ? kRulerBandSize : int16_t(0);
+    *rulerOffset = (d->windowFlags & kWindowFlagGraphicRulers) ? RulerBandSize() : int16_t(0);
     *zoomOffset = d->drawing.zoom > 100 ? int16_t(d->drawing.zoom / 200) : int16_t(0);
 }
 
@@ -180,6 +182,13 @@ void DrawLayoutContent(DocumentRecord* d) {
     SelectWindowPart(d, kRecordAreaPart);
     DrawLayoutObjects(d, kRedrawAll);
     DrawTabOrderBoxes(d, false);
+    // The furniture over the objects and boxes: the T-squares inverted (last,
+    // so that inverting them again erases them), the ruler bands beside the
+    // layout with any marks they show.
+    SelectWindowPart(d, kRecordAreaPart);
+    DrawTSquares(d);
+    DrawGraphicRulers(d);
+    SelectWindowPart(d, kRecordAreaPart);
 }
 
 void DrawContent(DocumentRecord* d) {

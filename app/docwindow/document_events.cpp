@@ -10,6 +10,7 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/popup_list_window.h"
 #include "app/docwindow/record_clicks.h"
 #include "app/docwindow/record_commits.h"
@@ -18,6 +19,7 @@
 #include "app/layout/deferred_updates.h"
 #include "app/layout/layout_events.h"
 #include "app/layout/layout_lists.h"
+#include "app/layout/layout_tools.h"
 #include "app/records/related_sets.h"
 #include "app/scripts/script_state.h"
 #include "app/support/colours.h"
@@ -50,6 +52,8 @@ void DocumentClick(WindowPtr window, const WindowEvent* event) {
         if (InTabOrderMode(d)) return TabOrderClick(d, event->where);
         if (d->windowMode == kModeBrowse || d->windowMode == kModeFind)
             RecordAreaMouseDown(d, event);
+        else if (d->windowMode == kModeLayout)
+            LayoutContentMouseDown(d, event);
         return;
     }
     if (d->windowMode == kModeLayout) {
@@ -104,6 +108,9 @@ void ActivateDocumentWindow(WindowPtr window, bool activate) {
     RecordHandledEvent("ActivateDocumentWindow", d, activate ? 1 : 0, 0);
     if (!d) return;
     if (activate) SetCurrentDocument(d);
+    // A window going to the back takes its ruler marks with it, so that
+    // no inverted mark is left on its screen.
+    if (!activate) ClearRulerMarksOf(d);
     // A window whose file is open takes the bar.
     if (activate && d->workingFile != slots::kNoSlot) {
         // While a script runs, whether the whole content waits for its

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/docwindow/layout_furniture.h"
 #include "app/slots/big_endian.h"
 #include "app/slots/catalog_ids.h"
 #include "app/support/app_preferences.h"
@@ -27,6 +28,11 @@ constexpr KeyPath kWindowStateKey{top::kDocument, document::kWindowState};
 constexpr KeyPath kRecordCountKey{top::kDocument, document::kRecordCount};
 // The default option word of the file options: bits 0 and 1.
 constexpr uint16_t kDefaultFileOptions = 3;
+
+// The measures a stored state may bring: units 0 inches, 1 centimetres,
+// 2 pixels; a grid of 1 to 1,000 units.
+constexpr uint8_t kInchesUnit = 0, kMostRulerUnit = 2;
+constexpr int16_t kMostGridSpacing = 1000;
 
 // Byte offsets of the stored window state.
 enum : size_t {
@@ -242,11 +248,17 @@ void ApplyWindowState(const WindowStateRecord& w, DocumentRecord* d) {
     d->sorted = w.sortState;
     d->windowStateByte = w.stateByte;
     d->windowFlags = w.flags & kKnownFlags & ~(kMinimised | kMaximised);
-    d->rulerUnit = w.rulerUnit;
+    d->viewFlags = (d->viewFlags & ~kWindowFlagsOfMenus) | (d->windowFlags & kWindowFlagsOfMenus);
+    // A damaged or foreign state's measures are not used: each one out of
+    // its range takes the default a new file has.
+    const WindowStateRecord defaults{};
+    const auto inLayout = [](int16_t place) { return place >= 0 && place < kLayoutExtent; };
+    d->rulerUnit = w.rulerUnit <= kMostRulerUnit ? w.rulerUnit : kInchesUnit;
     d->secondUnit = w.secondUnit;
-    d->gridSpacing = w.gridSpacing;
-    d->tSquareH = w.tSquareH;
-    d->tSquareV = w.tSquareV;
+    d->gridSpacing = w.gridSpacing > 0 && w.gridSpacing <= kMostGridSpacing ? w.gridSpacing
+                                                                            : defaults.gridSpacing;
+    d->tSquareH = inLayout(w.tSquareH) ? w.tSquareH : defaults.tSquareH;
+    d->tSquareV = inLayout(w.tSquareV) ? w.tSquareV : defaults.tSquareV;
     d->layoutSettings = w.layoutSettings;
 }
 

@@ -7,6 +7,8 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/layout_furniture.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_controls.h"
 #include "app/docwindow/status_drawing.h"
 #include "app/docwindow/window_geometry.h"
@@ -94,6 +96,18 @@ void AdjustDocumentCursor(WindowPtr w) {
     GetMouse(&mouse);
     if (StatusAreaShown(d) && PointH(mouse) < d->contentRect.left) {
         SetCursorKind(StatusAreaCursor(d, mouse));
+        return;
+    }
+    if (d->windowMode == kModeLayout && !(d->windowFlags & kWindowFlagNoLayoutAccess)) {
+        // The marks on the rulers follow the mouse over the layout.
+        ShowDragFeedback();
+        Point inLayout = mouse;
+        Rect part{};
+        Point topLeft = 0;
+        GetWindowPartRect(d, &part, &topLeft, kRecordAreaPart);
+        inLayout = MakePoint(int16_t(PointH(mouse) - PointH(topLeft) + d->drawing.scrollH),
+                             int16_t(PointV(mouse) - PointV(topLeft) + d->drawing.scrollV));
+        SetCursorKind(LayoutContentCursor(d, inLayout));
         return;
     }
     const ActiveFieldState& a = ActiveField();

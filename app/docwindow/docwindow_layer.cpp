@@ -7,6 +7,7 @@
 #include "app/docwindow/document_lifecycle.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/format_choice.h"
+#include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/ole_objects.h"
 #include "app/docwindow/preview_pages.h"
 #include "app/docwindow/record_commits.h"
@@ -81,11 +82,13 @@ class WindowAreas final : public WindowAreaServices {
         DocumentWindowPartArea(w, rect, offset, part);
     }
     void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
-        DocumentRecord* d = w->mode == kModePreview ? DocumentOfDrawing(w) : nullptr;
+        DocumentRecord* d = w->mode >= kModeLayout ? DocumentOfDrawing(w) : nullptr;
         if (w->mode <= kModeFind)
             BrowseDocumentExtent(w, width, height);
-        else if (d)
+        else if (d && w->mode == kModePreview)
             PreviewContentSize(d, width, height);
+        else if (d)
+            GetLayoutDocumentSize(d, width, height);
         else
             LayoutDocumentExtent(w, width, height);
     }

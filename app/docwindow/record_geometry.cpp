@@ -10,6 +10,7 @@
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_parts.h"
+#include "app/layout/layout_tools.h"
 #include "app/layout/object_geometry.h"
 #include "app/records/related_sets.h"
 #include "app/records/relation_table.h"
@@ -106,6 +107,12 @@ void GetWindowPartRect(DocumentRecord* d, Rect* rect, Point* topLeft, uint8_t pa
     Rect r = d->contentRect;
     if (part >= kContentBelowRulerPart && TextRulerShown(d))
         r.top = Clamp16(r.top + 28 + kRulerBandSize);
+    // Layout's graphic rulers take a band along the top and the left.
+    if (part >= kContentBelowRulerPart && d->windowMode == kModeLayout &&
+        (d->windowFlags & kWindowFlagGraphicRulers)) {
+        r.top = Clamp16(r.top + RulerBandSize());
+        r.left = Clamp16(r.left + RulerBandSize());
+    }
     if (part >= kRecordAreaPart && InListView(d)) {
         const int32_t header = ZoomedLength(d, PartHeightOfKind(d, kPartHeader));
         const int32_t footer = ZoomedLength(d, PartHeightOfKind(d, kPartFooter));

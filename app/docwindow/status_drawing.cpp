@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/docwindow/document_window_calls.h"
+#include "app/docwindow/layout_tool_panel.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_controls.h"
@@ -77,25 +78,10 @@ Rect Item(uint8_t id) {
     return StatusGeometry().table.items[id];
 }
 
-void Text(int16_t h, int16_t v, const std::string& text) {
-    uint8_t s[256];
-    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::copy_n(text.begin(), s[0], s + 1);
-    MoveTo(h, v);
-    DrawString(s);
-}
-
 std::string Indexed(int16_t index) {
     uint8_t s[256] = {};
     GetIndexedString(s, kStatusStrings, index);
     return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
-}
-
-int16_t TextWidth(const std::string& text) {
-    uint8_t s[256];
-    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
-    std::copy_n(text.begin(), s[0], s + 1);
-    return StringWidth(s);
 }
 
 // A line of text at the margin, its band cleared first; with separator an
@@ -108,7 +94,7 @@ void Separator(int16_t y) {
 
 void Label(int16_t y, const std::string& text, bool separator) {
     if (separator) Separator(int16_t(y - StatusGeometry().lineHeight * 3 / 2));
-    Text(Item(kItemSeparator).left, y, text);
+    StatusText(Item(kItemSeparator).left, y, text);
 }
 
 void DrawPageLines(const Rect& page, int16_t drop) {
@@ -160,7 +146,7 @@ void DrawBook(DocumentRecord* d, int32_t position, int32_t total, bool pressed) 
     RGBForeColor(&kBlack);
     const std::string n =
         NumberEntryActive(d) ? CurrentNumberEntry().text : std::to_string(position);
-    Text(int16_t(box.right - 3 - TextWidth(n)), int16_t(box.bottom - 2), n);
+    StatusText(int16_t(box.right - 3 - StatusTextWidth(n)), int16_t(box.bottom - 2), n);
 }
 
 void DrawBottomRow(DocumentRecord* d, int16_t portBottom) {
@@ -172,8 +158,8 @@ void DrawBottomRow(DocumentRecord* d, int16_t portBottom) {
     auto button = [&](const Rect& r, const std::string& label, bool dimmed) {
         Draw3DButton(&r, false);
         RGBForeColor(dimmed ? &ButtonColors().shadow : &kBlack);
-        Text(int16_t(r.left + (r.right - r.left - TextWidth(label)) / 2), int16_t(r.bottom - 4),
-             label);
+        StatusText(int16_t(r.left + (r.right - r.left - StatusTextWidth(label)) / 2),
+                   int16_t(r.bottom - 4), label);
     };
     // A button with its picture from the tool panel's strip (its glyph when
     // the strip is missing), etched when dimmed.
@@ -207,6 +193,21 @@ void Count(int16_t y, int32_t n) {
 }
 
 }  // namespace
+
+void StatusText(int16_t h, int16_t v, const std::string& text) {
+    uint8_t s[256];
+    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
+    std::copy_n(text.begin(), s[0], s + 1);
+    MoveTo(h, v);
+    DrawString(s);
+}
+
+int16_t StatusTextWidth(const std::string& text) {
+    uint8_t s[256];
+    s[0] = uint8_t(std::min<size_t>(text.size(), 255));
+    std::copy_n(text.begin(), s[0], s + 1);
+    return StringWidth(s);
+}
 
 std::array<Rect, 8> PositionBottomStrip(const DocumentRecord* d, int16_t portBottom) {
     const StatusMetrics& m = StatusGeometry();
@@ -245,7 +246,7 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
         const Rect popUp = Item(kItemLayoutsPopUp);
         Draw3DButton(&popUp, false);
         RGBForeColor(&kBlack);
-        Text(int16_t(popUp.left + 4), int16_t(popUp.bottom - 5), LayoutsPopUpLabel(d));
+        StatusText(int16_t(popUp.left + 4), int16_t(popUp.bottom - 5), LayoutsPopUpLabel(d));
         const int16_t y0 = int16_t(Item(kItemSeparator).top + m.lineHeight), l = m.lineHeight;
         // The position and count, asked once: counting a large set is not free.
         const BookPosition at = GetBookPosition(d);
@@ -281,6 +282,9 @@ void DrawStatusAreaInPort(DocumentRecord* d, int16_t portBottom) {
             case kModeLayout:
                 Label(y0, Indexed(kLayoutsText), false);
                 Count(int16_t(y0 + l), std::max<int32_t>(d->layoutCount, 0));
+                DrawToolPanel(d);
+                DrawPenFillButtons(d, kAllPenFillButtons);
+                DrawPenFillIndicators(d);
                 break;
             default:
                 break;
@@ -350,6 +354,8 @@ bool StatusAreaClick(DocumentRecord* d, Point where, bool withoutTracking) {
         LayoutPopUpClick(d);
         return true;
     }
+    if (d->windowMode == kModeLayout && (ToolPanelClick(d, where) || PenFillPopUpClick(d, where)))
+        return true;
     if (ModeControlsClick(d, where)) return true;
     const BookPosition at = GetBookPosition(d);
     if (NumberEntryActive(d) && !in(Item(kItemNumberBox))) CancelNumberEntry();

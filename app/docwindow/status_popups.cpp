@@ -82,6 +82,10 @@ class TemporaryMenu {
 
 }  // namespace
 
+int16_t TrackStatusPopUp(DocumentRecord* d, MenuHandle menu, const Rect& item, int16_t flags) {
+    return g_tracker(menu, item, BelowLeft(d, item), flags, d->window);
+}
+
 StatusMenuTracker SetStatusMenuTracker(StatusMenuTracker tracker) {
     StatusMenuTracker previous = g_tracker;
     g_tracker = tracker ? tracker : TrackForReal;

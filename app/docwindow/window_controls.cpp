@@ -13,6 +13,7 @@
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/layout/layout_tools.h"
 #include "app/scripts/script_state.h"
 #include "app/support/big_ctl.h"
 #include "app/support/doc_window_record.h"
@@ -113,6 +114,17 @@ void ScrollContentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     }
     RECT content;
     ContentAsRECT(d, &content);
+    if (d->windowMode == kModeLayout && (GetRulerFlags(d) & (kHorizontalBand | kVerticalBand))) {
+        // The bands stay where they are and are drawn again for the new
+        // scroll.
+        const int16_t band = RulerBandSize();
+        const RECT top{content.left, content.top, content.right, content.top + band};
+        const RECT left{content.left, content.top, content.left + band, content.bottom};
+        InvalidateRect(d->window, &top, FALSE);
+        InvalidateRect(d->window, &left, FALSE);
+        content.left += band;
+        content.top += band;
+    }
     ScrollWindowEx(d->window, -dh, -dv, &content, &content, nullptr, nullptr, SW_INVALIDATE);
     if (MayDrawNow(d)) UpdateWindow(d->window);
 }
@@ -251,6 +263,8 @@ void ScrollDocumentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     dh = ClampScrollDelta(d->drawing.scrollH, d->scrollMaximumH, dh);
     dv = ClampScrollDelta(d->scrollBarV, d->scrollMaximumV, dv);
     if (dh == 0 && dv == 0) return;
+    // Marks on the rulers go before any pixel moves.
+    if (d->windowMode == kModeLayout) ClearRulerMarksOf(d);
     const int32_t shownV = d->drawing.scrollV;
     d->drawing.scrollH += dh;
     d->scrollBarV += dv;

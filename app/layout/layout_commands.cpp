@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/files/documents.h"
+#include "app/layout/layout_tools.h"
 #include "app/support/call_log.h"
 #include "toolbox/port_coords.h"
 
@@ -23,10 +24,11 @@ bool MergeFieldDialog(DocumentRecord*, uint8_t* text) {
     return false;
 }
 
-void LayoutModeClick(DocumentRecord*, Point where, bool) {
+void LayoutModeClick(DocumentRecord* window, Point where, bool shift) {
     LogCall("LayoutModeClick " + std::to_string(PointH(where)) + "," +
             std::to_string(PointV(where)));
     g_lastClick = where;
+    if (window) (void)SelectLayoutObjectAt(window, where, shift);
 }
 
 Point LastLayoutClick() {

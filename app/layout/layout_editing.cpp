@@ -10,6 +10,7 @@
 #include "app/layout/object_records.h"
 #include "app/records/access.h"
 #include "app/records/field_definitions.h"
+#include "app/slots/big_endian.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/key_paths.h"
 #include "app/support/errors.h"
@@ -29,6 +30,25 @@ KeyPath LayoutPath(const uint8_t* layoutKey) {
     return AddCountedKey(path, layoutKey);
 }
 
+// The layout's settings record (4/5/L/2, 15 bytes after its length byte,
+// big-endian): 2 the flags, whose bits are the window's view options; 8
+// the page margins, top, left, bottom, right. A missing or short record
+// leaves the options clear and the margins none.
+void LoadLayoutSettings(DocumentRecord* d, const uint8_t* layoutKey) {
+    constexpr uint8_t kSettingsLength = 15;
+    constexpr size_t kFlagsAt = 2, kMarginsAt = 8;
+    KeyPath path = LayoutPath(layoutKey);
+    path.Add(layout::kSetup);
+    uint8_t record[256] = {};
+    d->viewOptions = 0;
+    d->fixedMargins = {};
+    if (!path.ok() || !SlotGet(d->workingFile, path.data(), record) || record[0] < kSettingsLength)
+        return;
+    d->viewOptions = Stored16(record + kFlagsAt);
+    const auto at = [&](size_t i) { return int16_t(Stored16(record + kMarginsAt + 2 * i)); };
+    d->fixedMargins = {at(1), at(0), at(3), at(2)};
+}
+
 }  // namespace
 
 void LoadCurrentLayout(DocumentRecord* d, const uint8_t* layoutKey) {
@@ -38,6 +58,7 @@ void LoadCurrentLayout(DocumentRecord* d, const uint8_t* layoutKey) {
                                          kObjectListKey.data(), false);
     CopyKey(d->layoutName, layoutKey);
     if (d->currentLayout < 0) return;
+    LoadLayoutSettings(d, layoutKey);
     LoadPartList(d);
     // The body's place and height and the layout's width, which the
     // record display and its scroll ranges measure by.

@@ -29,6 +29,10 @@ void CollectSelectionAttributes(DocumentRecord* window, int16_t) {
         return;
     }
     g_summary = SelectionSummary{};
+    if (window)
+        g_summary.graphic =
+            GraphicAttributes{window->penPattern,  window->penWidth,   window->penColour,
+                              window->fillPattern, window->fillColour, 0};
     if (!window || window->currentLayout < 0) return;
     int16_t count = 0;
     Handle list = GetLayoutObjectList(window->currentLayout, &count);

@@ -6,6 +6,7 @@
 
 #include "app/commands/line_width_menu.h"
 #include "app/docwindow/in_place_frame.h"
+#include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/three_d_drawing.h"
 #include "app/shell/application.h"
 #include "app/shell/online_help.h"
@@ -70,6 +71,9 @@ LRESULT OnActivateApp(const FrameMessage& m) {
         return m.filtered;
     }
     if (!s.modelessDialog && ActiveDocumentHwnd) Named("ActivateDocument");
+    // Another application's turn: no marks on the rulers meanwhile.
+    if (!m.wParam) HideDragFeedback();
+    ApplicationActive() = m.wParam != 0;
     if (!m.wParam) {
         s.frameActive = 0;
     } else {

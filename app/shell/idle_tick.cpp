@@ -9,6 +9,8 @@
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_idle.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/layout_furniture.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/tab_order_set.h"
 #include "app/files/sharing.h"
@@ -55,6 +57,34 @@ std::string OneLine(const std::string& text) {
     std::string line;
     for (const char c : text) line += c == '\r' ? std::string("\\r") : std::string(1, c);
     return line;
+}
+
+// The run log's record of a Layout window's T-squares, written when it
+// changed: whether they are shown, their places in layout units, and where
+// they cross in screen points (so that a test dragging one knows where it
+// stands).
+void LogTSquares() {
+    static std::string last;
+    if (!ProgramLogging()) return;
+    DocumentRecord* d = FrontOrCurrentDocument();
+    if (!d || d->windowMode != kModeLayout || !d->window) return;
+    const Point crossing = TSquareCrossing(d);
+    POINT p{PointH(crossing), PointV(crossing)};
+    ClientToScreen(d->window, &p);
+    // The layout's visible area, top and bottom, on the screen too.
+    Rect part{};
+    GetWindowPartRect(d, &part, nullptr, kRecordAreaPart);
+    POINT top{part.left, part.top}, bottom{part.left, part.bottom};
+    ClientToScreen(d->window, &top);
+    ClientToScreen(d->window, &bottom);
+    char line[200];
+    std::snprintf(line, sizeof line, "tsquares: shown %d at %d %d screen %d %d zoom %d area %d %d",
+                  (d->windowFlags & kWindowFlagTSquares) ? 1 : 0, int(d->tSquareH),
+                  int(d->tSquareV), int(p.x), int(p.y), int(d->drawing.zoom), int(top.y),
+                  int(bottom.y));
+    if (line == last) return;
+    last = line;
+    ProgramLog(line);
 }
 
 // The run log's record of the field being edited, written when it changed:
@@ -142,6 +172,7 @@ void IdleTick() {
     LogCall("IdleDocumentWindows");
     IdleDocumentWindows();
     LogDocumentView();
+    LogTSquares();
     LogActiveField();
     LogTabOrderBoxes();
     if (!s.idleReached) {

@@ -5,6 +5,8 @@
 
 #include "app/calc/calc_startup.h"
 #include "app/commands/browse_menu_commands.h"
+#include "app/docwindow/layout_furniture.h"
+#include "app/docwindow/layout_tool_panel.h"
 #include "app/docwindow/status_book.h"
 #include "app/docwindow/status_metrics.h"
 #include "app/docwindow/window_startup.h"
@@ -118,6 +120,8 @@ bool InitManagers() {
     InitClipboardCommands();
     (void)Step("InitBigCtl", InitBigCtl);
     InitStatusArea();
+    InitLayoutFurniture();
+    ResetLayoutTools();
     SetStatusFindAction(PerformFindFromWindow);
     InitDocumentFrames();
     InitPrinting();

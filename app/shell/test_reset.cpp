@@ -6,6 +6,8 @@
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/document_window_calls.h"
+#include "app/docwindow/layout_furniture.h"
+#include "app/docwindow/layout_tool_panel.h"
 #include "app/docwindow/popup_list_measure.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/script_menu.h"
@@ -83,6 +85,8 @@ void ResetRecordsLayerForTest() {
     ResetDeferredUpdatesForTest();
     TabOrderToolOn() = false;
     ResetTabOrderModeForTest();
+    ResetLayoutTools();
+    ApplicationActive() = true;
     ClearHandledEvents();
     ResetMenuBarState();
     SetBarScriptMenu(nullptr);

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "app/docwindow/layout_tool_panel.h"
 #include "app/docwindow/line_widths.h"
 #include "app/docwindow/three_d_drawing.h"
 #include "app/docwindow/tool_icons.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int16_t kPanelStripId = 350, kPanelCellWidth = 20, kPanelCellHeight = 17;
 constexpr int16_t kButtonCells[3] = {8, 9, 10};  // colour, pattern, line width
-constexpr int16_t kNoPatternCell = 17;
 constexpr int16_t kButtonMenus[3] = {kColorMenu, kPatternMenu, kLineWidthSwatchMenu};
 constexpr int16_t kArrowMargin = 3;
 constexpr int8_t kNoPattern = 1, kSolid = 2;
@@ -186,34 +186,9 @@ void DrawToolPanelSample(const ToolPanel* panel, const Rect* rect) {
     FillRectSolid(&inside, &window);
     const Choice choice = ChoiceOf(panel);
     if (!choice.pattern) return;
-    if (*choice.pattern == kNoPattern) {
-        if (!panel->strip) return;
-        Rect cell{0, 0, panel->strip->cellWidth, panel->strip->cellHeight};
-        CenterRect(&inside, &cell);
-        WinUiDrawImageState(CurrentPort, panel->strip->images, ResourceInstance, kPanelStripId,
-                            kNoPatternCell, &cell, 0);
-        return;
-    }
-    Pattern pattern{};
-    GetIndPattern(&pattern, kPatternList, *choice.pattern);
-    ML_PenPat(CurrentPort, &pattern);
-    SetForeColorValue(*choice.colour);
-    const int16_t width = int16_t(inside.right - inside.left);
-    const int16_t height = int16_t(inside.bottom - inside.top);
-    if (panel->kind == kPanelFill) {
-        ML_PaintRect(CurrentPort, &inside);
-    } else {
-        const int16_t pen = *choice.width < 0 ? int16_t(1) : int16_t(*choice.width);
-        ML_PenSize(CurrentPort, pen, pen);
-        if (panel->kind == kPanelFirstPen) {
-            ML_MoveTo(CurrentPort, int16_t(inside.left + (width - pen) / 2), inside.top);
-            ML_Line(CurrentPort, 0, int16_t(height - pen));
-        }
-        ML_MoveTo(CurrentPort, inside.left, int16_t(inside.top + (height - pen) / 2));
-        ML_Line(CurrentPort, int16_t(width - pen), 0);
-    }
-    ML_ForeColor(CurrentPort, kClassicBlack);
-    ML_PenNormal(CurrentPort);
+    DrawAttributeSample(inside, panel->kind == kPanelFill, panel->kind == kPanelFirstPen,
+                        *choice.pattern, *choice.colour, choice.width ? *choice.width : int8_t(0),
+                        panel->strip);
 }
 
 void UpdateToolPanel(DialogPtr dialog, ToolPanel* panel, uint8_t kind) {

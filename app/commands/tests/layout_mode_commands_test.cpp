@@ -111,8 +111,11 @@ TEST_F(LayoutModeTest, ModeAndArrangeItemsCallTheirOperations) {
         SCOPED_TRACE(std::to_string(c.menu) + "/" + std::to_string(c.item));
         EXPECT_EQ(Run(c.menu, c.item), c.calls);
     }
+    // AutoGrid flips its bit, in the menus' copy and the window's flags.
+    const uint32_t before = d_->viewFlags;
     Run(kArrangeMenu, 14);
-    EXPECT_EQ(d_->viewFlags, 1u << kViewAutoGrid);
+    EXPECT_EQ(d_->viewFlags, before ^ (1u << kViewAutoGrid));
+    EXPECT_EQ(d_->windowFlags & (1u << kViewAutoGrid), d_->viewFlags & (1u << kViewAutoGrid));
     // A field that may not be left stops the Mode menu's commands.
     ActiveField().editLock = 1;
     EXPECT_EQ(Run(kLayoutModeMenu, 6), Calls{});

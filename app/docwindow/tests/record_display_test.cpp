@@ -12,13 +12,14 @@
 
 #include "app/docwindow/browse_areas.h"
 #include "app/docwindow/content_painting.h"
+#include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
-#include "app/docwindow/record_commits.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/layout/drawer_state.h"
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_pass.h"
+#include "app/layout/layout_tools.h"
 #include "app/layout/object_drawing.h"
 #include "app/layout/object_geometry.h"
 #include "app/records/related_sets.h"
@@ -451,7 +452,7 @@ TEST_F(RecordDisplayTest, ThePageBackgroundsGreyAndZoomRules) {
     d_->drawing.zoom = 400;
     d_->windowFlags |= kWindowFlagGraphicRulers;
     GetLayoutOriginOffsets(d_, &ruler, &zoomOffset);
-    EXPECT_EQ(ruler, kRulerBandSize);
+    EXPECT_EQ(ruler, RulerBandSize()) << "the graphic rulers' band: 18 at 96 ppi or less, else 20";
     EXPECT_EQ(zoomOffset, 2);
     // At 25 % a unit is no pixel: the page does not grow below the layout.
     Layout(20, 20, 20);

@@ -1,10 +1,10 @@
-#!/usr/bin/env python3
+#!/ usr / bin / env python3
 """Writes the swatch menus' and tool buttons' art from the tables below:
 swatches.rc (the pattern list "PAT#128": 64 patterns of 8 rows, the high bit
 of each row byte its left pixel, a set bit drawn in the foreground colour)
 and the bitmaps 280 and 281 (the first two pattern items: none and solid;
 10 x 10, monochrome), 350 (the tool panel's strip: 20 x 17 cells, 8 colour,
-9 pattern and 10 line width buttons, 11 to 15 the bottom row's zoom out, zoom
+9 pattern and 10 line width buttons, 0 to 7 the layout tools, 11 to 15 the bottom row's zoom out, zoom
 in, hide and show the status area and part labels, 17 the no-pattern
 sample) and 380
 (the status area's strip: 7 x 17 cells, 0 the drop-down arrow). Run from
@@ -114,7 +114,7 @@ NONE_280 = [
 ]
 SOLID_281 = ["##########"] * 10
 
-# The tool panel's buttons (20 x 17 each); cells without a picture are masked.
+#The tool panel's buttons (20 x 17 each); cells without a picture are masked.
 EMPTY_PANEL = ["m" * 20] * 17
 COLOUR_BUTTON = ["m" * 20] * 3 + [
     "mmmmm##########mmmmm",
@@ -180,17 +180,41 @@ def painted(spans):
         cell.append("".join(row))
     return cell
 
-
-# The bottom row's buttons: zoom out (a small mountain), zoom in (a large
-# one), the status area's toggle (hide: pointing left; show: right) and the
-# part-label button (a label over a line).
+#The bottom row's buttons: zoom out (a small mountain), zoom in (a large
+#one), the status area's toggle (hide: pointing left; show: right) and the
+#part - label button(a label over a line).
 ZOOM_OUT = painted({8 + k: [(9 - k, 10 + k)] for k in range(4)})
 ZOOM_IN = painted({5 + k: [(9 - k, 10 + k)] for k in range(7)})
 HIDE_AREA = painted({4 + k: [(12 - min(k, 8 - k), 12)] for k in range(9)})
 SHOW_AREA = painted({4 + k: [(7, 7 + min(k, 8 - k))] for k in range(9)})
 PART_LABEL = painted({5: [(5, 14)], 6: [(5, 5), (14, 14)], 7: [(5, 5), (7, 12), (14, 14)],
                       8: [(5, 5), (14, 14)], 9: [(5, 14)], 11: [(3, 16)]})
-PANEL_CELLS = [EMPTY_PANEL] * 8 + [COLOUR_BUTTON, PATTERN_BUTTON, WIDTH_BUTTON] + \
+#The layout tools 1 to 8 in cells 0 to 7 : the pointer, text, line,
+#rectangle, rounded rectangle, oval, button and portal.
+POINTER_TOOL = painted({3 + k: [(7, 7 + min(k, 6))] for k in range(9)} |
+                       {12: [(7, 8), (11, 12)], 13: [(7, 7), (11, 12)], 14: [(12, 13)]})
+TEXT_TOOL = painted({3: [(9, 10)], 4: [(9, 10)], 5: [(8, 11)], 6: [(8, 8), (11, 11)],
+                     7: [(8, 8), (11, 11)], 8: [(7, 12)], 9: [(7, 7), (12, 12)],
+                     10: [(6, 6), (13, 13)], 11: [(6, 6), (13, 13)], 12: [(5, 7), (12, 14)]})
+LINE_TOOL = painted({3 + k: [(14 - k, 14 - k)] for k in range(11)})
+RECTANGLE_TOOL = painted({4: [(4, 15)], 12: [(4, 15)]} | {
+y: [(4, 4), (15, 15)] for y in range(5, 12)})
+ROUNDED_TOOL = painted({4: [(6, 13)], 5: [(5, 5), (14, 14)], 11: [(5, 5), (14, 14)], 12: [(6, 13)]} |
+                       {
+y: [(4, 4), (15, 15)] for y in range(6, 11)})
+OVAL_TOOL = painted({3: [(8, 11)], 4: [(6, 7), (12, 13)], 5: [(5, 5), (14, 14)],
+                     11: [(5, 5), (14, 14)], 12: [(6, 7), (12, 13)], 13: [(8, 11)]} |
+                    {
+y: [(4, 4), (15, 15)] for y in range(6, 11)})
+BUTTON_TOOL = painted({4: [(5, 14)], 12: [(5, 15)], 13: [(6, 15)], 8: [(7, 12)]} |
+                      {
+y: [(4, 4), (14, 15)] for y in range(5, 12)})
+PORTAL_TOOL = painted({3: [(4, 15)], 6: [(4, 15)], 9: [(4, 15)], 13: [(4, 15)]} |
+                      {
+y: [(4, 4), (12, 12), (15, 15)] for y in (4, 5, 7, 8, 10, 11, 12)})
+TOOL_CELLS = [POINTER_TOOL, TEXT_TOOL, LINE_TOOL, RECTANGLE_TOOL, ROUNDED_TOOL, OVAL_TOOL,
+              BUTTON_TOOL, PORTAL_TOOL]
+PANEL_CELLS = TOOL_CELLS + [COLOUR_BUTTON, PATTERN_BUTTON, WIDTH_BUTTON] + \
     [ZOOM_OUT, ZOOM_IN, HIDE_AREA, SHOW_AREA, PART_LABEL, EMPTY_PANEL] + [NO_PATTERN_SAMPLE]
 
 DROP_ARROW = ["mmmmmmm"] * 7 + [

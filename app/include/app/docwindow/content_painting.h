@@ -22,6 +22,9 @@ void DrawPageBackground(DocumentRecord* document);
 // and zoom / 200 pixels above 100 %.
 void GetLayoutOriginOffsets(const DocumentRecord* document, int16_t* rulerOffset,
                             int16_t* zoomOffset);
+// The page's margins in layout units (left, top, right, bottom): the
+// layout's fixed margins when it uses them, else the printer's.
+Rect PageMargins(const DocumentRecord* document);
 // Set while DrawContent paints (summaries computed meanwhile that cannot
 // complete show "?").
 bool ContentPainting();

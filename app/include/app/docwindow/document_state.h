@@ -116,7 +116,9 @@ void CaptureWindowState(const DocumentRecord* document, WindowStateRecord* state
 // read-only slot.
 void StoreWindowState(slots::Slot slot, WindowStateRecord state);
 // The state's window-side fields into the record (flags limited to the
-// known bits).
+// known bits). A T-square place outside the 8,000-unit layout, a grid
+// spacing of 0 or above 1,000 units or a unit byte above 2 takes the
+// default (40 and 50, 6, inches).
 void ApplyWindowState(const WindowStateRecord& state, DocumentRecord* document);
 // The rectangle a window is placed at: the stored one, or, when it is of
 // no size or lies off the area, the area itself (the default size).

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "app/files/document_record.h"
 #include "toolbox/types.h"
@@ -13,6 +14,10 @@
 // The bottom row's items 21 ... 28 moved down to a port's bottom, each the
 // bars' thickness high, the mode pop-up after the toggle (or, in Layout,
 // after the part-label button). Index 0 is item 21.
+// A text of the status area at a baseline point of the current port (cut
+// at 255 characters), and its width.
+void StatusText(int16_t h, int16_t v, const std::string& text);
+int16_t StatusTextWidth(const std::string& text);
 std::array<Rect, 8> PositionBottomStrip(const DocumentRecord* document, int16_t portBottom);
 // Into the current port, whose bottom is given: the strip (counts, book,
 // number box) and the bottom row.

@@ -26,6 +26,12 @@ using StatusMenuTracker = int16_t (*)(MenuHandle menu, const Rect& item, Point s
 // Gives back the one replaced.
 StatusMenuTracker SetStatusMenuTracker(StatusMenuTracker tracker);
 
+// Tracks a menu below-left of an item of the window's status area (whole
+// window coordinates) with the installed tracker; the item chosen, 0 for
+// none.
+int16_t TrackStatusPopUp(DocumentRecord* document, MenuHandle menu, const Rect& item,
+                         int16_t flags);
+
 // The layouts pop-up at item 0 (from a click, or F2): the window's layouts
 // menu rebuilt when out of date, the current layout checked, and a
 // different layout chosen switched to.

@@ -1,8 +1,8 @@
 // What the formatting and Layout-mode commands ask of the document window:
 // an attribute applied to the text being edited, the selection's text
-// style read back, the rulers and T-squares, the Set Tab Order dialog.
-// The rulers, T-squares and dialog are least forms until Layout mode's
-// drawing is built: each is named in the call log with its arguments.
+// style read back, the rulers' frame, the Set Tab Order dialog (the
+// T-squares and the rulers' bands are app/docwindow/layout_furniture.h's).
+// The frame and dialog are least forms: each is named in the call log.
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -24,8 +24,6 @@ void ApplyTextAttribute(DocumentRecord* window, QTERecord* editor, int16_t kind)
 // not one of the Size menu's.
 void GetSelectionTextStyle(DocumentRecord* window, QTERecord* editor, TextAttributes* attributes,
                            bool withParagraph);
-void ShowTSquares(bool show);
-// The graphic rulers' frame drawn again; the rulers drawn again.
+// The graphic rulers' frame drawn again.
 void DrawRulerFrame(DocumentRecord* window);
-void InvalidateRulers(DocumentRecord* window);
 void SetTabOrderDialog(DocumentRecord* window);

@@ -19,8 +19,9 @@ void ArrangeLayoutObjects(DocumentRecord* window, int16_t code, bool redraw);
 // The Merge Field dialog: true with the chosen field's merge reference in
 // text (length-prefixed); false when cancelled (so far always).
 bool MergeFieldDialog(DocumentRecord* window, uint8_t* text);
-// A click at the point handled as in Layout mode (it starts editing the
-// text object there); the point is remembered as the last layout click.
+// A click at the point (layout units) handled as the pointer's in Layout
+// mode: the object there is selected (with shift added or taken away),
+// none deselects all; the point is remembered as the last layout click.
 void LayoutModeClick(DocumentRecord* window, Point where, bool shift);
 Point LastLayoutClick();
 // View options of the window's layout settings: 9 view as list, 12 text

@@ -11,11 +11,12 @@
 
 #include <cstdint>
 
+#include "app/support/menu_calls.h"
 #include "toolbox/menus.h"
 #include "win/owner_draw.h"
 
-constexpr int16_t kLineWidthSwatchMenu = 16, kPatternMenu = 17, kColorMenu = 18;
-constexpr int16_t kPatternList = 128, kPatternItems = 64;
+// (The menus' numbers and the pattern list are app/support/menu_calls.h's.)
+constexpr int16_t kPatternItems = 64;
 
 // The side of a swatch in pixels: 17 on screens of more than 96 pixels per
 // inch, else 13; set each time a grid is laid out.

@@ -51,6 +51,10 @@ void SetItemStyle(MenuHandle menu, int16_t item, int16_t style);
 // ---- The loaded menus by number --------------------------------------------------
 
 constexpr int16_t kFirstLoadedMenu = 2, kLastLoadedMenu = 29;
+// The swatch menus of the layout tools and tool panels (app/shell/
+// swatch_menus.h builds them) and the pattern list their patterns are.
+constexpr int16_t kLineWidthSwatchMenu = 16, kPatternMenu = 17, kColorMenu = 18;
+constexpr int16_t kPatternList = 128;
 // The loaded menu of that number; null when not loaded or out of 2 to 29.
 MenuHandle MenuHandles(int16_t number);
 // The menu that number stands for from now on (null: none); numbers out of
