@@ -49,9 +49,11 @@ void PutLayoutSummary(slots::Slot layout, slots::Slot entry) {
     }
     SlotPut(entry, KeyPath{layout_summary::kName}.data(), name);
     uint8_t setup[256];
-    constexpr uint16_t kHiddenFromMenu = 0x2000;  // in the settings' second word
+    // The flags word follows the length byte and an unused byte; the read
+    // gives it in memory order.
+    constexpr uint16_t kHiddenFromMenu = 0x2000;
     if (SlotGetWordsRectRecord(layout, KeyPath{layout::kSetup}.data(), setup) &&
-        ((setup[4] | setup[5] << 8) & kHiddenFromMenu))
+        ((setup[2] | setup[3] << 8) & kHiddenFromMenu))
         SlotPutKey(entry, KeyPath{layout_summary::kHidden}.data());
 }
 

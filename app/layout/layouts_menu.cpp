@@ -24,7 +24,7 @@ using LayoutKey = std::array<uint8_t, 256>;
 
 constexpr uint8_t kPlaceholder[] = {1, 'x'};
 constexpr int16_t kLayoutWords = 4, kDefaultName = 3;  // "Layout #"
-constexpr uint16_t kHiddenFromMenu = 0x2000;           // the settings' second word
+constexpr uint16_t kHiddenFromMenu = 0x2000;           // a bit of the settings' flags word
 constexpr int32_t kMostItems = 0x7FFF;
 
 // 4/kind/the layout: the layout key is the one-segment path the layout
@@ -66,7 +66,7 @@ bool LayoutHiddenFromMenu(slots::Slot file, const uint8_t* layoutKey) {
     settings.Add(layout::kSetup);
     uint8_t setup[256] = {};
     return settings.ok() && SlotGetWordsRectRecord(file, settings.data(), setup) &&
-           ((setup[4] | setup[5] << 8) & kHiddenFromMenu) != 0;
+           ((setup[2] | setup[3] << 8) & kHiddenFromMenu) != 0;
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // book's arithmetic and its number box, and refused commits stopping them.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "app/docwindow/docwindow_layer.h"
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/document_window_calls.h"
+#include "app/docwindow/docwindow_layer.h"
 #include "app/docwindow/drag_scrolling.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/status_book.h"
@@ -27,19 +30,23 @@
 #include "app/records/option_records.h"
 #include "app/records/related_sets.h"
 #include "app/scripts/script_state.h"
+#include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
+#include "app/slots/typed_slots.h"
 #include "app/support/app_preferences.h"
 #include "app/support/asking_alerts.h"
 #include "app/support/big_ctl.h"
 #include "app/support/menu_calls.h"
 #include "app/support/menu_state_services.h"
 #include "app/support/resource_access.h"
-#include "app/support/toolbox_context.h"
 #include "app/support/support_state.h"
+#include "app/support/toolbox_context.h"
 #include "app/support/window_events.h"
 #include "menu_frame.h"
 #include "qxtest/images.h"
 #include "test_port.h"
 #include "toolbox/grafport.h"
+#include "toolbox/menus.h"
 #include "window_support.h"
 
 namespace {
@@ -452,9 +459,16 @@ TEST_F(WindowViewTest, TheStatusAreaDrawsEachModeAtBothScales) {
     d_->currentLayoutPosition = 2;
     d_->previewPages = 5;
     d_->currentPage = 2;
-    const std::string name = "Form";
-    d_->layoutName[0] = uint8_t(name.size());
-    std::copy(name.begin(), name.end(), d_->layoutName.begin() + 1);
+    // The layouts pop-up is labelled with the current layout's item of the
+    // layouts menu: three layouts, the second "Form".
+    apptest::OpenMenuFrame();
+    const uint8_t item[] = {1, 'x'}, form[] = {4, 'F', 'o', 'r', 'm'};
+    d_->layoutsMenu = NewMenu(kLayoutsMenuId, item);
+    ASSERT_NE(d_->layoutsMenu, nullptr);
+    for (int n = 0; n < 3; ++n) ASSERT_EQ(M_AppendMenu(d_->layoutsMenu, item), noErr);
+    SetItem(d_->layoutsMenu, 2, form);
+    d_->pendingFlags2 = uint8_t(d_->pendingFlags2 & ~kPending2LayoutsMenu);
+    ASSERT_EQ(LayoutsPopUpLabel(d_), "Form");
     QDrawCacheInit();
     InitToolIcons();  // the 3-D painter of the buttons' edges
     InitStatusArea();
@@ -487,6 +501,8 @@ TEST_F(WindowViewTest, TheStatusAreaDrawsEachModeAtBothScales) {
     d_->windowMode = kModeBrowse;
     CloseToolIcons();
     QDrawCacheClose();
+    DisposeLayoutsMenu(d_);
+    apptest::CloseMenuFrame();
 }
 
 }  // namespace
@@ -580,8 +596,8 @@ TEST_F(StatusControlsTest, ThePartLabelButtonFlipsTheLabelsInLayout) {
     GetClientRect(d_->window, &client);
     const Rect button =
         PositionBottomStrip(d_, int16_t(client.bottom))[kItemPartLabel - kItemBottomRow];
-    const Point at = At(int16_t((button.left + button.right) / 2),
-                        int16_t((button.top + button.bottom) / 2));
+    const Point at =
+        At(int16_t((button.left + button.right) / 2), int16_t((button.top + button.bottom) / 2));
     for (const bool vertical : {true, false}) {
         d_->labelsNeedLayout = 0;
         EXPECT_TRUE(StatusAreaClick(d_, at, true));
@@ -935,6 +951,23 @@ TEST_F(StatusPopUpsTest, TheLayoutsPopUpLeavesHiddenLayoutsOutOutsideLayout) {
     EXPECT_EQ(Offered().flags, kLayoutsPopUpFlagsLayout);
     EXPECT_TRUE(Offered().checked[size_t(hidden - 1)]);
     d_->windowMode = kModeBrowse;
+
+    // The third layout hidden by its settings record's flags word (after
+    // the length byte and an unused byte, before the column width): the
+    // rebuilt menu marks it and only it.
+    const uint8_t thirdKey[] = {2, 1, 3};
+    KeyPath settings{catalog::top::kLayouts, catalog::kind::kItems};
+    settings.Add(KeyPathView::At(thirdKey)).Add(catalog::layout::kSetup);
+    std::array<uint8_t, 16> record{15};
+    const uint16_t hiddenFlag = 0x2000, columnWidth = 0x1000;
+    std::memcpy(&record[2], &hiddenFlag, 2);
+    std::memcpy(&record[4], &columnWidth, 2);
+    SlotPutWordsRectRecord(d_->workingFile, settings.data(), record.data());
+    d_->pendingFlags2 |= kPending2LayoutsMenu;
+    BuildLayoutsMenu(d_);
+    std::vector<bool> marks;
+    for (int16_t n = 1; n <= 3; ++n) marks.push_back(ItemChecked(d_->layoutsMenu, n) != 0);
+    EXPECT_EQ(marks, (std::vector<bool>{false, false, true}));
 }
 
 }  // namespace
