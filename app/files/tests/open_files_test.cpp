@@ -382,10 +382,13 @@ TEST_F(OpenFilesTest, AFileWithoutALayoutDirectoryGetsOneBuilt) {
         uint8_t setup[16] = {15};
         SlotCreateLevel(s, KeyPath{top::kLayouts, kind::kItems, Bytes1{0x81}}.data(), level);
         SlotPut(level, KeyPath{layout::kName}.data(), reinterpret_cast<const uint8_t*>("\x04Main"));
-        setup[5] = 0x20;  // the second word: 0x2000, hidden
+        // The flags word, after the length byte and an unused byte, in memory
+        // order: 0x2000, hidden; the column width after it stays clear.
+        setup[3] = 0x20;
         SlotPutWordsRectRecord(level, KeyPath{layout::kSetup}.data(), setup);
         SlotCreateLevel(s, KeyPath{top::kLayouts, kind::kItems, Bytes1{0x82}}.data(), level);
-        setup[5] = 0;
+        setup[3] = 0;
+        setup[5] = 0x20;  // a column width holding the same bit hides nothing
         SlotPutWordsRectRecord(level, KeyPath{layout::kSetup}.data(), setup);
         CloseFileSlot(s);
         SlotFreeId(s);
