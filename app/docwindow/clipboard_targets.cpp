@@ -14,13 +14,16 @@
 #include "app/files/document_record.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/selection_summary.h"
+#include "app/layout/size_palette_values.h"
 #include "app/records/named_objects.h"
 #include "app/records/record_edits.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
+#include "app/support/resource_access.h"
 #include "app/support/scrap_calls.h"
 #include "ole/qxole.h"
 #include "toolbox/image_pictures.h"
+#include "toolbox/intl_text.h"
 #include "win/memory.h"
 
 namespace {
@@ -63,12 +66,6 @@ std::span<const uint8_t> BytesOf(const FlavorList& l, uint16_t i) {
 
 bool ListHolds(const FlavorList& l, ContainerKind k) {
     return FindFlavor(l, k.list()) != 0;
-}
-
-DocumentRecord* ContainerOwner(DocumentRecord* w) {
-    const FieldEditState& s = EditState();
-    if (s.containerDocument) return s.containerDocument;
-    return s.field.resolved ? s.field.resolved : w;
 }
 
 // Puts one stored item on the scrap under its rules; noErr or the failure.
@@ -208,7 +205,7 @@ void CopyActiveContainer(DocumentRecord* w) {
     (void)ZeroScrap();
     const FieldEditState& s = EditState();
     if (s.containerKey[0])
-        (void)PutContainerOnScrap(s.containerKey.data(), objects::kContainer, ContainerOwner(w));
+        (void)PutContainerOnScrap(s.containerKey.data(), objects::kContainer, ActiveContainerOwner(w));
 }
 
 void CutActiveContainer(DocumentRecord* w) {
@@ -226,7 +223,7 @@ void CutActiveContainer(DocumentRecord* w) {
     }
     (void)ZeroScrap();
     const std::array<uint8_t, 6> key = s.containerKey;
-    if (!PutContainerOnScrap(key.data(), objects::kContainer, ContainerOwner(w))) {
+    if (!PutContainerOnScrap(key.data(), objects::kContainer, ActiveContainerOwner(w))) {
         w->undoKind = 0;
         return;
     }
@@ -420,6 +417,7 @@ void ClearLayoutSelection(DocumentRecord* w) {
         LayoutObjectEntry& e = *LayoutObjectAt(list, i);
         if ((e.state & 0x40) && !(e.state & 0x80)) e.state = uint8_t((e.state & ~0x40) | 0x80);
     }
+    ShowSelectionInSizePalette(w, false);
 }
 
 uint32_t SelectAllKindMask(uint8_t tool, bool sameKinds, uint32_t selectedKinds) {
@@ -446,6 +444,7 @@ void SelectAllLayoutObjects(DocumentRecord* w, bool sameKinds) {
         if (e.state & 0x80) continue;
         if (mask == 0 || (e.kind < 32 && (mask & (1u << e.kind)))) e.state |= 0x40;
     }
+    ShowSelectionInSizePalette(w, false);
 }
 
 void PasteIntoLayout(bool, DocumentRecord*) {
@@ -461,10 +460,38 @@ void CopyPreviewPage(DocumentRecord* w) {
     if (!PutPicMetaOnScrap(page.picture)) ClipboardFailure(w);
 }
 
+DocumentRecord* ActiveContainerOwner(DocumentRecord* w) {
+    const FieldEditState& s = EditState();
+    if (s.containerDocument) return s.containerDocument;
+    return s.field.resolved ? s.field.resolved : w;
+}
+
 // ---- Paste As ---------------------------------------------------------------------------------
 
+std::string ClipboardObjectUserType() {
+    // The OLE library puts no object on the clipboard yet: no name to give.
+    return {};
+}
+
+std::string PasteSourceNameFor(const FlavourSet& offered, std::string_view userType) {
+    if (userType.empty()) return {};
+    std::string name;
+    const bool linkOnly = offered.Has(kFlavourLinkSource) && !offered.Has(kFlavourEmbedded) &&
+                          !offered.Has(kFlavourEmbedSource) && !offered.Has(kFlavourFileName);
+    if (linkOnly) {
+        uint8_t linked[256] = {};
+        GetIndexedString(linked, kPasteStrings, kLinkedPrefix);
+        name.assign(reinterpret_cast<const char*>(linked + 1), linked[0]);
+    }
+    std::string type(userType);
+    MapText(reinterpret_cast<unsigned char*>(type.data()), int32_t(type.size()), kMapWinToMac, 0);
+    name += type;
+    if (name.size() > kMostSourceName) name.resize(kMostSourceName);
+    return name;
+}
+
 std::vector<PasteAsEntry> SetupPasteAsList(DocumentRecord* w, const FlavourSet& offered) {
-    g_pasteSource.clear();
+    g_pasteSource = PasteSourceNameFor(offered, ClipboardObjectUserType());
     std::vector<PasteAsEntry> entries;
     if (!w) return entries;
     static constexpr FlavourIndex kTextTargets[] = {kFlavourText, kFlavourWinText};

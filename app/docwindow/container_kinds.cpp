@@ -139,23 +139,6 @@ HMETAFILE MetafileOfFlat(std::span<const uint8_t> item, MetafileFields* fields) 
     return SetMetaFileBitsEx(UINT(item.size() - header), item.data() + header);
 }
 
-// The stored value of window's file, read whole into handles.
-class StoredValue {
-  public:
-    StoredValue(DocumentRecord* owner, uint8_t objectKind, const uint8_t* name) {
-        loaded_ = ReadContainerValue(owner, objectKind, name, &list_);
-    }
-    ~StoredValue() { DisposeFlavorList(&list_); }
-    StoredValue(const StoredValue&) = delete;
-    StoredValue& operator=(const StoredValue&) = delete;
-    bool loaded() const { return loaded_; }
-    const FlavorList& list() const { return list_; }
-
-  private:
-    FlavorList list_{};
-    bool loaded_ = false;
-};
-
 bool Answer(Handle h, Handle* out, int32_t* size) {
     *out = h;
     if (size) *size = h ? int32_t(GetHandleSize(h)) : 0;

@@ -8,6 +8,7 @@
 
 #include "app/docwindow/active_field_display.h"
 #include "app/docwindow/clipboard_targets.h"
+#include "app/docwindow/container_activation.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/editor_styles.h"
 #include "app/docwindow/field_edit_state.h"
@@ -246,6 +247,9 @@ void SelectAllCommand(DocumentRecord* window, bool sameKinds) {
         MarkEditRuler(window);
         PopPort();
         SetTypingRunFlag();
+    } else if (HoldsActiveContainer(window)) {
+        // A container has no text to select: it is activated as Space would.
+        ActivateContainer(window);
     } else if (window->windowMode == kModeLayout) {
         SelectAllLayoutObjects(window, sameKinds);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/docwindow/clipboard_targets.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/flavour_set.h"
 #include "app/files/document_record.h"
@@ -16,33 +17,6 @@ uint32_t g_clipboardKinds = 0;
 const uint32_t* g_givenKinds = nullptr;
 uint8_t g_description[256] = {};
 DocumentRecord* g_previewWindow = nullptr;
-
-// The words that describe the clipboard's flavours, by index.
-struct ClipKind {
-    FlavourIndex flavour;
-    const char* description;
-};
-constexpr ClipKind kClipKinds[] = {
-    {kFlavourText, "Text"},
-    {kFlavourWinText, "Text"},
-    {kFlavourPict, "Picture"},
-    {kFlavourSound, "Sound"},
-    {kFlavourLayout, "Layout Objects"},
-    {kFlavourEps, "EPS"},
-    {kFlavourMovie, "Movie"},
-    {kFlavourMetafile, "Picture"},
-    {kFlavourBitmap, "Bitmap"},
-    {kFlavourWave, "Sound"},
-    {kFlavourMoviePath, "Path"},
-    {kFlavourDocumentRef, "Pointer"},
-    {kFlavourEmbedded, "Object"},
-    {kFlavourEmbedSource, "Object"},
-    {kFlavourFileName, "File"},
-    {kFlavourLinkSource, "Link"},
-    {kFlavourFileRef, "Name"},
-    {kFlavourGif, "GIF"},
-    {kFlavourJpeg, "JPEG"},
-};
 
 }  // namespace
 
@@ -99,15 +73,14 @@ void SetClipboardKindsForTest(const uint32_t* kinds) {
     g_clipboardKinds = kinds ? *kinds : 0;
 }
 
-void DescribeClipboard(DocumentRecord*) {
-    g_description[0] = 0;
-    for (const ClipKind& k : kClipKinds) {
-        if (!(g_clipboardKinds & (1u << k.flavour))) continue;
-        const size_t n = std::min<size_t>(std::strlen(k.description), 255);
-        g_description[0] = uint8_t(n);
-        std::memcpy(g_description + 1, k.description, n);
-        return;
-    }
+void DescribeClipboard(DocumentRecord* w) {
+    // The Paste item names the OLE object waiting on the clipboard.
+    ScanClipboardFlavours();
+    (void)SetupPasteAsList(w, ClipboardFlavours());
+    const std::string& name = PasteSourceName();
+    const size_t n = std::min<size_t>(name.size(), 255);
+    g_description[0] = uint8_t(n);
+    std::memcpy(g_description + 1, name.data(), n);
 }
 
 const uint8_t* ClipboardDescription() {

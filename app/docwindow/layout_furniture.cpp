@@ -21,6 +21,7 @@
 #include "app/layout/layout_parts.h"
 #include "app/layout/layout_tools.h"
 #include "app/layout/object_geometry.h"
+#include "app/layout/size_palette_values.h"
 #include "app/support/call_log.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/layout_units.h"
@@ -216,6 +217,12 @@ bool TrackTSquareClick(DocumentRecord* d, Point at) {
             SelectWindowPart(d, kRecordAreaPart);
             return d->drawing.partRect;
         };
+        // The rulers follow the line; their marks are drawn in the whole
+        // window, so part 4 is selected again after each.
+        drag.marks = [d](const Rect& extent) {
+            ShowRulerMarks(extent);
+            SelectWindowPart(d, kRecordAreaPart);
+        };
         const OutlineDragResult moved = DragOutlineRegion(d, drag);
         if (moved.accepted && (moved.dh || moved.dv)) {
             InvalidateTSquares(d, vertical, !vertical);
@@ -228,7 +235,7 @@ bool TrackTSquareClick(DocumentRecord* d, Point at) {
             InvalidateTSquares(d, vertical, !vertical);
         }
         // The Size palette shows the selection again.
-        DrawSizePalette();
+        ShowSelectionInSizePalette(d, false);
         return true;
     });
 }

@@ -10,6 +10,7 @@
 #include "app/files/document_record.h"
 #include "app/layout/layout_lists.h"
 #include "app/layout/object_geometry.h"
+#include "app/layout/size_palette_values.h"
 #include "app/support/call_log.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/layout_units.h"
@@ -62,6 +63,16 @@ void AxisScroll(const OutlineDrag& drag, const Rect& v, Point mouse, int32_t* dh
     }
 }
 
+// The outline's extent on the rulers, only along the axes it moves on.
+void MarkExtent(const OutlineDrag& drag, int32_t dh, int32_t dv) {
+    if (!drag.marks) return;
+    Rect r = drag.outline;
+    OffsetRect(&r, int16_t(dh), int16_t(dv));
+    if (drag.axis == kDragHorizontal) r.top = r.bottom = -1;
+    if (drag.axis == kDragVertical) r.left = r.right = -1;
+    drag.marks(r);
+}
+
 // ---- The rulers ----
 
 struct RulerMarks {
@@ -112,8 +123,8 @@ void InvertMarks(const DocumentRecord* d, int16_t h, int16_t v) {
     }
 }
 
+// An unmarked axis (-1) lies outside both bands.
 void InvertExtent(const DocumentRecord* d, const Rect& e) {
-    if (e.left < 0 && e.right < 0) return;
     InvertMarks(d, e.left, e.top);
     InvertMarks(d, e.right, e.bottom);
 }
@@ -163,6 +174,7 @@ OutlineDragResult DragOutlineRegion(DocumentRecord*, const OutlineDrag& drag) {
     int32_t dh = 0, dv = 0;
     Rect visible = drag.visible;
     InvertOutlineAt(drag.outline, 0, 0);
+    MarkExtent(drag, 0, 0);
     Point mouse = drag.start;
     bool escaped = false;
     while (StillDown()) {
@@ -178,6 +190,8 @@ OutlineDragResult DragOutlineRegion(DocumentRecord*, const OutlineDrag& drag) {
             InvertOutlineAt(drag.outline, dh, dv);
             visible = drag.scroll(sh, sv);
             InvertOutlineAt(drag.outline, dh, dv);
+            // A scroll takes the ruler marks off with the pixels.
+            MarkExtent(drag, dh, dv);
             GetMouse(&mouse);
         }
         int32_t h = 0, v = 0;
@@ -187,9 +201,11 @@ OutlineDragResult DragOutlineRegion(DocumentRecord*, const OutlineDrag& drag) {
             dh = h;
             dv = v;
             InvertOutlineAt(drag.outline, dh, dv);
+            MarkExtent(drag, dh, dv);
         }
     }
     InvertOutlineAt(drag.outline, dh, dv);
+    if (drag.marks) drag.marks(Rect{-1, -1, -1, -1});
     Rect drop = visible;
     InsetRect(&drop, -kReleaseSlop, -kReleaseSlop);
     result.accepted = !escaped && PtInRect(mouse, &drop);
@@ -321,10 +337,15 @@ void ShowSelectionOnRulers(DocumentRecord* d, uint8_t set, const Rect& extent) {
     if (!ShowsBands(d) || !(set & (kHorizontalBand | kVerticalBand))) return;
     if (g_marks.window != d) ClearRulerMarksOf(g_marks.window);
     Rect e{-1, -1, -1, -1};
+    const Point tl = ToWindow(d, MakePoint(extent.left, extent.top));
+    const Point br = ToWindow(d, MakePoint(extent.right, extent.bottom));
     if (extent.left != -1 || extent.right != -1) {
-        const Point tl = ToWindow(d, MakePoint(extent.left, extent.top));
-        const Point br = ToWindow(d, MakePoint(extent.right, extent.bottom));
-        e = Rect{PointH(tl), PointV(tl), PointH(br), PointV(br)};
+        e.left = PointH(tl);
+        e.right = PointH(br);
+    }
+    if (extent.top != -1 || extent.bottom != -1) {
+        e.top = PointV(tl);
+        e.bottom = PointV(br);
     }
     InWindow(d, [&] {
         if (g_marks.window == d) InvertExtent(d, g_marks.extent);
@@ -347,7 +368,8 @@ void ClearRulerMarksOf(DocumentRecord* d) {
 bool RulerMarksShown(const DocumentRecord* d) {
     return d && g_marks.window == d &&
            (g_marks.mouseH != -1 || g_marks.mouseV != -1 || g_marks.extent.left != -1 ||
-            g_marks.extent.right != -1);
+            g_marks.extent.right != -1 || g_marks.extent.top != -1 ||
+            g_marks.extent.bottom != -1);
 }
 
 // ---- The object tools -----------------------------------------------------------------------
@@ -398,6 +420,7 @@ void DeselectLayoutObjects(DocumentRecord* d, bool redraw) {
         e->state = uint8_t(e->state & ~kObjectStateSelected);
     }
     d->layoutTextEditing = 0;
+    if (changed) ShowSelectionInSizePalette(d, false);
     if (changed && redraw && d->window) {
         const RECT all{d->contentRect.left, d->contentRect.top, d->contentRect.right,
                        d->contentRect.bottom};
@@ -427,6 +450,7 @@ bool SelectLayoutObjectAt(DocumentRecord* d, Point at, bool shift) {
     bool changed = false;
     for (int16_t i = 0; i < count; ++i)
         changed |= before[size_t(i)] != LayoutObjectAt(list, i)->state;
+    if (changed) ShowSelectionInSizePalette(d, false);
     if (changed && d->window) {
         const RECT all{d->contentRect.left, d->contentRect.top, d->contentRect.right,
                        d->contentRect.bottom};

@@ -13,7 +13,7 @@
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/field_help.h"
 #include "app/docwindow/in_place_frame.h"
-#include "app/layout/layout_object_help.h"
+#include "app/docwindow/record_geometry.h"
 #include "app/shell/application.h"
 #include "app/shell/document_window.h"
 #include "app/support/app_busy.h"
@@ -39,12 +39,8 @@ constexpr const char* kHelpFileName = "QXPro40.hlp";
 // A folder longer than this leaves no room for the file's name in a path.
 constexpr size_t kLongestHelpFolder = 247;
 
-bool AlwaysContent(DocumentRecord*, Point) {
-    return true;
-}
-
-constexpr ClickHelpTests kClickHelpTests{LayoutObjectHelp, FieldHelp, StatusAreaHelp,
-                                         AlwaysContent};
+constexpr ClickHelpTests kClickHelpTests{LayoutContentHelp, FieldHelp, StatusAreaHelp,
+                                         InDocumentContent};
 
 // The help owner (the frame), its hook, the cursor help mode replaced and
 // the help file's path.
@@ -241,6 +237,9 @@ LRESULT HelpForClick(HWND window, WPARAM, LPARAM point) {
     SetDocumentPort(DocWindowOf(window));
     const WindowPtr front = FrontNonFloatingWindow();
     if (!front || front->port.window != window) return 0;
+    // The point is the whole window's: a part drawn last may have left the
+    // port's origin at its own corner.
+    SelectWindowPart(document, kWholeWindowPart);
     (void)SetHelpMode(false);
     POINT at{short(LOWORD(point)), short(HIWORD(point))};
     if (const WindowPtr record = GetWindowPtr(window); record && record->port.dc)
@@ -249,7 +248,7 @@ LRESULT HelpForClick(HWND window, WPARAM, LPARAM point) {
     const ClickHelpTests& tests = g_help.clickTests;
     std::optional<ClickHelp> found;
     if (tests.inContent(document, where)) {
-        found = HitTestInPort(tests.layoutObject, document, where);
+        found = HitTestInPort(tests.layoutContent, document, where);
         if (!found) found = HitTestInPort(tests.field, document, where);
     } else {
         found = tests.statusArea(document, where);

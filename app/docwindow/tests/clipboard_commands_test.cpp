@@ -3,7 +3,8 @@
 // styles kept or dropped, Undo after each, a clipboard that cannot be
 // opened (2, nothing to undo); and on a container field: paste by the
 // order of preference, Cut of an empty container, the flavour list's
-// limit.
+// limit, Select All playing its sound; the Size palette following the
+// layout's selection; the Paste item's source name.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,17 +21,26 @@
 #include "app/docwindow/typing_undo.h"
 #include "app/docwindow/undo_actions.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/layout/layout_tools.h"
+#include "app/layout/size_palette_values.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/named_objects.h"
 #include "app/support/alerts.h"
 #include "app/support/memory_calls.h"
+#include "app/support/resource_access.h"
 #include "app/support/scrap_calls.h"
+#include "app/support/sound_calls.h"
+#include "app/support/toolbox_context.h"
 #include "app/support/window_events.h"
+#include "plat/control.h"
+#include "plat/sound.h"
 #include "plat/ui.h"
 #include "test_port.h"
+#include "toolbox/port_coords.h"
 #include "win/clipboard.h"
 #include "win/gdi.h"
 #include "win/memory.h"
+#include "win/windows.h"
 #include "window_support.h"
 
 namespace {
@@ -443,6 +453,132 @@ TEST_F(ClipboardCommandTest, AGatherPastTheListsLimitIsRefused) {
 
 // Select All's kind mask by tool: the pointer selects every kind, the line
 // tool lines and their kin together, Shift the kinds selected now.
+// Select All while a container is active activates it: a sound is played
+// and the value stays; an empty container without a recording device
+// stays empty.
+TEST_F(ClipboardCommandTest, SelectAllOnAContainerPlaysItsSound) {
+    Form("");
+    Enter(picture_);
+    HWND frame = CreateWindowExA(0, "STATIC", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
+    FrameWindow = frame;
+    SoundCaps() = SoundCapabilities{true, false, true};
+    SelectAllCommand(d_, false);
+    EXPECT_EQ(EditState().containerKey[0], 0) << "no recording without a device";
+    // 64 rising samples, 8 bits, one channel, 11025 Hz.
+    std::vector<uint8_t> samples(64);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = uint8_t(0x40 + i);
+    const auto le = [](std::vector<uint8_t>& out, uint32_t v, int bytes) {
+        for (int b = 0; b < bytes; ++b) out.push_back(uint8_t(v >> (8 * b)));
+    };
+    std::vector<uint8_t> wave = {'R', 'I', 'F', 'F'};
+    le(wave, uint32_t(36 + samples.size()), 4);
+    for (const char c : std::string("WAVEfmt ")) wave.push_back(uint8_t(c));
+    le(wave, 16, 4);
+    le(wave, 1, 2);
+    le(wave, 1, 2);
+    le(wave, 11025, 4);
+    le(wave, 11025, 4);
+    le(wave, 1, 2);
+    le(wave, 8, 2);
+    for (const char c : std::string("data")) wave.push_back(uint8_t(c));
+    le(wave, uint32_t(samples.size()), 4);
+    wave.insert(wave.end(), samples.begin(), samples.end());
+    FlavorList list{};
+    ClearFlavorList(&list);
+    ASSERT_EQ(AddWaveFlavours(wave.data(), int32_t(wave.size()), &list), noErr);
+    ASSERT_EQ(StoreFlavoursInContainer(d_, &list, UndoByte(UndoKind::kPaste)), 0);
+    DisposeFlavorList(&list);
+    const auto key = EditState().containerKey;
+    const uint8_t undo = d_->undoKind;
+    plat::UseMachineClock();  // the headless device plays in real time
+    (void)plat::TakeWaveOutput();
+    SelectAllCommand(d_, false);
+    EXPECT_EQ(plat::TakeWaveOutput().bytes, samples);
+    EXPECT_EQ(EditState().containerKey, key);
+    EXPECT_EQ(d_->undoKind, undo);
+    EXPECT_TRUE(Reported().empty());
+    SoundCaps() = SoundCapabilities{};
+    FrameWindow = nullptr;
+    DestroyWindow(frame);
+}
+
+// The Size palette shows the selection's bounds (points from the page's
+// corner) after every change of it, and nothing while it is closed.
+TEST_F(ClipboardCommandTest, TheSizePaletteFollowsTheSelection) {
+    Form("Ann");  // the name at 10,10-200,30 and the picture at 10,40-200,100
+    d_->windowMode = kModeLayout;
+    SetSizePaletteOpen(true);
+    struct Case {
+        const char* what;
+        void (*change)(DocumentRecord*);
+        SizeValues shown;
+    };
+    const Case cases[] = {
+        {"a click on the picture",
+         [](DocumentRecord* w) { (void)SelectLayoutObjectAt(w, MakePoint(50, 60), false); },
+         {10, 40, 200, 100, 190, 60}},
+        {"Shift and a click on the name adds it",
+         [](DocumentRecord* w) { (void)SelectLayoutObjectAt(w, MakePoint(50, 20), true); },
+         {10, 10, 200, 100, 190, 90}},
+        {"Shift and a click on the picture takes it away",
+         [](DocumentRecord* w) { (void)SelectLayoutObjectAt(w, MakePoint(50, 60), true); },
+         {10, 10, 200, 30, 190, 20}},
+        {"a click on nothing", [](DocumentRecord* w) {
+             (void)SelectLayoutObjectAt(w, MakePoint(230, 110), false);
+         }, {}},
+        {"Select All", [](DocumentRecord* w) { SelectAllCommand(w, false); },
+         {10, 10, 200, 100, 190, 90}},
+        {"Select All, then Clear", [](DocumentRecord* w) {
+             SelectAllCommand(w, false);
+             ClearCommand(w, kClearSelection);
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(d_);
+        EXPECT_EQ(SizePaletteShown(), c.shown);
+    }
+    SetSizePaletteOpen(false);
+    UndoLastEdit(d_);  // the cleared objects back
+    SelectAllCommand(d_, false);
+    EXPECT_TRUE(SizePaletteAllZero());
+}
+
+// The Paste item's source name: the OLE object's type, "Linked " before a
+// link offered alone, in the program's set, at most 255 characters.
+TEST_F(ClipboardCommandTest, ThePasteSourceNameNamesTheClipboardsObject) {
+    ASSERT_TRUE(ResourceInstance != nullptr || LoadResourceLibrary());
+    const auto offering = [](std::initializer_list<FlavourIndex> kinds) {
+        FlavourSet set;
+        for (const FlavourIndex k : kinds) set.Add(k);
+        return set;
+    };
+    struct Case {
+        const char* what;
+        FlavourSet offered;
+        std::string type, name;
+    };
+    const std::vector<Case> cases = {
+        {"an embedded object", offering({kFlavourEmbedded}), "Paintbrush Picture",
+         "Paintbrush Picture"},
+        {"a link alone", offering({kFlavourLinkSource}), "Paintbrush Picture",
+         "Linked Paintbrush Picture"},
+        {"a link with an object", offering({kFlavourLinkSource, kFlavourEmbedSource}), "Sheet",
+         "Sheet"},
+        {"a link with a file name", offering({kFlavourLinkSource, kFlavourFileName}), "Sheet",
+         "Sheet"},
+        {"no object", offering({kFlavourLinkSource}), "", ""},
+        {"Windows ANSI", offering({kFlavourEmbedded}), "Caf\xE9", "Caf\x8E"},
+        {"a long type", offering({kFlavourLinkSource}), std::string(300, 'x'),
+         "Linked " + std::string(248, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PasteSourceNameFor(c.offered, c.type), c.name);
+    }
+}
+
 TEST(SelectAllKindMaskTest, ToolsAndShiftChooseTheKinds) {
     struct Case {
         uint8_t tool;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -432,7 +433,123 @@ TEST_F(LayoutFurnitureTest, CursorsFollowTheToolAndTheLines) {
     }
 }
 
+// Help mode over the content: the part labels (item 1; a part kept only
+// for undo has none) before the T-squares (item 3, a band from x - 1 to
+// x + 1), group 174; points of the whole window.
+TEST_F(LayoutFurnitureTest, HelpFindsThePartLabelsAndTheTSquares) {
+    LayoutWindow(kWindowFlagTSquares);
+    d_->tSquareH = 100;
+    d_->tSquareV = 300;
+    // A header 0-40 and a body 40-240: labels 12 high at each part's foot.
+    auto entry = [](uint8_t kind, int16_t top, int16_t height, uint16_t options) {
+        PartRecord r;
+        r.kind = kind;
+        r.top = top;
+        r.height = height;
+        r.options = options;
+        LayoutPartEntry e = PartEntryOf(r);
+        e.top = top;
+        e.height = height;
+        return e;
+    };
+    Rect part{};
+    Point topLeft = 0;
+    GetWindowPartRect(d_, &part, &topLeft, kRecordAreaPart);
+    auto inWindow = [&](int16_t h, int16_t v) {
+        return MakePoint(int16_t(PointH(topLeft) + h), int16_t(PointV(topLeft) + v));
+    };
+    struct Case {
+        const char* what;
+        uint16_t bodyOptions;
+        uint32_t flags;
+        int16_t h, v;
+        uint16_t item;  // 0: nothing found
+    };
+    const Case cases[] = {
+        {"the header's label", 0, kWindowFlagTSquares, 10, 35, 1},
+        {"the body's label", 0, kWindowFlagTSquares, 10, 235, 1},
+        {"a body kept for undo has no label", kPartDeletedForUndo, kWindowFlagTSquares, 10, 235,
+         0},
+        {"one left of the vertical line", 0, kWindowFlagTSquares, 99, 150, 3},
+        {"one right of it", 0, kWindowFlagTSquares, 101, 150, 3},
+        {"two right of it", 0, kWindowFlagTSquares, 102, 150, 0},
+        {"on the horizontal line", 0, kWindowFlagTSquares, 200, 300, 3},
+        {"the lines hidden", 0, 0, 100, 150, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LayoutPartEntry parts[] = {entry(kPartHeader, 0, 40, 0),
+                                         entry(kPartBody, 40, 200, c.bodyOptions)};
+        d_->layoutParts = NewHandle(sizeof parts);
+        std::memcpy(*d_->layoutParts, parts, sizeof parts);
+        d_->layoutPartCount = 2;
+        d_->windowFlags = (d_->windowFlags & ~kWindowFlagTSquares) | c.flags;
+        LayoutHelpHit hit;
+        EXPECT_EQ(HitLayoutHelpItem(d_, inWindow(c.h, c.v), &hit), c.item != 0);
+        EXPECT_EQ(hit.item, c.item);
+        EXPECT_EQ(hit.group, 174);
+        if (c.item) {
+            const Point p = MakePoint(c.h, c.v);
+            EXPECT_TRUE(PtInRect(p, &hit.rect));
+        }
+        DisposeHandle(d_->layoutParts);
+        d_->layoutParts = nullptr;
+        d_->layoutPartCount = 0;
+    }
+}
+
 // ---- The rulers -----------------------------------------------------------------------------
+
+// The rulers follow a dragged outline along its axis only, and the marks
+// are gone when it drops: the pixels are as they were.
+TEST_F(LayoutFurnitureTest, RulerMarksFollowADragAndGoWhenItEnds) {
+    LayoutWindow(kWindowFlagGraphicRulers);
+    BitmapTestPort shown(500, 400);
+    d_->drawing.port = shown.port();
+    d_->drawing.currentPart = kNoPart;
+    DrawContent(d_);
+    const plat::Image before = shown.Image();
+    Rect part{};
+    Point topLeft = 0;
+    GetWindowPartRect(d_, &part, &topLeft, kRecordAreaPart);
+    const auto client = [&](int16_t h) {
+        return MakePoint(int16_t(PointH(topLeft) + h), int16_t(PointV(topLeft) + 40));
+    };
+    PushPort();
+    SelectWindowPart(d_, kRecordAreaPart);
+    OutlineDrag drag;
+    drag.start = MakePoint(100, 40);
+    drag.visible = d_->drawing.partRect;
+    drag.axis = kDragHorizontal;
+    drag.outline = Rect{100, drag.visible.top, 101, drag.visible.bottom};
+    drag.limit = Rect{0, drag.outline.top, 400, drag.outline.top};
+    // Each mark moves the mouse on, the third lets the button go.
+    std::vector<Rect> seen;
+    std::vector<bool> shownThen;
+    drag.marks = [&](const Rect& extent) {
+        seen.push_back(extent);
+        ShowRulerMarks(extent);
+        shownThen.push_back(RulerMarksShown(d_));
+        SelectWindowPart(d_, kRecordAreaPart);
+        if (seen.size() == 1) MouseAt(client(125));
+        if (seen.size() == 2) MouseAt(client(140));
+        if (seen.size() == 3) plat::SetKeyDown(VK_LBUTTON, false);
+    };
+    MouseAt(client(100));
+    plat::SetKeyDown(VK_LBUTTON, true);
+    const OutlineDragResult moved = DragOutlineRegion(d_, drag);
+    PopPort();
+    plat::SetKeyDown(VK_LBUTTON, false);
+    EXPECT_TRUE(moved.accepted);
+    EXPECT_EQ(moved.dh, 40);
+    const std::vector<Rect> expected = {Rect{100, -1, 101, -1}, Rect{125, -1, 126, -1},
+                                        Rect{140, -1, 141, -1}, Rect{-1, -1, -1, -1}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(EqualRect(&seen[i], &expected[i])) << i;
+    EXPECT_EQ(shownThen, (std::vector<bool>{true, true, true, false}));
+    EXPECT_TRUE(shown.Image() == before);
+    d_->drawing.port = port_->port();
+}
 
 TEST_F(LayoutFurnitureTest, WithRulerLinesAUnitChangeRepaintsTheWholeContent) {
     LayoutWindow(kWindowFlagGraphicRulers);

@@ -18,6 +18,9 @@
 #include "app/docwindow/document_lifecycle.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_editing.h"
+#include "app/docwindow/layout_furniture.h"
+#include "app/docwindow/status_metrics.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/files/documents.h"
 #include "app/files/open_files.h"
 #include "app/scripts/script_state.h"
@@ -27,6 +30,7 @@
 #include "app/shell/window_menu.h"
 #include "app/support/menu_calls.h"
 #include "app/support/popup_menu_calls.h"
+#include "app/support/resource_access.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_calls.h"
 #include "app/support/window_events.h"
@@ -741,6 +745,50 @@ TEST_F(DocumentWindowTest, AHelpModeClickAsksTheTopicOfTheFrontWindowOnly) {
     EXPECT_TRUE(plat::TakeHelpRequests().empty());
     EXPECT_EQ(Shell().helpMode, 0);
     (void)SetClickHelpTestsForTest(kept);
+}
+
+// Shift+F1, then a click in Layout: a T-square's topic (174, item 3) in
+// the content, a tool's (171) in the status area, nothing where neither is.
+TEST_F(DocumentWindowTest, HelpModeInLayoutFindsTheTSquaresAndTheTools) {
+    ASSERT_TRUE(ResourceInstance != nullptr || LoadResourceLibrary());
+    const StatusMetrics kept = StatusGeometry();
+    InitStatusArea();
+    a_->windowMode = kModeLayout;
+    a_->windowFlags |= kWindowFlagTSquares | kWindowFlagStatusArea;
+    LayoutWindowControls(a_, true);
+    a_->tSquareH = 200;
+    a_->tSquareV = 120;
+    const Point crossing = TSquareCrossing(a_);
+    const Rect tool = StatusGeometry().table.tools[1];
+    struct Case {
+        const char* what;
+        int16_t h, v;
+        uint32_t topic;  // 0: none asked
+    };
+    const Case cases[] = {
+        {"on the vertical line", PointH(crossing), int16_t(PointV(crossing) + 30), 0x00AE0003},
+        {"on the horizontal line", int16_t(PointH(crossing) + 30), PointV(crossing), 0x00AE0003},
+        {"away from both", int16_t(PointH(crossing) + 30), int16_t(PointV(crossing) + 30), 0},
+        {"the text tool", int16_t(tool.left + 2), int16_t(tool.top + 2), 0x00AB0001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        (void)plat::TakeHelpRequests();
+        Keys({VK_SHIFT}, VK_F1);
+        ASSERT_EQ(Shell().helpMode, 1);
+        SendMessageA(a_->window, WM_LBUTTONDOWN, 0, MAKELPARAM(c.h, c.v));
+        const auto asked = plat::TakeHelpRequests();
+        EXPECT_EQ(Shell().helpMode, 0);
+        if (!c.topic) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].command, UINT(HELP_CONTEXT));
+        EXPECT_EQ(asked[0].data, c.topic);
+    }
+    EXPECT_EQ(a_->tSquareH, 200) << "a help-mode click moves nothing";
+    StatusGeometry() = kept;
 }
 
 TEST_F(DocumentWindowTest, TheMdiClientTakesOnlyTheHelpKeys) {

@@ -29,10 +29,6 @@ SIZES = [6, 8, 9, 10, 12, 14, 18, 24, 36, 48, 72]
 UNDO = ["Typing", "New", "Duplicate", "Delete", "Formatting", "Cut", "Paste", "Clear", "Resize",
         "Move", "Reorder", "Group", "Lock", "Align", "Import", "Copy", "Move", "Edit",
         "OLE Object"]
-CLIP_WORDS = [(0, "Text"), (1, "Text"), (2, "Picture"), (3, "Sound"), (4, "Layout Objects"),
-              (5, "EPS"), (6, "Movie"), (7, "Picture"), (8, "Bitmap"), (11, "Sound"),
-              (12, "Path"), (13, "Pointer"), (14, "Object"), (15, "Object"), (16, "File"),
-              (17, "Link"), (18, "Name"), (19, "GIF"), (20, "JPEG")]
 TEXT_KINDS = 0b11
 CONTAINER_KINDS = sum(1 << b for b in (2, 3, 7, 8, 11, 12, 14, 15, 16, 17, 19, 20))
 RECORD_TEXTS = ["&New Record\tCtrl+N", "Duplicate Rec&ord\tCtrl+D", "&Delete Record\tCtrl+E",
@@ -204,8 +200,9 @@ def full_update(s, M):
         M.text[(3, 1)] = "Can't &Undo\tCtrl+Z"
     else:
         M.text[(3, 1)] = ("&Redo " if s["redo"] else "&Undo ") + UNDO[s["undo"] - 1] + "\tCtrl+Z"
-    words = next((w for b, w in CLIP_WORDS if s["clip"] >> b & 1), "")
-    M.text[(3, 5)] = "&Paste " + (words if M.on[3][5] else "") + "\tCtrl+V"
+    # Paste names the OLE object waiting on the clipboard, and none of
+    # these clipboards holds one: no name, whatever kinds it offers.
+    M.text[(3, 5)] = "&Paste \tCtrl+V"
 
     # ---- Mode menus
     if cls in (3, 6, 8, 9):

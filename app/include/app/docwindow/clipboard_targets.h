@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/docwindow/container_kinds.h"
@@ -47,6 +48,8 @@ void PasteAsIntoContainer(Handle iconPicture, OSType code, DocumentRecord* windo
 int16_t AddClipboardFlavour(FlavorList* list, OSType scrapCode, DocumentRecord* window);
 // The clipboard's file-reference flavours, in their order.
 int16_t AddFileReferenceFlavours(FlavorList* list, DocumentRecord* window);
+// The file whose named objects hold the active container's value.
+DocumentRecord* ActiveContainerOwner(DocumentRecord* window);
 // The list stored as the active container's value with the undo kind; 0 or
 // the store's code.
 int16_t StoreFlavoursInContainer(DocumentRecord* window, FlavorList* list, uint8_t undoKind);
@@ -80,6 +83,17 @@ struct PasteAsEntry {
 };
 std::vector<PasteAsEntry> SetupPasteAsList(DocumentRecord* window, const FlavourSet& offered);
 const std::string& PasteSourceName();
+// The paste source name of an OLE object of that user type (Windows ANSI)
+// on a clipboard offering those flavours: "Linked " (string list 57, 3)
+// first when a link is offered without an embedded object, an embed
+// source or a file name; then the type in the program's character set;
+// at most 255 characters. None for no type.
+inline constexpr int16_t kPasteStrings = 57, kLinkedPrefix = 3;
+inline constexpr size_t kMostSourceName = 255;
+std::string PasteSourceNameFor(const FlavourSet& offered, std::string_view userType);
+// The user type name of the object on the OLE clipboard; none while the
+// OLE library puts no objects there.
+std::string ClipboardObjectUserType();
 // The dialog's answer.
 constexpr int16_t kPasteAsChosen = 1, kPasteAsClipboardChanged = 119;
 struct PasteAsChoice {

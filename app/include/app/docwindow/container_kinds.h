@@ -165,6 +165,23 @@ OSErr AddClipboardOleFlavoursFrom(const ClipboardOleObject& object, ContainerKin
 // handles; false, value empty, when it is missing or cannot be read.
 bool ReadContainerValue(DocumentRecord* owner, uint8_t objectKind, const uint8_t* name,
                         FlavorList* value);
+// The same, freed when it goes.
+class StoredValue {
+  public:
+    StoredValue(DocumentRecord* owner, uint8_t objectKind, const uint8_t* name) {
+        loaded_ = ReadContainerValue(owner, objectKind, name, &list_);
+    }
+    ~StoredValue() { DisposeFlavorList(&list_); }
+    StoredValue(const StoredValue&) = delete;
+    StoredValue& operator=(const StoredValue&) = delete;
+    bool loaded() const { return loaded_; }
+    const FlavorList& list() const { return list_; }
+    bool Holds(OSType listCode) const { return FindFlavor(list_, listCode) != 0; }
+
+  private:
+    FlavorList list_{};
+    bool loaded_ = false;
+};
 
 // ---- Rendering a stored value ----------------------------------------------------------
 // Each answers a new handle (the caller frees it) with the value as one

@@ -30,9 +30,9 @@ void PasteAsCommand(DocumentRecord* window);
 // Clear of the selection (kind 8: the Clear command's own).
 constexpr int16_t kClearSelection = 8;
 void ClearCommand(DocumentRecord* window, int16_t kind);
-// All text of the field being edited (the typing-run flag set), or all
-// layout objects (sameKinds: all objects of the kinds selected now; not
-// there yet).
+// All text of the field being edited (the typing-run flag set); the
+// active container activated (container_activation.h); or all layout
+// objects (sameKinds: all objects of the kinds selected now).
 void SelectAllCommand(DocumentRecord* window, bool sameKinds);
 
 // Error reported for every clipboard failure; Paste As's when the

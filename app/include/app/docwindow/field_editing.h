@@ -99,7 +99,8 @@ void RefreshClipboardKinds();
 void SetClipboardKindsForTest(const uint32_t* kinds);
 // Puts the description of the clipboard's contents (at most 255
 // characters, Macintosh set) where ClipboardDescription finds it: the
-// name of the first kind in the set, empty for none.
+// paste source name (clipboard_targets.h: the OLE object waiting there,
+// "Linked " before a link), empty when it holds none.
 void DescribeClipboard(DocumentRecord* window);
 const uint8_t* ClipboardDescription();
 

@@ -35,6 +35,11 @@ struct OutlineDrag {
     // port's coordinates are the content's, so the outline and the mouse
     // keep their meaning across a scroll.
     std::function<Rect(int32_t dh, int32_t dv)> scroll;
+    // Shows the outline's extent on the rulers wherever it is drawn (the
+    // coordinates of an axis the drag does not move are -1: that ruler
+    // shows nothing) and clears them (all -1) when the drag ends; it
+    // leaves the port as it found it. None: no marks.
+    std::function<void(const Rect& extent)> marks;
 };
 struct OutlineDragResult {
     int32_t dh = 0, dv = 0;  // the move in pixels
@@ -77,7 +82,8 @@ struct RulerScale {
 };
 RulerScale RulerScaleOf(uint8_t unit);
 // Marks of the mouse (window coordinates of part 4; (-1, -1) hides them)
-// and of a rectangle's extent ((-1, -1, -1, -1) clears them), drawn by
+// and of a rectangle's extent (part 4 pixels; an axis whose two ends are
+// -1 is left unmarked, (-1, -1, -1, -1) clears them), drawn by
 // inversion on the bands: a mark shown is always removed before the next
 // is drawn, and ClearRulerMarksOf removes every mark of a window (before a
 // scroll or when it is deactivated).

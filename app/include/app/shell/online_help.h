@@ -60,11 +60,12 @@ void HelpForCommand(HWND window, uint32_t id, bool popup, HMENU menu);
 // Result 0.
 LRESULT HelpForClick(HWND window, WPARAM keyFlags, LPARAM point);
 
-// The hit tests of a help-mode click: the layout objects, the fields and
-// the status area; none when nothing there has help.
+// The hit tests of a help-mode click: the layout's content (its furniture
+// and objects), the fields and the status area; none when nothing there
+// has help.
 using ClickHelpTest = std::optional<ClickHelp> (*)(DocumentRecord* document, Point where);
 struct ClickHelpTests {
-    ClickHelpTest layoutObject, field, statusArea;
+    ClickHelpTest layoutContent, field, statusArea;
     // Whether the point lies in the document's content area.
     bool (*inContent)(DocumentRecord* document, Point where);
 };
