@@ -17,6 +17,7 @@
 
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/document_table.h"
+#include "app/docwindow/edit_commands.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/status_book.h"
@@ -36,6 +37,7 @@
 #include "app/records/sort_orders.h"
 #include "app/slots/catalog_ids.h"
 #include "app/slots/work_slot.h"
+#include "app/support/alerts.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/fonts.h"
 #include "app/support/port_stack.h"
@@ -43,6 +45,9 @@
 #include "qxtest/images.h"
 #include "reference_script.h"
 #include "test_port.h"
+#include "win/clipboard.h"
+#include "win/gdi.h"
+#include "win/memory.h"
 #include "window_support.h"
 
 namespace {
@@ -535,6 +540,43 @@ TEST_F(PreviewPagesTest, EscapeStopsADrawingAndKeepsNoPicture) {
     ContinuePreviewCount(d_);
     EXPECT_EQ(d_->currentPage, 2) << "the document's last page";
     EXPECT_EQ(d_->pageStateFlags & kPageStateSearching, 0);
+}
+
+// Copy in Preview puts the page shown on the clipboard as a metafile
+// picture, not the records as text; with no page there is nothing to
+// copy; a clipboard another window holds reports 2 and leaves nothing to
+// undo.
+TEST_F(PreviewPagesTest, CopyPutsThePageShownAsAPicture) {
+    BitmapTestPort port(300, 300);
+    Preview(port);
+    ASSERT_TRUE(OpenClipboard(nullptr) && EmptyClipboard() && CloseClipboard());
+    CopySelection(d_);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_METAFILEPICT)) << "no records: no page";
+    EXPECT_TRUE(Reported().empty());
+    ASSERT_TRUE(EndWindowMode(d_));
+
+    Records(3);
+    PageLayout(18, 300, 18);
+    Preview(port);
+    DrawContent(d_);
+    CopySelection(d_);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_METAFILEPICT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_TEXT));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE block = GetClipboardData(CF_METAFILEPICT);
+    ASSERT_NE(block, nullptr);
+    const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(block));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_GT(GetMetaFileBitsEx(picture->hMF, 0, nullptr), 0u) << "the page's drawing is there";
+    GlobalUnlock(block);
+    // Held open by this test: every put fails.
+    SetNoAlertsMode(true);
+    d_->undoKind = 7;
+    CopySelection(d_);
+    EXPECT_EQ(Reported(), std::vector<int16_t>{kClipboardFailed});
+    EXPECT_EQ(d_->undoKind, 0);
+    SetNoAlertsMode(false);
+    CloseClipboard();
 }
 
 TEST_F(PreviewPagesTest, NoRecordsDrawNothingAndCountNoPages) {
