@@ -44,7 +44,9 @@ void ActivateContainer(DocumentRecord* w) {
 void RecordSoundIntoContainer(DocumentRecord* w) {
     if (!SoundCaps().recording || (EditState().flags & kEditReadOnly)) return;
     Handle sound = nullptr;
-    if (SndRecord(nullptr, MakePoint(kRecordCorner, kRecordCorner), kBestQuality, &sound) != noErr || !sound) {
+    if (SndRecord(nullptr, MakePoint(kRecordCorner, kRecordCorner), kBestQuality, &sound) !=
+            noErr ||
+        !sound) {
         if (sound) DisposeHandle(sound);
         return;
     }

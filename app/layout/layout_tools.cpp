@@ -368,8 +368,7 @@ void ClearRulerMarksOf(DocumentRecord* d) {
 bool RulerMarksShown(const DocumentRecord* d) {
     return d && g_marks.window == d &&
            (g_marks.mouseH != -1 || g_marks.mouseV != -1 || g_marks.extent.left != -1 ||
-            g_marks.extent.right != -1 || g_marks.extent.top != -1 ||
-            g_marks.extent.bottom != -1);
+            g_marks.extent.right != -1 || g_marks.extent.top != -1 || g_marks.extent.bottom != -1);
 }
 
 // ---- The object tools -----------------------------------------------------------------------
