@@ -125,6 +125,14 @@ class LayoutFurnitureTest : public WindowTest {
         LayoutWindowControls(d_, false);
         SetCurrentDocument(d_);
     }
+    // The window drawn into a port of its own: its pixels before anything
+    // is marked.
+    plat::Image DrawnInto(BitmapTestPort& shown) {
+        d_->drawing.port = shown.port();
+        d_->drawing.currentPart = kNoPart;
+        DrawContent(d_);
+        return shown.Image();
+    }
     // The mouse over a point of the window's client area (its button up).
     void MouseAt(Point p) {
         POINT s{PointH(p), PointV(p)};
@@ -505,10 +513,7 @@ TEST_F(LayoutFurnitureTest, HelpFindsThePartLabelsAndTheTSquares) {
 TEST_F(LayoutFurnitureTest, RulerMarksFollowADragAndGoWhenItEnds) {
     LayoutWindow(kWindowFlagGraphicRulers);
     BitmapTestPort shown(500, 400);
-    d_->drawing.port = shown.port();
-    d_->drawing.currentPart = kNoPart;
-    DrawContent(d_);
-    const plat::Image before = shown.Image();
+    const plat::Image before = DrawnInto(shown);
     Rect part{};
     Point topLeft = 0;
     GetWindowPartRect(d_, &part, &topLeft, kRecordAreaPart);
@@ -570,10 +575,7 @@ TEST_F(LayoutFurnitureTest, WithRulerLinesAUnitChangeRepaintsTheWholeContent) {
 TEST_F(LayoutFurnitureTest, RulerMarksAreAlwaysUndone) {
     LayoutWindow(kWindowFlagGraphicRulers | kWindowFlagTSquares);
     BitmapTestPort shown(500, 400);
-    d_->drawing.port = shown.port();
-    d_->drawing.currentPart = kNoPart;
-    DrawContent(d_);
-    const plat::Image before = shown.Image();
+    const plat::Image before = DrawnInto(shown);
     Rect part{};
     GetWindowPartRect(d_, &part, nullptr, kRecordAreaPart);
     MouseAt(MakePoint(int16_t(part.left + 60), int16_t(part.top + 80)));
