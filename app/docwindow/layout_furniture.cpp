@@ -217,10 +217,17 @@ bool TrackTSquareClick(DocumentRecord* d, Point at) {
             SelectWindowPart(d, kRecordAreaPart);
             return d->drawing.partRect;
         };
-        // The rulers follow the line; their marks are drawn in the whole
-        // window, so part 4 is selected again after each.
-        drag.marks = [d](const Rect& extent) {
-            ShowRulerMarks(extent);
+        // The rulers' tracking marks follow the mouse, and the Size palette
+        // shows where the lines cross (layout units); the marks are drawn in
+        // the whole window, so part 4 is selected again after each.
+        drag.marks = [d, vertical](const Rect& extent) {
+            if (extent.left == -1 && extent.top == -1) return;
+            ShowDragFeedback();
+            const int16_t offset = ZoomOffsetOf(d);
+            const int16_t across =
+                vertical ? int16_t(UnzoomValue(extent.left - offset)) : d->tSquareH;
+            const int16_t down = vertical ? d->tSquareV : int16_t(UnzoomValue(extent.top - offset));
+            ShowPointInSizePalette(d, MakePoint(across, down));
             SelectWindowPart(d, kRecordAreaPart);
         };
         const OutlineDragResult moved = DragOutlineRegion(d, drag);

@@ -10,6 +10,7 @@
 #include "app/layout/object_geometry.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/layout_units.h"
+#include "toolbox/port_coords.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ void ShowRectInSizePalette(DocumentRecord* d, const Rect& rect, bool zoomed) {
     OffsetRect(&r, page.left, page.top);
     ShowValues(SizeValues{r.left, r.top, r.right, r.bottom, int16_t(std::abs(r.right - r.left)),
                           int16_t(std::abs(r.bottom - r.top))});
+}
+
+void ShowPointInSizePalette(DocumentRecord* d, Point at) {
+    const int16_t h = PointH(at), v = PointV(at);
+    ShowRectInSizePalette(d, Rect{h, v, int16_t(h + 1), int16_t(v + 1)}, false);
 }
 
 bool SelectionBounds(DocumentRecord* d, Rect* bounds) {

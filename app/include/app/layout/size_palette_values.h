@@ -29,6 +29,9 @@ bool SizePaletteAllZero();
 // its width and height; a negative left or top clears the palette.
 void ShowRectInSizePalette(DocumentRecord* window, const Rect& rect, bool zoomed);
 void ClearSizePalette();
+// A point (layout units, moved by the page's corner) as a rectangle one
+// unit wide and high.
+void ShowPointInSizePalette(DocumentRecord* window, Point at);
 // The bounds of the selected objects of the window's current layout
 // (deleted ones skipped; layout units); false when none is selected.
 bool SelectionBounds(DocumentRecord* window, Rect* bounds);
