@@ -403,6 +403,35 @@ TEST_F(LayoutFurnitureTest, EscapeDuringADragLeavesTheLineWhereItWas) {
     EXPECT_EQ(d_->tSquareH, 100);
 }
 
+// Pressing a T-square turns the rulers' tracking marks on at the mouse
+// (they follow it through the drag); a release where it was pressed moves
+// nothing.
+TEST_F(LayoutFurnitureTest, ATSquaresDragTracksTheMouseOnTheRulers) {
+    LayoutWindow(kWindowFlagTSquares | kWindowFlagGraphicRulers);
+    d_->tSquareH = 100;
+    d_->tSquareV = 300;
+    const Point at = MakePoint(int16_t(LineX()), 40);
+    Rect part{};
+    Point topLeft = 0;
+    GetWindowPartRect(d_, &part, &topLeft, kRecordAreaPart);
+    MouseAt(MakePoint(int16_t(PointH(topLeft) + PointH(at)), int16_t(PointV(topLeft) + 40)));
+    EXPECT_FALSE(RulerMarksShown(d_));
+    plat::SetKeyDown(VK_LBUTTON, true);
+    plat::QueueInputMessage(window_, WM_LBUTTONUP);
+    EXPECT_TRUE(TrackTSquareClick(d_, at));
+    plat::SetKeyDown(VK_LBUTTON, false);
+    EXPECT_TRUE(RulerMarksShown(d_));
+    EXPECT_EQ(d_->tSquareH, 100);
+    // Not while another application is active.
+    ClearRulerMarksOf(d_);
+    ApplicationActive() = false;
+    plat::SetKeyDown(VK_LBUTTON, true);
+    plat::QueueInputMessage(window_, WM_LBUTTONUP);
+    EXPECT_TRUE(TrackTSquareClick(d_, at));
+    plat::SetKeyDown(VK_LBUTTON, false);
+    EXPECT_FALSE(RulerMarksShown(d_));
+}
+
 TEST_F(LayoutFurnitureTest, ShownTSquaresGoToTheMiddleAndHiddenKeepTheirPlace) {
     LayoutWindow(kWindowFlagTSquares);
     Rect part{};
