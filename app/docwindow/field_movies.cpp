@@ -17,6 +17,7 @@
 #include "app/support/cursors.h"
 #include "app/support/dialog_manager.h"
 #include "app/support/drawing_calls.h"
+#include "app/support/error_state.h"
 #include "app/support/errors.h"
 #include "app/support/memory_calls.h"
 #include "app/support/port_stack.h"
@@ -73,14 +74,14 @@ OSErr OpenMovieAt(const FileSpec& spec, Movie* movie) {
     return error;
 }
 
-// A file that did not open: 100 with its name, then the user asked for it.
+// A file that did not open: 100 with its name, then the user asked for it
+// (not while a script captures its errors: no one is there to answer).
 int16_t AskAgain(const FileSpec& spec, bool* relocated) {
     SetErrorParams(&spec, 0);
     ReportError(kMovieFileMissing);
-    *relocated = RelocateMovie();
+    *relocated = !ErrorCaptureOn() && RelocateMovie();
     return kMovieGaveUp;
 }
-
 
 HWND EditWindowHandle() {
     DocumentRecord* w = EditState().editWindow;
@@ -154,7 +155,8 @@ bool OpenFieldMovie(const FlavorList* list, int16_t index) {
     } else if (item.type == kPathType) {
         Handle bytes = nullptr;
         int32_t length = 0;
-        if (owner && ReadObjectFlavor(owner, objects::kContainer, name, kPathType, &bytes, &length) &&
+        if (owner &&
+            ReadObjectFlavor(owner, objects::kContainer, name, kPathType, &bytes, &length) &&
             bytes) {
             HLock(bytes);
             gMovies.status = OpenMovieFromRecord(&movie, reinterpret_cast<uint8_t*>(*bytes),
@@ -182,8 +184,8 @@ int16_t OpenReferencedMovie(DocumentRecord* window, Movie* movie, bool* relocate
     *movie = nullptr;
     XClearMoviesStickyError();
     FileSpec spec{};
-    if (!window || !ResolveFileReference(window, objects::kContainer, name, &spec, false, true,
-                                         false))
+    if (!window ||
+        !ResolveFileReference(window, objects::kContainer, name, &spec, false, true, false))
         return kMovieNotFound;
     if (OpenMovieAt(spec, movie) == noErr) return noErr;
     return AskAgain(spec, relocated);
@@ -321,8 +323,7 @@ void MovieIdle() {
 }
 
 void DrawMovie() {
-    if (EditState().flags & kEditMovieController)
-        XMCDraw(gMovies.controller, EditWindowHandle());
+    if (EditState().flags & kEditMovieController) XMCDraw(gMovies.controller, EditWindowHandle());
     if (gMovies.movie) XUpdateMovie(gMovies.movie);
 }
 

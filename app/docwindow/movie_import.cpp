@@ -110,15 +110,16 @@ int16_t ChooseMovieFile(FileSpec* spec) {
 int16_t StoreMovieInField(Movie movie, FlavorList* list, const FileSpec& spec) {
     ClearFlavorList(list);
     if (Handle poster = MoviePosterToPict(movie);
-        poster && !AddScrapFlavor(list, kPictType, reinterpret_cast<uintptr_t>(poster),
-                                  kFlavorHandle))
+        poster &&
+        !AddScrapFlavor(list, kPictType, reinterpret_cast<uintptr_t>(poster), kFlavorHandle))
         DisposeHandle(poster);
     DocumentRecord* window = ActiveWindow();
     if (!window || !AddFileReferenceItems(window, &spec, list)) return kStoreFailed;
     // The file is found anew next time, not through a name remembered before.
     RemoveNamedFileEntry(window, FileSpecName(&spec), true);
     Handle path = NewHandleClear(4);
-    if (!path || !AddScrapFlavor(list, kPathType, reinterpret_cast<uintptr_t>(path), kFlavorHandle)) {
+    if (!path ||
+        !AddScrapFlavor(list, kPathType, reinterpret_cast<uintptr_t>(path), kFlavorHandle)) {
         if (path) DisposeHandle(path);
         return kStoreFailed;
     }
@@ -134,9 +135,9 @@ Handle MoviePosterToPict(Movie movie) {
     if (poster) XDisposePicture(poster);
     if (dib) {
         pict = NewHandle(0);
-        if (pict && (DIBToPict(static_cast<HGLOBAL>(dib), static_cast<HPALETTE>(palette), pict) !=
-                         noErr ||
-                     GetHandleSize(pict) == 0)) {
+        if (pict &&
+            (DIBToPict(static_cast<HGLOBAL>(dib), static_cast<HPALETTE>(palette), pict) != noErr ||
+             GetHandleSize(pict) == 0)) {
             DisposeHandle(pict);
             pict = nullptr;
         }

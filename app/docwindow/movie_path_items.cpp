@@ -19,8 +19,8 @@ bool UsablePath(const std::string& path) {
         return false;
     const bool drive = path.size() >= 3 && std::isalpha(uint8_t(path[0])) && path[1] == ':' &&
                        IsSeparator(path[2]);
-    const bool network = path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
-                         !IsSeparator(path[2]);
+    const bool network =
+        path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
     return drive || network;
 }
 

@@ -5,6 +5,8 @@
 // the active container's movie: by its file reference, a moved file asked
 // for again (not in a read-only file), older records, the controller below
 // the field and hidden while a script runs.
+#include "app/docwindow/field_movies.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,7 +17,6 @@
 #include "app/docwindow/browse_areas.h"
 #include "app/docwindow/clipboard_targets.h"
 #include "app/docwindow/field_edit_state.h"
-#include "app/docwindow/field_movies.h"
 #include "app/docwindow/movie_import.h"
 #include "app/docwindow/movie_path_items.h"
 #include "app/docwindow/record_commits.h"
@@ -25,10 +26,13 @@
 #include "app/layout/layout_lists.h"
 #include "app/layout/picture_placement.h"
 #include "app/records/named_objects.h"
+#include "app/support/drawing_calls.h"
 #include "app/support/memory_calls.h"
 #include "app/support/script_services.h"
 #include "test_port.h"
 #include "win/files.h"
+#include "win/gdi_objects.h"
+#include "win/gdi_regions.h"
 #include "win/modules.h"
 #include "window_support.h"
 
@@ -63,7 +67,8 @@ TEST(MoviePathItemTest, OlderRecordsAreReadOnlyWhenTheyHoldTheirWholeUsablePath)
          "\\\\host\\share\\a.mov"},
         {"path cut short", OldRecord("C:\\Movies\\clip.mov", 1), MoviePathKind::kDamaged, ""},
         {"length past the item", OldRecord("C:\\a.mov", 0, 200), MoviePathKind::kDamaged, ""},
-        {"bytes after the path", [] {
+        {"bytes after the path",
+         [] {
              auto r = OldRecord("C:\\a.mov");
              r.push_back(0);
              return r;
@@ -71,8 +76,7 @@ TEST(MoviePathItemTest, OlderRecordsAreReadOnlyWhenTheyHoldTheirWholeUsablePath)
          MoviePathKind::kOldRecord, "C:\\a.mov"},
         {"empty path", OldRecord(""), MoviePathKind::kDamaged, ""},
         {"relative path", OldRecord("clip.mov"), MoviePathKind::kDamaged, ""},
-        {"zero inside", OldRecord(std::string("C:\\a.mov\0.exe", 13)), MoviePathKind::kDamaged,
-         ""},
+        {"zero inside", OldRecord(std::string("C:\\a.mov\0.exe", 13)), MoviePathKind::kDamaged, ""},
         {"line break", OldRecord("C:\\a\n.mov"), MoviePathKind::kDamaged, ""},
     };
     for (const Case& c : cases) {
@@ -92,14 +96,26 @@ TEST(PicturePlacementTest, PicturesAndMoviesArePlacedByTheFormat) {
         uint16_t format;
         Rect placed;
     } cases[] = {
-        {"reduced in proportion, centred", {0, 0, 100, 50}, {0, 0, 50, 50},
-         kPictureReduce | kPictureProportional, {0, 13, 50, 38}},
-        {"enlarged without proportions fills", {0, 0, 10, 10}, {5, 5, 45, 25},
-         kPictureEnlarge | kPictureAlignLeft | kPictureAlignTop, {5, 5, 45, 25}},
-        {"own size, right and bottom", {0, 0, 10, 10}, {0, 0, 40, 30},
-         kPictureAlignRight | kPictureAlignBottom, {30, 20, 40, 30}},
+        {"reduced in proportion, centred",
+         {0, 0, 100, 50},
+         {0, 0, 50, 50},
+         kPictureReduce | kPictureProportional,
+         {0, 13, 50, 38}},
+        {"enlarged without proportions fills",
+         {0, 0, 10, 10},
+         {5, 5, 45, 25},
+         kPictureEnlarge | kPictureAlignLeft | kPictureAlignTop,
+         {5, 5, 45, 25}},
+        {"own size, right and bottom",
+         {0, 0, 10, 10},
+         {0, 0, 40, 30},
+         kPictureAlignRight | kPictureAlignBottom,
+         {30, 20, 40, 30}},
         {"own size, centred", {0, 0, 10, 11}, {0, 0, 40, 30}, 0, {15, 10, 25, 21}},
-        {"too big, not reduced", {0, 0, 80, 10}, {0, 0, 40, 30}, kPictureAlignLeft,
+        {"too big, not reduced",
+         {0, 0, 80, 10},
+         {0, 0, 40, 30},
+         kPictureAlignLeft,
          {0, 10, 80, 20}},
     };
     for (const Case& c : cases) {
@@ -115,8 +131,8 @@ TEST(PicturePlacementTest, PicturesAndMoviesArePlacedByTheFormat) {
     EXPECT_EQ(thin.right - thin.left, kLeastMovieSide);
     EXPECT_EQ(thin.bottom - thin.top, kLeastMovieSide);
     // The box is zoomed before it is placed.
-    const Rect zoomed = MovieRectangle({3, 3, 23, 13}, 200, {0, 0, 100, 100},
-                                       kPictureAlignLeft | kPictureAlignTop);
+    const Rect zoomed =
+        MovieRectangle({3, 3, 23, 13}, 200, {0, 0, 100, 100}, kPictureAlignLeft | kPictureAlignTop);
     EXPECT_EQ(zoomed.right, 40);
     EXPECT_EQ(zoomed.bottom, 20);
 }
@@ -180,7 +196,9 @@ class FieldMovieTest : public WindowTest {
         player_ = LoadLibraryA("QTIM32.DLL");
         ASSERT_NE(player_, nullptr);
         calls_ = QxProcAs<const char* (*)()>(GetProcAddress(player_, "DoubleCalls"));
-        playingIdles_ = QxProcAs<void (*)(int32_t)>(GetProcAddress(player_, "DoubleSetPlayingIdles"));
+        playingIdles_ =
+            QxProcAs<void (*)(int32_t)>(GetProcAddress(player_, "DoubleSetPlayingIdles"));
+        stickyError_ = QxProcAs<void (*)(int16_t)>(GetProcAddress(player_, "DoubleSetStickyError"));
         ASSERT_NE(calls_, nullptr);
     }
     void Form() {
@@ -225,7 +243,8 @@ class FieldMovieTest : public WindowTest {
     }
     FlavorList Stored() {
         FlavorList list{};
-        EXPECT_TRUE(ReadObjectEntry(d_, objects::kContainer, EditState().containerKey.data(), &list));
+        EXPECT_TRUE(
+            ReadObjectEntry(d_, objects::kContainer, EditState().containerKey.data(), &list));
         return list;
     }
     std::string Kinds(const FlavorList& list) {
@@ -263,6 +282,7 @@ class FieldMovieTest : public WindowTest {
     HMODULE player_ = nullptr;
     const char* (*calls_)() = nullptr;
     void (*playingIdles_)(int32_t) = nullptr;
+    void (*stickyError_)(int16_t) = nullptr;
     size_t seen_ = 0;
     int16_t picture_ = -1;
 };
@@ -291,7 +311,8 @@ TEST_F(FieldMovieTest, ImportStoresPosterAndReferenceAndPlayOpensThroughIt) {
     const std::string calls = Calls();
     EXPECT_NE(calls.find("OpenMovieFile C:\\CLIP.MOV 1\n"), std::string::npos) << calls;
     // The controller is made over the field and its bar, then sits below it.
-    const Rect bar{field.left, field.bottom, field.right, int16_t(field.bottom + kControllerHeight)};
+    const Rect bar{field.left, field.bottom, field.right,
+                   int16_t(field.bottom + kControllerHeight)};
     EXPECT_EQ(EditState().frame.bottom, bar.bottom);
     EXPECT_EQ(FieldMovies().controllerRect.top, bar.top);
     EXPECT_NE(calls.find("NewMovieController"), std::string::npos) << calls;
@@ -370,6 +391,39 @@ TEST_F(FieldMovieTest, WhileAScriptRunsTheControllerIsHiddenAndPlayWaitsForTheEn
     CloseMovie();
     EXPECT_EQ(EditState().frame.bottom, field.bottom);
     InstallScriptServices(before);
+}
+
+TEST_F(FieldMovieTest, AMovieThatRanOutOfMemoryIsClosedAndReported) {
+    Import("CLIP.MOV");
+    const Rect field = EditState().frame;
+    Play();
+    ASSERT_TRUE(Open());
+    responder.AnswerUnexpectedAlerts();
+    Reported().clear();
+    stickyError_(kMovieOutOfMemory);
+    MovieIdle();
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(EditState().frame.bottom, field.bottom);
+    EXPECT_EQ(Reported(), std::vector<int16_t>{kMovieMemoryReported});
+}
+
+TEST_F(FieldMovieTest, PicturesDrawnThroughThePlatformGoAsACopyWithoutTheClip) {
+    Handle pict = NewHandleClear(40);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    SetPort(port_->port());
+    const Rect clip{0, 0, 10, 10};
+    ClipRect(&clip);
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetClipRgn(port_->port()->dc, region), 1);
+    Calls();
+    EXPECT_EQ(DrawPictureThroughQuickTime(pict, Rect{4, 5, 64, 45}), noErr);
+    EXPECT_EQ(GetClipRgn(port_->port()->dc, region), 0);  // none: the platform clips
+    DeleteObject(region);
+    SetPort(saved);
+    DisposeHandle(pict);
+    EXPECT_EQ(Calls(), "DrawPicture block 4,5,64,45\n");
+    EXPECT_EQ(DrawPictureThroughQuickTime(nullptr, Rect{0, 0, 1, 1}), kMovieOutOfMemory);
 }
 
 }  // namespace

@@ -8,18 +8,18 @@
 void NoteMovieCall(const std::string& call);
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define QX_DEFAULT_PASS(result, exported, entry, params, args) \
+#define QX_DEFAULT_PASS(result, exported, entry, params, args)                    \
     extern "C" __attribute__((weak, visibility("default"))) result entry params { \
-        NoteMovieCall(#entry);                                  \
-        return result();                                        \
+        NoteMovieCall(#entry);                                                    \
+        return result();                                                          \
     }
 QX_MOVIE_PASS_THROUGH(QX_DEFAULT_PASS)
 #undef QX_DEFAULT_PASS
 
-#define QX_DEFAULT_CONVERTED(result, entry, params)                         \
+#define QX_DEFAULT_CONVERTED(result, entry, params)                               \
     extern "C" __attribute__((weak, visibility("default"))) result entry params { \
-        NoteMovieCall(#entry);                                              \
-        return result();                                                    \
+        NoteMovieCall(#entry);                                                    \
+        return result();                                                          \
     }
 QX_MOVIE_CONVERTED(QX_DEFAULT_CONVERTED)
 #undef QX_DEFAULT_CONVERTED

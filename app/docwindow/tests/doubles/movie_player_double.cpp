@@ -25,8 +25,8 @@ Player& P() {
 }
 std::string Text(const RECT* r) {
     if (!r) return "null";
-    return std::to_string(r->left) + "," + std::to_string(r->top) + "," +
-           std::to_string(r->right) + "," + std::to_string(r->bottom);
+    return std::to_string(r->left) + "," + std::to_string(r->top) + "," + std::to_string(r->right) +
+           "," + std::to_string(r->bottom);
 }
 const auto kMovie = reinterpret_cast<Movie>(0x5000);
 const auto kController = reinterpret_cast<MovieController>(0x6000);

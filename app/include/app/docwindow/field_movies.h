@@ -44,12 +44,12 @@ enum : int32_t { kControllerHasSound = 0x20, kControllerPlaying = 0x40 };
 constexpr int32_t kControllerFlags = 0x0A, kRepositionFlags = 2;
 
 // Movie errors besides the platform's own.
-constexpr int16_t kMovieNotFound = -43;         // a reference that names no file
-constexpr int16_t kMovieGaveUp = -1;            // not opened, not located anew
-constexpr int16_t kMovieDamagedItem = -2010;    // a "PATH" item that is neither form
-constexpr OSErr kMovieOutOfMemory = -108;       // the platform's sticky out-of-memory error
-constexpr int16_t kMovieImportFailed = 709;     // ^0 the platform's error number
-constexpr int16_t kMovieFileMissing = 100;      // ^0 the file's name
+constexpr int16_t kMovieNotFound = -43;       // a reference that names no file
+constexpr int16_t kMovieGaveUp = -1;          // not opened, not located anew
+constexpr int16_t kMovieDamagedItem = -2010;  // a "PATH" item that is neither form
+constexpr OSErr kMovieOutOfMemory = -108;     // the platform's sticky out-of-memory error
+constexpr int16_t kMovieImportFailed = 709;   // ^0 the platform's error number
+constexpr int16_t kMovieFileMissing = 100;    // ^0 the file's name
 constexpr int16_t kMovieMemoryReported = 2;
 
 // The program's movie state (one record, reset by start-up's end).
@@ -78,7 +78,8 @@ void PlayMovieInField(const FlavorList* list);
 bool OpenFieldMovie(const FlavorList* list, int16_t index);
 // Opens the movie that the container name of window names by reference:
 // 0 with *movie; kMovieNotFound when nothing of the reference could be
-// read; a file that cannot be opened reports 100 and is asked for again:
+// read; a file that cannot be opened reports 100 and is asked for again
+// (not while a script captures its errors):
 // *relocated then says whether the user located it (kMovieGaveUp either way).
 int16_t OpenReferencedMovie(DocumentRecord* window, Movie* movie, bool* relocated,
                             const uint8_t* name);
