@@ -139,16 +139,6 @@ TEST(PicturePlacementTest, PicturesAndMoviesArePlacedByTheFormat) {
 
 // ---- Container movies -----------------------------------------------------------------------
 
-class BrowseAreas final : public WindowAreaServices {
-  public:
-    void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
-        BrowsePartArea(w, rect, offset, part);
-    }
-    void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
-        BrowseDocumentExtent(w, width, height);
-    }
-};
-
 class RunningScript final : public ScriptServices {
   public:
     bool ScriptRunning() override { return true; }
@@ -213,14 +203,7 @@ class FieldMovieTest : public WindowTest {
         ComputeBodyMetrics(d_);
         OpenWindow();
         port_ = std::make_unique<BitmapTestPort>(240, 160);
-        d_->drawing.port = port_->port();
-        d_->drawing.inUse = 0;
-        d_->drawing.mode = d_->windowMode;
-        d_->drawing.zoom = 100;
-        d_->contentRect = Rect{0, 0, 240, 160};
-        d_->wholeContentInvalid = 0;
-        d_->updateLock = 0;
-        ResetScrollBars(d_);
+        DrawOnTestPort(d_, *port_, 240, 160);
         int16_t extra = 0;
         ASSERT_EQ(EnterFieldAt(d_, 1, picture_, 1, 1, &extra), 0);
         ASSERT_EQ(EditState().displayKind, kDisplayContainer);
