@@ -309,6 +309,21 @@ TEST_F(FieldMovieTest, ImportStoresPosterAndReferenceAndPlayOpensThroughIt) {
     EXPECT_EQ(FieldMovies().volume, 0x80);  // kept from the movie with sound
 }
 
+TEST_F(FieldMovieTest, AFileHoldingNoMovieReportsTheNumberAndStoresNothing) {
+    WriteMovie("NOTAMOVIE.MOV");
+    Calls();
+    responder.ExpectAlert(67, 1);
+    Import("NOTAMOVIE.MOV");
+    responder.VerifyDone();
+    ASSERT_FALSE(responder.shown().empty());
+    EXPECT_NE(responder.shown().back().text.find("(-2048)"), std::string::npos);
+    EXPECT_EQ(Reported(), std::vector<int16_t>{kMovieImportFailed});
+    EXPECT_EQ(EditState().containerKey[0], 0);
+    EXPECT_EQ(Calls(),
+              "OpenMovieFile C:\\NOTAMOVIE.MOV 1\nNewMovieFromFile 7 id 0 flags 1\n"
+              "CloseMovieFile\n");
+}
+
 TEST_F(FieldMovieTest, AMovedFileIsAskedForAgainUnlessTheFileIsReadOnly) {
     struct Case {
         const char* name;

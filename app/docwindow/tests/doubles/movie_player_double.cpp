@@ -1,5 +1,6 @@
 // A stand-in for the outside movie platform (QTIM32.DLL) for the field
-// movie tests: movie files are real files, opened when they exist; one
+// movie tests: movie files are real files, opened when they exist (one
+// whose name holds NOTAMOVIE holds no movie); one
 // movie with a box the test sets; a controller that plays for a number
 // of idle calls the test sets; a poster frame of 2 x 2 pixels. Every call
 // is noted (with what matters of its arguments) for DoubleCalls.
@@ -18,6 +19,7 @@ struct Player {
     int playingIdles = 0;  // idle calls left while the movie plays
     OSErr sticky = 0;
     bool playing = false;
+    std::string opened;  // the last file opened
 };
 Player& P() {
     static Player player;
@@ -68,6 +70,7 @@ QX_EXPORT OSErr OpenMovieFile(const void* file, MovieFile* movieFile, int16_t fl
     NoteMovieCall(std::string("OpenMovieFile ") + path + " " + std::to_string(flags) +
                   (there ? "" : " missing"));
     if (!there) return -43;
+    P().opened = path;
     *movieFile = 7;
     return 0;
 }
@@ -75,6 +78,8 @@ QX_EXPORT OSErr NewMovieFromFile(Movie* movie, MovieFile file, int16_t* id, Stri
                                  int16_t flags, uint8_t*) {
     NoteMovieCall("NewMovieFromFile " + std::to_string(file) + " id " +
                   std::to_string(id ? *id : -1) + " flags " + std::to_string(flags));
+    // A file named as no movie holds none: the platform's "no movie found".
+    if (P().opened.find("NOTAMOVIE") != std::string::npos) return -2048;
     *movie = kMovie;
     return 0;
 }
