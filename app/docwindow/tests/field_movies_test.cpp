@@ -391,6 +391,29 @@ TEST_F(FieldMovieTest, WhileAScriptRunsTheControllerIsHiddenAndPlayWaitsForTheEn
     InstallScriptServices(before);
 }
 
+TEST_F(FieldMovieTest, TheControllerFollowsTheFieldAndComesBackToWhereItWasMade) {
+    Import("CLIP.MOV");
+    Play();
+    ASSERT_TRUE(Open());
+    const FieldMovieState made = FieldMovies();
+    OffsetMovieRects(-20);  // the portal scrolled
+    EXPECT_EQ(FieldMovies().controllerRect.top, made.controllerRect.top - 20);
+    EXPECT_EQ(FieldMovies().movieRect.bottom, made.movieRect.bottom - 20);
+    Calls();
+    MoveMovie(5, 20);
+    const Rect& c = FieldMovies().controllerRect;
+    EXPECT_EQ(c.left, made.controllerRect.left + 5);
+    EXPECT_EQ(c.top, made.controllerRect.top);
+    const std::string calls = Calls();
+    EXPECT_NE(calls.find("MCPositionController"), std::string::npos) << calls;
+    EXPECT_EQ(calls.substr(calls.size() - 3), " 2\n") << calls;  // reposition flags
+    d_->drawing.scrollV = 30;
+    RestoreMovieRects();
+    EXPECT_EQ(FieldMovies().controllerRect.left, made.controllerRect.left);
+    EXPECT_EQ(FieldMovies().controllerRect.top, made.controllerRect.top - 30);
+    d_->drawing.scrollV = 0;
+}
+
 TEST_F(FieldMovieTest, AMovieThatRanOutOfMemoryIsClosedAndReported) {
     Import("CLIP.MOV");
     const Rect field = EditState().frame;
