@@ -10,6 +10,7 @@
 #include "app/docwindow/document_table.h"
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_movies.h"
 #include "app/docwindow/layout_furniture.h"
 #include "app/docwindow/popup_list_window.h"
 #include "app/docwindow/record_clicks.h"
@@ -165,10 +166,12 @@ void DrawDocumentContent(WindowPtr w) {
 }
 
 bool MoviePlaying() {
-    return false;
+    return (EditState().flags & kEditMoviePlaying) != 0;
 }
 
-void MovieTask() {}
+void MovieTask() {
+    MovieIdle();
+}
 
 WindowPtr InFieldPopupList() {
     return g_popup.window;

@@ -46,7 +46,3 @@ int16_t ImportPictureCommand(DocumentRecord*) {
     LogCall("ImportPictureCommand");
     return 0;
 }
-
-void ImportMovieCommand() {
-    LogCall("ImportMovieCommand");
-}

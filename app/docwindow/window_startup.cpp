@@ -14,12 +14,6 @@ void InitDocumentFrames() {
     LogCall(__func__);
     InitToolIcons();
 }
-void BeginMovies() {
-    LogCall(__func__);
-}
-bool MoviesAvailable() {
-    return false;
-}
 void ResetPictureImport() {
     LogCall(__func__);
 }
@@ -41,9 +35,6 @@ void ResetDocumentState() {
     ResetDocumentTable();
     // The Browse Mode menu stands in the bar while no document is active.
     DocumentTable().defaultModeMenu = DocumentTable().installedModeMenu = ModeMenuOf(nullptr);
-}
-void EndMovies() {
-    LogCall(__func__);
 }
 void EndDragManager() {
     LogCall(__func__);

@@ -166,6 +166,18 @@ bool BuildReferenceFlavors(DocumentRecord* doc, const FileSpec* source, FlavorLi
     return haveName && list->count > beforeWhere;
 }
 
+bool AddFileReferenceItems(DocumentRecord* doc, const FileSpec* spec, FlavorList* list) {
+    FlavorList items;
+    const bool built = BuildReferenceFlavors(doc, spec, &items);
+    if (!built || list->count + items.count > kMaxFlavors) {
+        DisposeFlavorList(&items);
+        return false;
+    }
+    for (uint16_t i = 0; i < items.count; ++i)
+        AddScrapFlavor(list, items.items[i].type, items.items[i].data, items.kinds[i]);
+    return true;
+}
+
 namespace {
 
 // Stores the flavours as the object name: new with sharing, or replacing.

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/docwindow/browse_areas.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/record_drawing.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/files/layout_records.h"
 #include "app/files/open_files.h"
 #include "app/layout/drawer_state.h"
@@ -23,6 +25,7 @@
 #include "app/support/fonts.h"
 #include "app/support/port_stack.h"
 #include "edit_support.h"
+#include "test_port.h"
 #include "toolbox/ports.h"
 
 namespace windowtest {
@@ -44,6 +47,30 @@ inline void PrepareRecordDrawingForTest() {
     InitDefaultTextsAndFonts();
     ResetLayoutPassForTest();
     ResetDrawerStateForTest();
+}
+
+// The record area laid out as the Browse window lays it out.
+class BrowseAreas final : public WindowAreaServices {
+  public:
+    void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
+        BrowsePartArea(w, rect, offset, part);
+    }
+    void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
+        BrowseDocumentExtent(w, width, height);
+    }
+};
+
+// The open window drawn on the test port (width x height pixels) at 100 %,
+// its whole content valid, updates not held back, not scrolled.
+inline void DrawOnTestPort(DocumentRecord* d, BitmapTestPort& port, int16_t width, int16_t height) {
+    d->drawing.port = port.port();
+    d->drawing.inUse = 0;
+    d->drawing.mode = d->windowMode;
+    d->drawing.zoom = 100;
+    d->contentRect = Rect{0, 0, width, height};
+    d->wholeContentInvalid = 0;
+    d->updateLock = 0;
+    ResetScrollBars(d);
 }
 
 // What a test that drew a window's records leaves undone: the pass closed,

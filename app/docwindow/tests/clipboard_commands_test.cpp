@@ -63,17 +63,6 @@ void OutsidePuts(const std::string& text) {
     ASSERT_TRUE(plat::OtherProgramPutsClipboardData(CF_TEXT, bytes));
 }
 
-// The record area laid out as the Browse window lays it out.
-class BrowseAreas final : public WindowAreaServices {
-  public:
-    void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
-        BrowsePartArea(w, rect, offset, part);
-    }
-    void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
-        BrowseDocumentExtent(w, width, height);
-    }
-};
-
 class ClipboardCommandTest : public WindowTest {
   protected:
     void SetUp() override {
@@ -109,14 +98,7 @@ class ClipboardCommandTest : public WindowTest {
         ComputeBodyMetrics(d_);
         OpenWindow();
         port_ = std::make_unique<BitmapTestPort>(240, 120);
-        d_->drawing.port = port_->port();
-        d_->drawing.inUse = 0;
-        d_->drawing.mode = d_->windowMode;
-        d_->drawing.zoom = 100;
-        d_->contentRect = Rect{0, 0, 240, 120};
-        d_->wholeContentInvalid = 0;
-        d_->updateLock = 0;
-        ResetScrollBars(d_);
+        DrawOnTestPort(d_, *port_, 240, 120);
     }
     void Enter(int16_t object) {
         int16_t extra = 0;

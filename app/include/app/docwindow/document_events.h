@@ -82,7 +82,7 @@ bool ActiveFieldRect(DocumentRecord* document, Rect* rect);
 // The content of a window that shows no document, inside its own update
 // bracket: white.
 void DrawDocumentContent(WindowPtr window);
-// No movie plays in a container field yet.
+// Whether the active container's movie plays; its controller's time.
 bool MoviePlaying();
 void MovieTask();
 

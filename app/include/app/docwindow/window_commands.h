@@ -17,5 +17,5 @@ bool SetFileMultiUser(DocumentRecord* document, bool toggle, bool on);
 // Import Picture into the container being edited or onto the layout: 0 or
 // the error (1: cancelled).
 int16_t ImportPictureCommand(DocumentRecord* document);
-// Import QuickTime into the container being edited.
+// Import Movie into the container being edited (movie_import.h).
 void ImportMovieCommand();

@@ -14,8 +14,9 @@ void InitClipboardCommands();
 // The document frames' resources: the tool icon table (CloseToolIcons at
 // DisposeDocumentFrames).
 void InitDocumentFrames();
+// The movie platform started and movies entered (movie_import.cpp): then
+// MoviesAvailable, Import Movie is offered and container movies play.
 void BeginMovies();
-// Whether the movie toolbox started (Import QuickTime): there is none, false.
 bool MoviesAvailable();
 void ResetPictureImport();
 void InitFieldEditor();
@@ -23,6 +24,7 @@ void ResetFieldEntry();
 void InitDragSettings();
 // The table of open documents: every slot free.
 void ResetDocumentState();
+// Leaves movies and lets the platform go, when they were available.
 void EndMovies();
 void EndDragManager();
 void DisposeDocumentFrames();

@@ -51,6 +51,10 @@ constexpr int16_t kNotTried = -1;
 // first; handles the caller disposes). False when the name or its
 // location could not be made: such a reference is not stored.
 bool BuildReferenceFlavors(DocumentRecord* doc, const FileSpec* spec, FlavorList* list);
+// The same flavours appended to list (kept as it is): the file-reference
+// items a container keeps beside a picture or movie file. False, list
+// unchanged, when they cannot be built or do not all fit.
+bool AddFileReferenceItems(DocumentRecord* doc, const FileSpec* spec, FlavorList* list);
 // Stores a new reference (identical ones shared): a non-empty name first
 // loses one use; name receives the stored object's name. Nothing is stored
 // (name unchanged) when the flavours cannot be built.
