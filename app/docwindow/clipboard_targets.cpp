@@ -65,12 +65,6 @@ bool ListHolds(const FlavorList& l, ContainerKind k) {
     return FindFlavor(l, k.list()) != 0;
 }
 
-DocumentRecord* ContainerOwner(DocumentRecord* w) {
-    const FieldEditState& s = EditState();
-    if (s.containerDocument) return s.containerDocument;
-    return s.field.resolved ? s.field.resolved : w;
-}
-
 // Puts one stored item on the scrap under its rules; noErr or the failure.
 OSErr PutItem(const FlavorList& l, uint16_t i, bool hasMeta) {
     const OSType code = l.items[i].type;
@@ -177,6 +171,12 @@ int16_t ScrapChangeCount() {
 
 // ---- Containers -------------------------------------------------------------------------------
 
+DocumentRecord* ActiveContainerOwner(DocumentRecord* w) {
+    const FieldEditState& s = EditState();
+    if (s.containerDocument) return s.containerDocument;
+    return s.field.resolved ? s.field.resolved : w;
+}
+
 bool PutContainerOnScrap(const uint8_t* name, uint8_t objectKind, DocumentRecord* owner) {
     OwnedList value;
     if (!ReadContainerValue(owner, objectKind, name, value.get())) return true;
@@ -208,7 +208,7 @@ void CopyActiveContainer(DocumentRecord* w) {
     (void)ZeroScrap();
     const FieldEditState& s = EditState();
     if (s.containerKey[0])
-        (void)PutContainerOnScrap(s.containerKey.data(), objects::kContainer, ContainerOwner(w));
+        (void)PutContainerOnScrap(s.containerKey.data(), objects::kContainer, ActiveContainerOwner(w));
 }
 
 void CutActiveContainer(DocumentRecord* w) {
@@ -226,7 +226,7 @@ void CutActiveContainer(DocumentRecord* w) {
     }
     (void)ZeroScrap();
     const std::array<uint8_t, 6> key = s.containerKey;
-    if (!PutContainerOnScrap(key.data(), objects::kContainer, ContainerOwner(w))) {
+    if (!PutContainerOnScrap(key.data(), objects::kContainer, ActiveContainerOwner(w))) {
         w->undoKind = 0;
         return;
     }

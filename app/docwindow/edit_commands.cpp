@@ -8,6 +8,7 @@
 
 #include "app/docwindow/active_field_display.h"
 #include "app/docwindow/clipboard_targets.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/editor_styles.h"
 #include "app/docwindow/field_edit_state.h"
@@ -246,6 +247,10 @@ void SelectAllCommand(DocumentRecord* window, bool sameKinds) {
         MarkEditRuler(window);
         PopPort();
         SetTypingRunFlag();
+    } else if (HoldsActiveContainer(window)) {
+        // A container has no selection: Select All acts on it as Space does.
+        const WindowEvent none{};
+        ActivateContainer(&none);
     } else if (window->windowMode == kModeLayout) {
         SelectAllLayoutObjects(window, sameKinds);
     }

@@ -50,10 +50,13 @@ enum : uint16_t {
     kEditShowValueList = 0x0008,  // show the value list at the next idle
     kEditSingleLine = 0x0010,     // Return refused with a beep
     kEditFindOrNotText = 0x0020,  // Find mode, or a field not of type text
-    kEditMovie = 0x0040,
-    kEditMovieController = 0x0080,
+    kEditMovie = 0x0040,            // the container holds a movie
+    kEditMovieController = 0x0080,  // its controller is shown
+    kEditMoviePlaying = 0x0100,
     kEditOleObject = 0x0200,        // the container holds an OLE object
     kEditOleOpenInServer = 0x0400,  // the object is open in its server's window
+    kEditOleInPlace = 0x0800,       // the object is active in place
+    kEditOleDeactivating = 0x1000,  // its in-place deactivation is under way
 };
 // Small boxes (record number, Size palette, tab order) and a layout object
 // made current by the layout code.
