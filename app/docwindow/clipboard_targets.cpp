@@ -208,7 +208,8 @@ void CopyActiveContainer(DocumentRecord* w) {
     (void)ZeroScrap();
     const FieldEditState& s = EditState();
     if (s.containerKey[0])
-        (void)PutContainerOnScrap(s.containerKey.data(), objects::kContainer, ActiveContainerOwner(w));
+        (void)PutContainerOnScrap(s.containerKey.data(), objects::kContainer,
+                                  ActiveContainerOwner(w));
 }
 
 void CutActiveContainer(DocumentRecord* w) {

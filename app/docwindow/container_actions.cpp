@@ -28,11 +28,11 @@
 #include "app/support/cursors.h"
 #include "app/support/errors.h"
 #include "app/support/help_contexts.h"
+#include "app/support/memory_calls.h"
 #include "app/support/sound_calls.h"
 #include "toolbox/datetime.h"
-#include "app/support/memory_calls.h"
-#include "toolbox/port_coords.h"
 #include "toolbox/os_utilities.h"
+#include "toolbox/port_coords.h"
 #include "win/windows.h"
 
 namespace {
@@ -55,14 +55,6 @@ constexpr uint16_t kContentFlags = kEditMovie | kEditMovieController | kEditMovi
                                    kEditOleDeactivating;
 
 FieldMovieCalls g_movies;
-
-class WatchCursor {
-  public:
-    WatchCursor() { PushCursor(kWatchKind); }
-    ~WatchCursor() { PopCursor(); }
-    WatchCursor(const WatchCursor&) = delete;
-    WatchCursor& operator=(const WatchCursor&) = delete;
-};
 
 bool IsContainer() {
     const FieldEditState& s = EditState();
@@ -196,8 +188,8 @@ void RecordSoundIntoContainer() {
     {
         WatchCursor watch;
         PushHelpContext(kRecordSoundHelp);
-        recorded = SndRecord(nullptr, MakePoint(kRecorderCorner, kRecorderCorner),
-                             kRecordQuality, &sound);
+        recorded =
+            SndRecord(nullptr, MakePoint(kRecorderCorner, kRecorderCorner), kRecordQuality, &sound);
         PopHelpContext();
     }
     if (recorded != noErr || !sound) {
@@ -290,13 +282,13 @@ void InstallContainerRoutes() {
 bool DrawContainerForUpdate(bool draw) {
     const FieldEditState& s = EditState();
     if (!IsContainer()) return false;
-    if (s.flags & kEditMovie) {
-        if (draw && g_movies.draw) g_movies.draw();
-        return true;
+    if (!(s.flags & kEditMovie)) {
+        // Anything else (a turned field too) is drawn by the record
+        // drawing with the rest of the record.
+        return false;
     }
-    // A rotated field is drawn turned by the record drawing's own object
-    // drawing; the active field keeps it clipped out meanwhile.
-    return s.rotation % 3600 != 0;
+    if (draw && g_movies.draw) g_movies.draw();
+    return true;
 }
 
 void FollowContainerOnResize(DocumentRecord* window) {

@@ -39,15 +39,6 @@ void Named(const char* name, int flag) {
     LogCall(std::string(name) + " " + std::to_string(flag));
 }
 
-// The watch cursor while a clipboard command works.
-class WatchCursor {
-  public:
-    WatchCursor() { PushCursor(kWatchKind); }
-    ~WatchCursor() { PopCursor(); }
-    WatchCursor(const WatchCursor&) = delete;
-    WatchCursor& operator=(const WatchCursor&) = delete;
-};
-
 // The text editor that edits in window now, or null (a container field
 // keeps the shared editor bound but has no text to edit).
 QTEHandle TextEditorOf(const DocumentRecord* w) {

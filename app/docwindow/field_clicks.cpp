@@ -155,8 +155,7 @@ bool FieldClick(DocumentRecord* d, WindowEvent* event) {
     // The editor's view lies a few pixels inside the field's text
     // rectangle (where its text lines up with the record drawing's): the
     // whole of that rectangle is the field's.
-    const bool inContainer =
-        s.displayKind == kDisplayContainer && PtInRect(event->where, &s.frame);
+    const bool inContainer = s.displayKind == kDisplayContainer && PtInRect(event->where, &s.frame);
     if (shown &&
         (PtInRect(event->where, &view) || PtInRect(event->where, &s.textRect) || inContainer)) {
         PushPort();

@@ -26,12 +26,12 @@
 #include "app/support/memory_calls.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/window_events.h"
+#include "browse_form_support.h"
 #include "plat/ui.h"
 #include "test_port.h"
 #include "win/clipboard.h"
 #include "win/gdi.h"
 #include "win/memory.h"
-#include "window_support.h"
 
 namespace {
 
@@ -53,74 +53,17 @@ void OutsidePuts(const std::string& text) {
     ASSERT_TRUE(plat::OtherProgramPutsClipboardData(CF_TEXT, bytes));
 }
 
-// The record area laid out as the Browse window lays it out.
-class BrowseAreas final : public WindowAreaServices {
-  public:
-    void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
-        BrowsePartArea(w, rect, offset, part);
-    }
-    void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
-        BrowseDocumentExtent(w, width, height);
-    }
-};
-
-class ClipboardCommandTest : public WindowTest {
+class ClipboardCommandTest : public BrowseFormTest {
   protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ResetUndoForTest();
-        PrepareRecordDrawingForTest();
-        saved_ = InstallWindowAreaServices(&areas_);
-    }
     void TearDown() override {
         if (clipboardHeld_) CloseClipboard();
-        DiscardUndo(d_);
-        ResetActiveFieldForTest();
-        ResetUndoForTest();
-        port_.reset();
-        EndRecordDrawingForTest(d_);
-        InstallWindowAreaServices(saved_);
-        WindowTest::TearDown();
-    }
-    // One record with the name given, a form of the name and picture
-    // fields, the window open on a port of its own (a window that draws
-    // keeps the user's selection in a change).
-    void Form(const std::string& name) {
-        AddRecord(d_, 1, {{kName, name}});
-        SetRecordCounter(d_, 1);
-        DisposePartList(d_);
-        AddPartOfKind(d_, kPartBody, 200);
-        name_ = PlaceField(kName);
-        picture_ = PlaceField(kPicture);
-        int16_t count = 0;
-        Handle objects = GetLayoutObjectList(d_->currentLayout, &count);
-        LayoutObjectAt(objects, name_)->bounds = Rect{10, 10, 200, 30};
-        LayoutObjectAt(objects, picture_)->bounds = Rect{10, 40, 200, 100};
-        ComputeBodyMetrics(d_);
-        OpenWindow();
-        port_ = std::make_unique<BitmapTestPort>(240, 120);
-        d_->drawing.port = port_->port();
-        d_->drawing.inUse = 0;
-        d_->drawing.mode = d_->windowMode;
-        d_->drawing.zoom = 100;
-        d_->contentRect = Rect{0, 0, 240, 120};
-        d_->wholeContentInvalid = 0;
-        d_->updateLock = 0;
-        ResetScrollBars(d_);
-    }
-    void Enter(int16_t object) {
-        int16_t extra = 0;
-        ASSERT_EQ(EnterFieldAt(d_, 1, object, 1, 1, &extra), 0);
+        BrowseFormTest::TearDown();
     }
     QTEHandle Editor() { return EditState().editor; }
     void Select(int32_t from, int32_t to) { QTESetSelect(from, to, Editor()); }
     // Another window holds the clipboard open: every put and empty fails.
     void HoldClipboard() { clipboardHeld_ = OpenClipboard(nullptr) != 0; }
 
-    BrowseAreas areas_;
-    WindowAreaServices* saved_ = nullptr;
-    std::unique_ptr<BitmapTestPort> port_;
-    int16_t name_ = -1, picture_ = -1;
     bool clipboardHeld_ = false;
 };
 

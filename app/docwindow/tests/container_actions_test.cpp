@@ -5,6 +5,8 @@
 // movie play it, two slow ones start drags; the context menu's items by
 // what the field holds, and a link opened only through the desktop's
 // opener (a file link after the user agreed).
+#include "app/docwindow/container_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,47 +19,33 @@
 #include <thread>
 #include <vector>
 
-#include "app/docwindow/browse_areas.h"
+#include "app/docwindow/active_field_display.h"
 #include "app/docwindow/clipboard_targets.h"
-#include "app/docwindow/container_actions.h"
 #include "app/docwindow/container_kinds.h"
 #include "app/docwindow/edit_commands.h"
 #include "app/docwindow/field_clicks.h"
 #include "app/docwindow/field_context_menu.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_movie_calls.h"
-#include "app/docwindow/record_commits.h"
 #include "app/docwindow/undo_actions.h"
-#include "app/docwindow/window_geometry.h"
 #include "app/layout/layout_lists.h"
 #include "app/records/named_objects.h"
 #include "app/support/memory_calls.h"
 #include "app/support/menu_calls.h"
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
+#include "browse_form_support.h"
 #include "plat/control.h"
 #include "plat/sound.h"
 #include "plat/ui.h"
 #include "plat/ui_input.h"
-#include "test_port.h"
 #include "toolbox/datetime.h"
 #include "toolbox/menus.h"
 #include "win/windows.h"
-#include "window_support.h"
 
 namespace {
 
 using namespace windowtest;
-
-class BrowseAreas final : public WindowAreaServices {
-  public:
-    void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
-        BrowsePartArea(w, rect, offset, part);
-    }
-    void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
-        BrowseDocumentExtent(w, width, height);
-    }
-};
 
 // The movie code's part, played by a stand-in that keeps what it was asked.
 std::vector<std::string>& MovieCalls() {
@@ -70,6 +58,7 @@ FieldMovieCalls RecordingMovies() {
     c.open = [](DocumentRecord*) { MovieCalls().push_back("open"); };
     c.play = [](const WindowEvent*) { MovieCalls().push_back("play"); };
     c.close = [] { MovieCalls().push_back("close"); };
+    c.draw = [] { MovieCalls().push_back("draw"); };
     return c;
 }
 
@@ -85,13 +74,10 @@ constexpr int kRecordButton = 101, kStopButton = 102;
 // The alert every reported error shows.
 constexpr int16_t kReporterAlert = 9999;
 
-class ContainerActionsTest : public WindowTest {
+class ContainerActionsTest : public BrowseFormTest {
   protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ResetUndoForTest();
-        PrepareRecordDrawingForTest();
-        saved_ = InstallWindowAreaServices(&areas_);
+        BrowseFormTest::SetUp();
         savedMovies_ = InstallFieldMovieCalls(RecordingMovies());
         MovieCalls().clear();
         Drags().clear();
@@ -109,46 +95,11 @@ class ContainerActionsTest : public WindowTest {
     void TearDown() override {
         SetSelectionDragStarter(nullptr);
         InstallFieldMovieCalls(savedMovies_);
-        DiscardUndo(d_);
-        ResetActiveFieldForTest();
-        ResetUndoForTest();
-        port_.reset();
-        EndRecordDrawingForTest(d_);
-        InstallWindowAreaServices(saved_);
         DisposeShellMenus();
         FrameWindow = nullptr;
         DestroyWindow(frame_);
         SetSoundCaps(0);
-        WindowTest::TearDown();
-    }
-    // One record, a form of the name and picture fields, the window open on
-    // a port of its own.
-    void Form(const std::string& name) {
-        AddRecord(d_, 1, {{kName, name}});
-        SetRecordCounter(d_, 1);
-        DisposePartList(d_);
-        AddPartOfKind(d_, kPartBody, 200);
-        name_ = PlaceField(kName);
-        picture_ = PlaceField(kPicture);
-        int16_t count = 0;
-        Handle objects = GetLayoutObjectList(d_->currentLayout, &count);
-        LayoutObjectAt(objects, name_)->bounds = Rect{10, 10, 230, 30};
-        LayoutObjectAt(objects, picture_)->bounds = Rect{10, 40, 200, 100};
-        ComputeBodyMetrics(d_);
-        OpenWindow();
-        port_ = std::make_unique<BitmapTestPort>(240, 120);
-        d_->drawing.port = port_->port();
-        d_->drawing.inUse = 0;
-        d_->drawing.mode = d_->windowMode;
-        d_->drawing.zoom = 100;
-        d_->contentRect = Rect{0, 0, 240, 120};
-        d_->wholeContentInvalid = 0;
-        d_->updateLock = 0;
-        ResetScrollBars(d_);
-    }
-    void Enter(int16_t object) {
-        int16_t extra = 0;
-        ASSERT_EQ(EnterFieldAt(d_, 1, object, 1, 1, &extra), 0);
+        BrowseFormTest::TearDown();
     }
     // The container's value made of items of the codes (a few bytes each).
     void Store(const std::vector<const char*>& codes) {
@@ -210,12 +161,8 @@ class ContainerActionsTest : public WindowTest {
         });
     }
 
-    BrowseAreas areas_;
-    WindowAreaServices* saved_ = nullptr;
     FieldMovieCalls savedMovies_;
-    std::unique_ptr<BitmapTestPort> port_;
     HWND frame_ = nullptr;
-    int16_t name_ = -1, picture_ = -1;
     int recorderStep_ = 0;
     uint32_t recorderElapsed_ = 0;
 };
@@ -343,8 +290,8 @@ TEST_F(ContainerActionsTest, SpaceInAnEmptyFieldRecordsASoundThatCanBeUndone) {
     // The wave the field gives out, as another program reads it.
     Handle wave = nullptr;
     int32_t size = 0;
-    ASSERT_TRUE(ContainerAsWave(d_, objects::kContainer, EditState().containerKey.data(), &wave,
-                                &size));
+    ASSERT_TRUE(
+        ContainerAsWave(d_, objects::kContainer, EditState().containerKey.data(), &wave, &size));
     const std::filesystem::path path =
         std::filesystem::path(::testing::TempDir()) / "recorded_container.wav";
     {
@@ -366,7 +313,8 @@ TEST_F(ContainerActionsTest, SpaceInAnEmptyFieldRecordsASoundThatCanBeUndone) {
 
 // Two clicks on a movie within the double-click time play it; two
 // farther apart each start a drag of the field's frame while the mouse
-// moves with the button down, and do nothing when it was let go.
+// moves with the button down, and do nothing when it was let go. The movie
+// draws itself in its frame and is closed when the field is left.
 TEST_F(ContainerActionsTest, QuickClicksPlayAMovieSlowOnesStartDrags) {
     Form("");
     Enter(picture_);
@@ -409,6 +357,16 @@ TEST_F(ContainerActionsTest, QuickClicksPlayAMovieSlowOnesStartDrags) {
             EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
                       (std::vector<LONG>{f.left, f.top, f.right, f.bottom}));
     }
+    // A redraw of the record leaves the movie's frame to the movie.
+    MovieCalls().clear();
+    SavedFieldClip saved;
+    ASSERT_TRUE(ProtectActiveFieldForUpdate(d_, &saved, true));
+    const Rect& f = EditState().frame;
+    EXPECT_EQ(
+        (std::vector<int16_t>{saved.box.left, saved.box.top, saved.box.right, saved.box.bottom}),
+        (std::vector<int16_t>{f.left, f.top, f.right, f.bottom}));
+    RestoreAfterUpdate(d_, &saved, true);
+    EXPECT_EQ(MovieCalls(), std::vector<std::string>{"draw"});
     // Leaving the field closes the movie.
     MovieCalls().clear();
     ASSERT_TRUE(ExitCurrentField(1));
@@ -435,8 +393,13 @@ TEST_F(ContainerActionsTest, TheMenuOffersWhatTheFieldHolds) {
         bool enabled;
     };
     const Case cases[] = {
-        {"a link", "http://example.com/page", {}, true, "Open http://example.com/page",
-         kOpenLinkItem, true},
+        {"a link",
+         "http://example.com/page",
+         {},
+         true,
+         "Open http://example.com/page",
+         kOpenLinkItem,
+         true},
         {"plain text", "no link here", {}, true, "", 0, false},
         {"an empty container", "", {}, true, "Record Sound", kRecordSoundItem, true},
         {"no sound input", "", {}, false, "Record Sound", kRecordSoundItem, false},
@@ -461,8 +424,7 @@ TEST_F(ContainerActionsTest, TheMenuOffersWhatTheFieldHolds) {
         const Rect& r = EditState().textRect;
         ContextMenu menu;
         Handle link = nullptr;
-        BuildFieldContextMenu(menu, d_, MakePoint(int16_t(r.left + 12), int16_t(r.top + 6)),
-                              &link);
+        BuildFieldContextMenu(menu, d_, MakePoint(int16_t(r.left + 12), int16_t(r.top + 6)), &link);
         if (c.entry == 0) {
             EXPECT_EQ(menu.count(), 0);
         } else {
@@ -527,9 +489,9 @@ TEST_F(ContainerActionsTest, OnlyLinksAreOpenedAndFileLinksAfterAQuestion) {
         SCOPED_TRACE(c.what);
         if (c.answer) responder.ExpectAlert(kOpenFileLinkAlert, c.answer);
         const unsigned beeps = plat::MessageBeepCount();
-        EXPECT_EQ(OpenLinkWithSystem(reinterpret_cast<const uint8_t*>(c.link.data()),
-                                     c.link.size()),
-                  !c.opened.empty());
+        EXPECT_EQ(
+            OpenLinkWithSystem(reinterpret_cast<const uint8_t*>(c.link.data()), c.link.size()),
+            !c.opened.empty());
         EXPECT_EQ(plat::TakeShellOpens(), c.opened);
         // (The question beeps as every caution alert does.)
         if (c.answer == 0) {

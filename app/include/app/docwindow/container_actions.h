@@ -82,9 +82,9 @@ void ContainerClick(const WindowEvent* event);
 void InstallContainerRoutes();
 
 // ---- Drawing and following the window ------------------------------------------------
-// While the record area is drawn: a movie (drawn when draw is set) or a
-// rotated field (drawn turned, likewise) must be clipped out of the
-// record drawing: true then.
+// While the record area is drawn: a movie (drawn when draw is set) must
+// be clipped out of the record drawing: true then. Other content is the
+// record drawing's.
 bool DrawContainerForUpdate(bool draw);
 // The movie controller follows the window's layout (a resize); a move
 // also clips a playing movie again and places an in-place object anew.

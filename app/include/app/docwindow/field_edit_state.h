@@ -45,11 +45,11 @@ enum EditKind : uint8_t {
 };
 // Edit flags.
 enum : uint16_t {
-    kEditReadOnly = 0x0001,       // typing reports 201
-    kEditOwnScrollBar = 0x0004,   // the field shows its own vertical bar
-    kEditShowValueList = 0x0008,  // show the value list at the next idle
-    kEditSingleLine = 0x0010,     // Return refused with a beep
-    kEditFindOrNotText = 0x0020,  // Find mode, or a field not of type text
+    kEditReadOnly = 0x0001,         // typing reports 201
+    kEditOwnScrollBar = 0x0004,     // the field shows its own vertical bar
+    kEditShowValueList = 0x0008,    // show the value list at the next idle
+    kEditSingleLine = 0x0010,       // Return refused with a beep
+    kEditFindOrNotText = 0x0020,    // Find mode, or a field not of type text
     kEditMovie = 0x0040,            // the container holds a movie
     kEditMovieController = 0x0080,  // its controller is shown
     kEditMoviePlaying = 0x0100,
