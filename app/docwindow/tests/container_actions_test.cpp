@@ -3,8 +3,8 @@
 // records a sound through the Sound Record dialog on the headless input,
 // stored, played back, undone, and read back by sox; two quick clicks on a
 // movie play it, two slow ones start drags; the context menu's items by
-// what the field holds, and a link opened only through the desktop's
-// opener (a file link after the user agreed).
+// what the field holds, a link opened only through the desktop's opener
+// (a file link after the user agreed), and what a drag out takes.
 #include "app/docwindow/container_actions.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +245,28 @@ TEST_F(ContainerActionsTest, StoringIntoAFieldThatTakesNoContainerIsRefused) {
     responder.ExpectAlert(kReporterAlert, 1);
     Key(kKeyDelete);
     EXPECT_EQ(Reported(), std::vector<int16_t>{kNotModifiable});
+}
+
+// What a drag out takes: the selected text of a text field, nothing
+// (3000) once no field is active.
+TEST_F(ContainerActionsTest, TheActiveValueIsTheSelectionOrNothing) {
+    Form("Cafe noir");
+    Enter(name_);
+    {
+        EditorPortScope port;
+        QTESetSelect(0, 4, EditState().editor);
+    }
+    Handle bytes = NewHandle(0);
+    FieldValueAccessor value{};
+    InitValueAccessor(nullptr, bytes, 0, &value);
+    ASSERT_EQ(ReadActiveFieldValue(&value), 0);
+    EXPECT_EQ(std::string(*bytes, *bytes + value.length), "Cafe");
+    DisposeValueAccessor(&value);
+    ASSERT_TRUE(ExitCurrentField(1));
+    InitValueAccessor(nullptr, bytes, 0, &value);
+    EXPECT_EQ(ReadActiveFieldValue(&value), kNoActiveValue);
+    DisposeValueAccessor(&value);
+    DisposeHandle(bytes);
 }
 
 // Space in the empty field opens the recorder; the take becomes the value
