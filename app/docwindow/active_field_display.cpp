@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_activation.h"
@@ -225,6 +226,13 @@ bool ProtectActiveFieldForUpdate(DocumentRecord* d, SavedFieldClip* saved, bool 
     // (hatch, frame, highlight) over what it drew.
     if (s.displayKind == kDisplayContainer || s.displayKind == kDisplayPortalRow) {
         saved->protecting = true;
+        // A movie draws itself in the frame: the record drawing leaves it.
+        if (s.displayKind == kDisplayContainer && InFront(d) &&
+            DrawContainerForUpdate(draw && FieldWindowDrawable(d))) {
+            saved->box = s.frame;
+            g_protectedWindow = d;
+            g_protectedBox = s.frame;
+        }
         return true;
     }
     if (s.displayKind != kDisplayText || !s.editor) return false;

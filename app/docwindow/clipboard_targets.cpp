@@ -174,6 +174,12 @@ int16_t ScrapChangeCount() {
 
 // ---- Containers -------------------------------------------------------------------------------
 
+DocumentRecord* ActiveContainerOwner(DocumentRecord* w) {
+    const FieldEditState& s = EditState();
+    if (s.containerDocument) return s.containerDocument;
+    return s.field.resolved ? s.field.resolved : w;
+}
+
 bool PutContainerOnScrap(const uint8_t* name, uint8_t objectKind, DocumentRecord* owner) {
     OwnedList value;
     if (!ReadContainerValue(owner, objectKind, name, value.get())) return true;

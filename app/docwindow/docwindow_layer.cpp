@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/docwindow/browse_areas.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/document_lifecycle.h"
 #include "app/docwindow/find_mode.h"
 #include "app/docwindow/format_choice.h"
@@ -152,4 +153,5 @@ void InstallDocWindowLayer() {
     InstallFormulaReach();
     InstallDocumentServices(&DocumentWindowServices());
     InstallValueListRoutes();
+    InstallContainerRoutes();
 }

@@ -8,7 +8,7 @@
 
 #include "app/docwindow/active_field_display.h"
 #include "app/docwindow/clipboard_targets.h"
-#include "app/docwindow/container_activation.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/editor_styles.h"
 #include "app/docwindow/field_edit_state.h"
@@ -38,15 +38,6 @@ constexpr OSType kDescriptorType = ScrapType("ODES");
 void Named(const char* name, int flag) {
     LogCall(std::string(name) + " " + std::to_string(flag));
 }
-
-// The watch cursor while a clipboard command works.
-class WatchCursor {
-  public:
-    WatchCursor() { PushCursor(kWatchKind); }
-    ~WatchCursor() { PopCursor(); }
-    WatchCursor(const WatchCursor&) = delete;
-    WatchCursor& operator=(const WatchCursor&) = delete;
-};
 
 // The text editor that edits in window now, or null (a container field
 // keeps the shared editor bound but has no text to edit).
@@ -248,8 +239,9 @@ void SelectAllCommand(DocumentRecord* window, bool sameKinds) {
         PopPort();
         SetTypingRunFlag();
     } else if (HoldsActiveContainer(window)) {
-        // A container has no text to select: it is activated as Space would.
-        ActivateContainer(window);
+        // A container has no selection: Select All acts on it as Space does.
+        const WindowEvent none{};
+        ActivateContainer(&none);
     } else if (window->windowMode == kModeLayout) {
         SelectAllLayoutObjects(window, sameKinds);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/docwindow/active_field_display.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/editor_styles.h"
@@ -456,6 +457,7 @@ void ActivateField(const FieldRefRecord* ref, FieldEntryEvent* event, int32_t re
             }
             DiscardUndo(d);
             s.emptyAtEntry = s.containerKey[0] == 0;
+            PrepareContainerField();
             break;
         case kDisplayControls:
             if (!clicked) s.focusedItem = 1;

@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "app/docwindow/active_field_display.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
+#include "app/docwindow/field_context_menu.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/typing_undo.h"
 #include "app/docwindow/view_arithmetic.h"
@@ -40,11 +42,12 @@ void TextClick(const WindowEvent* event) {
     EditorClick(event->where, (event->modifiers & kShiftModifier) != 0);
 }
 
-// The field's context menu at the click, in screen coordinates.
-void OpenFieldContextMenu(DocumentRecord* d, Point where) {
-    POINT p{PointH(where), PointV(where)};
-    if (d->window) ClientToScreen(d->window, &p);
-    BrowseContextMenu(MakePoint(int16_t(p.x), int16_t(p.y)));
+// What a drag of the active field takes along: a container's whole frame,
+// else the editor's selection.
+HRGN DraggedRegion() {
+    const FieldEditState& s = EditState();
+    if (s.displayKind != kDisplayContainer) return ActiveSelectionRegion(true);
+    return CreateRectRgn(s.frame.left, s.frame.top, s.frame.right, s.frame.bottom);
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ Point MapRotatedClick(Point where, const Rect& edited, const Rect& laid, int16_t
 
 bool TrackSelectionDrag(const WindowEvent* event) {
     const FieldEditState& s = EditState();
-    if (!g_dragStarter || !s.editor) return false;
+    if (!g_dragStarter || (!s.editor && s.displayKind != kDisplayContainer)) return false;
     const DragStartSettings& settings = DragStart();
     DragDecision decision = DragDecision::kWait;
     while (decision == DragDecision::kWait) {
@@ -112,7 +115,7 @@ bool TrackSelectionDrag(const WindowEvent* event) {
             DecideSelectionDrag(event->where, now, down, TickCount() - event->when, settings);
     }
     if (decision != DragDecision::kDrag) return false;
-    HRGN local = ActiveSelectionRegion(true);
+    HRGN local = DraggedRegion();
     if (!local) return false;
     HRGN global = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(global, local, nullptr, RGN_COPY);
@@ -152,13 +155,17 @@ bool FieldClick(DocumentRecord* d, WindowEvent* event) {
     // The editor's view lies a few pixels inside the field's text
     // rectangle (where its text lines up with the record drawing's): the
     // whole of that rectangle is the field's.
-    if (shown && (PtInRect(event->where, &view) || PtInRect(event->where, &s.textRect))) {
+    const bool inContainer = s.displayKind == kDisplayContainer && PtInRect(event->where, &s.frame);
+    if (shown &&
+        (PtInRect(event->where, &view) || PtInRect(event->where, &s.textRect) || inContainer)) {
         PushPort();
         SetFieldPort();
         if ((event->modifiers & kControlModifier) && !(d->contextMenuFlags & kNoFieldContextMenu)) {
-            OpenFieldContextMenu(d, event->where);
+            FieldContextMenu(d, event->where);
         } else if (s.displayKind == kDisplayText) {
             TextClick(event);
+        } else if (s.displayKind == kDisplayContainer) {
+            ContainerClick(event);
         } else if (s.displayKind == kDisplayControls || s.displayKind == kDisplayPopUpMenu) {
             if (g_controlClicker) g_controlClicker(event->where, event);
         }

@@ -5,6 +5,7 @@
 
 #include "app/calc/display_formats.h"
 #include "app/docwindow/active_field_display.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_edit_state.h"
@@ -148,6 +149,7 @@ void EndFieldDisplay() {
             EndTextDisplay(d);
             break;
         case kDisplayContainer: {
+            ReleaseContainerContent();
             bool redraw = false;
             if (front && NeedsRedrawAtExit(&redraw) &&
                 !(s.object.entry.flags & kNoEraseObjectFlags))

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/docwindow/active_field_display.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
@@ -67,6 +68,8 @@ void UpdateActiveFieldDisplay() {
         ActiveField().typed = true;
     }
     if (s.displayKind == kDisplayContainer) {
+        // The new value's movie or object is shown in the field.
+        PrepareContainerField();
         ScrollSelectionIntoView(0, 0);
         InvalidateActiveField((s.object.entry.flags & kKeepsItsPixels) == 0);
     }
@@ -99,6 +102,7 @@ void SelectAllInField() {
     SetFieldPort();
     if (s.displayKind == kDisplayContainer || !s.editor) {
         // A container's content is prepared again when the update ends.
+        if (s.displayKind == kDisplayContainer) ReleaseContainerContent();
         ++s.updateNesting;
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/docwindow/active_field_display.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/undo_actions.h"
@@ -103,11 +104,14 @@ bool SwapContainerUndo(DocumentRecord* w) {
         return false;
     }
     // The edit's copy of the key follows: leaving the field stores that
-    // copy, and the clipboard commands read it.
+    // copy, and the clipboard commands read it. The movie or object of the
+    // value given up goes; the one of the value back is shown.
     FieldEditState& s = EditState();
+    ReleaseContainerContent();
     s.containerKey.fill(0);
     std::memcpy(s.containerKey.data(), restored, std::min<size_t>(restored[0], 5) + 1);
     s.containerDocument = nullptr;
+    PrepareContainerField();
     InvalidateActiveField(true);
     return true;
 }

@@ -32,15 +32,6 @@ bool BrowseOrFind(uint8_t mode) {
     return mode == kModeBrowse || mode == kModeFind;
 }
 
-// The busy cursor for a scope.
-class BusyCursor {
-  public:
-    BusyCursor() { PushCursor(kWatchKind); }
-    ~BusyCursor() { PopCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // Step 7: what the content and the scroll position need after a switch
 // from old to the record's mode.
 void RedrawAfterSwitch(DocumentRecord* d, uint8_t old) {
@@ -120,7 +111,7 @@ bool BeginWindowMode(DocumentRecord* d) {
 bool SetWindowMode(DocumentRecord* d, uint8_t mode) {
     if (d->windowMode == mode && mode != kModeFind) return true;
     if (!EndWindowMode(d)) return false;
-    const BusyCursor busy;
+    const WatchCursor busy;
     const uint8_t old = d->windowMode;
     d->windowMode = mode;
     d->modeMenu = ModeMenuOf(d);

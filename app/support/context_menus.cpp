@@ -21,6 +21,7 @@ constexpr int16_t kCutCopyPaste[] = {3, 4, 5};
 // Font, Size, Style and Text Color of both Format menus.
 constexpr int16_t kFormatSubmenuItems[] = {1, 2, 3, 6};
 constexpr int16_t kRightButton = 1;
+constexpr uint8_t kEllipsis = 0xC9;  // Macintosh set
 
 // A length-prefixed text of the bytes.
 void SetText(uint8_t* text, const uint8_t* bytes, size_t length) {
@@ -123,19 +124,24 @@ void AppendStringItem(ContextMenu& menu, int16_t listId, int16_t index, bool ena
 }
 
 void AppendOpenURLItem(ContextMenu& menu, bool enable, ContextEntry entry, Handle url) {
-    const uint32_t length = url ? GetHandleSize(url) : 255;
-    Str255 text{}, more{};
+    if (!url) return;
+    const uint32_t length = GetHandleSize(url);
+    Str255 text{}, shown{};
     GetIndexedString(text, kContextStrings, kOpenStringIndex);
+    HLock(url);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*url);
     if (length > kLongestUrlShown) {
-        GetIndexedString(more, kContextStrings, kUrlStringIndex);
-        Append(text, more + 1, more[0]);
+        // The scheme and host stay readable at the start, the page at the end.
+        const uint32_t tail = (kLongestUrlShown - 1) / 2, head = kLongestUrlShown - 1 - tail;
+        SetText(shown, bytes, head);
+        Append(shown, &kEllipsis, 1);
+        Append(shown, bytes + length - tail, tail);
     } else {
-        HLock(url);
-        SetText(more, reinterpret_cast<const uint8_t*>(*url), length);
-        HUnlock(url);
-        Append(text, more + 1, more[0]);
-        DoubleAmpersands(text);
+        SetText(shown, bytes, length);
     }
+    HUnlock(url);
+    Append(text, shown + 1, shown[0]);
+    DoubleAmpersands(text);
     const int16_t added = menu.AppendItem(text, entry);
     if (menu.menu() && !enable) DisableItem(menu.menu(), added);
 }

@@ -238,12 +238,15 @@ TEST_F(ActiveFieldTest, ClicksInTheActiveField) {
     // Control-click opens the field's context menu; with the window's
     // switch set it is a click in the text.
     plat::AdvanceClock(1000);
-    QTESetSelect(0, length, Editor());
+    {
+        EditorPortScope editorPort;
+        QTESetSelect(0, length, Editor());
+    }
     ClearHandledEvents();
     WindowEvent control = MouseDownAt(inside, kControlModifier);
     EXPECT_TRUE(FieldClick(d_, &control));
     ASSERT_EQ(HandledEvents().size(), 1u);
-    EXPECT_EQ(HandledEvents()[0].handler, "BrowseContextMenu");
+    EXPECT_EQ(HandledEvents()[0].handler, "FieldContextMenu");
     EXPECT_EQ(Selection(), std::make_pair(0, length)) << "the menu keeps the selection";
     ClearHandledEvents();
     d_->contextMenuFlags = 0x10;

@@ -21,9 +21,9 @@
 #include "app/docwindow/typing_undo.h"
 #include "app/docwindow/undo_actions.h"
 #include "app/docwindow/window_geometry.h"
+#include "app/layout/layout_lists.h"
 #include "app/layout/layout_tools.h"
 #include "app/layout/size_palette_values.h"
-#include "app/layout/layout_lists.h"
 #include "app/records/named_objects.h"
 #include "app/support/alerts.h"
 #include "app/support/memory_calls.h"
@@ -32,6 +32,7 @@
 #include "app/support/sound_calls.h"
 #include "app/support/toolbox_context.h"
 #include "app/support/window_events.h"
+#include "browse_form_support.h"
 #include "plat/control.h"
 #include "plat/sound.h"
 #include "plat/ui.h"
@@ -41,7 +42,6 @@
 #include "win/gdi.h"
 #include "win/memory.h"
 #include "win/windows.h"
-#include "window_support.h"
 
 namespace {
 
@@ -63,56 +63,17 @@ void OutsidePuts(const std::string& text) {
     ASSERT_TRUE(plat::OtherProgramPutsClipboardData(CF_TEXT, bytes));
 }
 
-class ClipboardCommandTest : public WindowTest {
+class ClipboardCommandTest : public BrowseFormTest {
   protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ResetUndoForTest();
-        PrepareRecordDrawingForTest();
-        saved_ = InstallWindowAreaServices(&areas_);
-    }
     void TearDown() override {
         if (clipboardHeld_) CloseClipboard();
-        DiscardUndo(d_);
-        ResetActiveFieldForTest();
-        ResetUndoForTest();
-        port_.reset();
-        EndRecordDrawingForTest(d_);
-        InstallWindowAreaServices(saved_);
-        WindowTest::TearDown();
-    }
-    // One record with the name given, a form of the name and picture
-    // fields, the window open on a port of its own (a window that draws
-    // keeps the user's selection in a change).
-    void Form(const std::string& name) {
-        AddRecord(d_, 1, {{kName, name}});
-        SetRecordCounter(d_, 1);
-        DisposePartList(d_);
-        AddPartOfKind(d_, kPartBody, 200);
-        name_ = PlaceField(kName);
-        picture_ = PlaceField(kPicture);
-        int16_t count = 0;
-        Handle objects = GetLayoutObjectList(d_->currentLayout, &count);
-        LayoutObjectAt(objects, name_)->bounds = Rect{10, 10, 200, 30};
-        LayoutObjectAt(objects, picture_)->bounds = Rect{10, 40, 200, 100};
-        ComputeBodyMetrics(d_);
-        OpenWindow();
-        port_ = std::make_unique<BitmapTestPort>(240, 120);
-        DrawOnTestPort(d_, *port_, 240, 120);
-    }
-    void Enter(int16_t object) {
-        int16_t extra = 0;
-        ASSERT_EQ(EnterFieldAt(d_, 1, object, 1, 1, &extra), 0);
+        BrowseFormTest::TearDown();
     }
     QTEHandle Editor() { return EditState().editor; }
     void Select(int32_t from, int32_t to) { QTESetSelect(from, to, Editor()); }
     // Another window holds the clipboard open: every put and empty fails.
     void HoldClipboard() { clipboardHeld_ = OpenClipboard(nullptr) != 0; }
 
-    BrowseAreas areas_;
-    WindowAreaServices* saved_ = nullptr;
-    std::unique_ptr<BitmapTestPort> port_;
-    int16_t name_ = -1, picture_ = -1;
     bool clipboardHeld_ = false;
 };
 
@@ -433,8 +394,6 @@ TEST_F(ClipboardCommandTest, AGatherPastTheListsLimitIsRefused) {
     DisposeFlavorList(&list);
 }
 
-// Select All's kind mask by tool: the pointer selects every kind, the line
-// tool lines and their kin together, Shift the kinds selected now.
 // Select All while a container is active activates it: a sound is played
 // and the value stays; an empty container without a recording device
 // stays empty.
@@ -561,6 +520,8 @@ TEST_F(ClipboardCommandTest, ThePasteSourceNameNamesTheClipboardsObject) {
     }
 }
 
+// Select All's kind mask by tool: the pointer selects every kind, the line
+// tool lines and their kin together, Shift the kinds selected now.
 TEST(SelectAllKindMaskTest, ToolsAndShiftChooseTheKinds) {
     struct Case {
         uint8_t tool;

@@ -106,20 +106,24 @@ TEST_F(ContextMenuTest, FormatItemsLendTheBarsSubmenusAndGiveThemBack) {
     for (int16_t item : items) EXPECT_EQ(Key(bar, item), 0x1B) << item;
 }
 
-TEST_F(ContextMenuTest, OpenUrlShowsTheUrlWholeOrNamesIt) {
+TEST_F(ContextMenuTest, OpenUrlShowsTheWholeTargetShortenedInTheMiddle) {
     struct Case {
         const char* what;
         std::string url;
         std::string text;
     };
-    const std::string long244(244, 'a');
-    const std::string amps(244, '&');
+    const std::string sixty(60, 'a');
+    const std::string longLink = "http://example.com/" + std::string(200, 'x') + "/end.html";
+    const std::string ellipsis = "\xC9";
     const Case cases[] = {
-        {"244 characters whole", long244, "Open " + long244},
-        {"245 characters named", long244 + "a", "Open URL"},
+        {"60 characters whole", sixty, "Open " + sixty},
+        {"61 characters: start, ellipsis, end", sixty + "b",
+         "Open " + std::string(30, 'a') + ellipsis + std::string(28, 'a') + "b"},
+        {"a long link keeps its host and its page", longLink,
+         "Open http://example.com/xxxxxxxxxxx" + ellipsis + std::string(20, 'x') + "/end.html"},
         {"an ampersand doubled to show as one", "a&b", "Open a&&b"},
-        // Doubled up to the last whole pair within 255 characters.
-        {"doubling stops at a whole pair", amps, "Open " + std::string(250, '&')},
+        {"ampersands of a shortened link doubled", std::string(244, '&'),
+         "Open " + std::string(60, '&') + ellipsis + std::string(58, '&')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,7 +138,7 @@ TEST_F(ContextMenuTest, OpenUrlShowsTheUrlWholeOrNamesIt) {
     }
     ContextMenu none;
     AppendOpenURLItem(none, true, {127, -1, 7}, nullptr);
-    EXPECT_EQ(Text(none.menu(), 1), "Open URL");
+    EXPECT_EQ(none.count(), 0) << "never a bare Open URL";
 }
 
 // The verbs in the Objects menu's order, the first the default, a

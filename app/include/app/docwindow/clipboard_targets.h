@@ -17,6 +17,9 @@
 struct DocumentRecord;
 
 // ---- Containers -------------------------------------------------------------------------
+// The file holding the active container's value: the file it was taken
+// from, else the field's own file (a related one, or window's).
+DocumentRecord* ActiveContainerOwner(DocumentRecord* window);
 // The stored value (object kind, name of owner's file) put on the
 // clipboard: a value holding "PICT" and "META" offers the metafile alone;
 // "JPEG" or "GIFf" without "PICT" offers a converted "PICT" too; an OLE

@@ -31,7 +31,7 @@ void PasteAsCommand(DocumentRecord* window);
 constexpr int16_t kClearSelection = 8;
 void ClearCommand(DocumentRecord* window, int16_t kind);
 // All text of the field being edited (the typing-run flag set); the
-// active container activated (container_activation.h); or all layout
+// active container activated (container_actions.h); or all layout
 // objects (sameKinds: all objects of the kinds selected now).
 void SelectAllCommand(DocumentRecord* window, bool sameKinds);
 

@@ -24,7 +24,8 @@ bool FieldClick(DocumentRecord* window, WindowEvent* event);
 // extended (shift), words on a double click; the ruler follows and the
 // next keystroke starts a new typing undo step.
 void EditorClick(Point point, bool shift);
-// A mouse-down in the selected text: true when a drag of the selection
+// A mouse-down in the selected text (or anywhere in an active container,
+// whose whole frame is dragged): true when a drag of the selection
 // was started (the button still down after the drag delay, or moved by
 // the drag distance); false when released first (a caret click).
 bool TrackSelectionDrag(const WindowEvent* event);

@@ -45,15 +45,18 @@ enum EditKind : uint8_t {
 };
 // Edit flags.
 enum : uint16_t {
-    kEditReadOnly = 0x0001,       // typing reports 201
-    kEditOwnScrollBar = 0x0004,   // the field shows its own vertical bar
-    kEditShowValueList = 0x0008,  // show the value list at the next idle
-    kEditSingleLine = 0x0010,     // Return refused with a beep
-    kEditFindOrNotText = 0x0020,  // Find mode, or a field not of type text
-    kEditMovie = 0x0040,
-    kEditMovieController = 0x0080,
+    kEditReadOnly = 0x0001,         // typing reports 201
+    kEditOwnScrollBar = 0x0004,     // the field shows its own vertical bar
+    kEditShowValueList = 0x0008,    // show the value list at the next idle
+    kEditSingleLine = 0x0010,       // Return refused with a beep
+    kEditFindOrNotText = 0x0020,    // Find mode, or a field not of type text
+    kEditMovie = 0x0040,            // the container's movie is open, its controller active
+    kEditMovieController = 0x0080,  // its controller exists
+    kEditMoviePlaying = 0x0100,
     kEditOleObject = 0x0200,        // the container holds an OLE object
     kEditOleOpenInServer = 0x0400,  // the object is open in its server's window
+    kEditOleInPlace = 0x0800,       // the object is active in place
+    kEditOleDeactivating = 0x1000,  // its in-place deactivation is under way
 };
 // Small boxes (record number, Size palette, tab order) and a layout object
 // made current by the layout code.

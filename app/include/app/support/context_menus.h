@@ -33,8 +33,9 @@ constexpr int16_t kOwnContextItem = -1, kKeepChosen = -2;
 constexpr int16_t kObjectsMenuNumber = 21, kFirstVerbItem = 5;
 // The string list of the context menus' own texts: "Open " and "URL".
 constexpr int16_t kContextStrings = 71, kOpenStringIndex = 12, kUrlStringIndex = 13;
-// A URL this long or longer is shown as "Open URL".
-constexpr uint32_t kLongestUrlShown = 244;
+// A link longer than this is shown shortened in its middle: its start, an
+// ellipsis and its end, this many characters in all.
+constexpr uint32_t kLongestUrlShown = 60;
 
 struct ContextEntry {
     int16_t menuId = 0;
@@ -90,9 +91,9 @@ void AppendCommandItem(ContextMenu& menu, int16_t menuNumber, int16_t item);
 // flag, with the entry given.
 void AppendStringItem(ContextMenu& menu, int16_t listId, int16_t index, bool enable,
                       ContextEntry entry);
-// "Open " and the URL (its text the handle's bytes, every "&" doubled so
-// it shows as one, doubling stopped at the last pair that fits in 255), or
-// "Open URL" for a URL of 245 characters or more, or none.
+// "Open " and the URL (its text the handle's bytes, shortened in the
+// middle past kLongestUrlShown characters, every "&" doubled so it shows
+// as one): the user sees what will be opened. Nothing without a URL.
 void AppendOpenURLItem(ContextMenu& menu, bool enable, ContextEntry entry, Handle url);
 // Cut, Copy and Paste of the Edit menu.
 void AppendCutCopyPaste(ContextMenu& menu);

@@ -51,6 +51,14 @@ void PushCursorKind(int16_t kind, int16_t delay);
 void SetTopCursor(int16_t kind, int32_t delay);
 // Back to the entry below, with what is left of its delay.
 void PopCursor();
+// The watch (PushCursor of kWatchKind) for the life of the object.
+class WatchCursor {
+  public:
+    WatchCursor() { PushCursor(kWatchKind); }
+    ~WatchCursor() { PopCursor(); }
+    WatchCursor(const WatchCursor&) = delete;
+    WatchCursor& operator=(const WatchCursor&) = delete;
+};
 // Replaces the top kind without pushing (kinds mapped while a script runs
 // as by PushCursor), shown at once.
 void SetCursorKind(int16_t kind);
