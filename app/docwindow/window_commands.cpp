@@ -42,11 +42,6 @@ bool SetFileMultiUser(DocumentRecord* d, bool toggle, bool on) {
     return true;
 }
 
-int16_t ImportPictureCommand(DocumentRecord*) {
-    LogCall("ImportPictureCommand");
-    return 0;
-}
-
 void ImportMovieCommand() {
     LogCall("ImportMovieCommand");
 }
