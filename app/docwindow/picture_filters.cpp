@@ -88,7 +88,8 @@ int16_t LoadPictureFilters(bool report) {
     std::vector<PictureFilterEntry> entries{{std::string(kAllAvailableFilters), ""}};
     for (const char* key = keys.data(); *key; key += std::strlen(key) + 1) {
         const std::string name(key);
-        const FilterValue v = Split(ValueOf(name));
+        const std::string value = ValueOf(name);
+        const FilterValue v = Split(value);
         PictureFilterEntry e{name, v.hasExtension ? "*." + std::string(v.extension)
                                                   : std::string(kNoExtension)};
         if (v.hasExtension) {
