@@ -161,18 +161,22 @@ FileSpec& LastPictureFileSpec() {
     return spec;
 }
 
+int16_t ReadPictureValue(DocumentRecord* w, const FileSpec* spec, bool reference,
+                         FlavorList* list) {
+    PictureFileData d;
+    int16_t e = ReadPictureFile(spec, &d);
+    if (e == 0) e = reference ? AddReference(w, spec, d, list) : AddPicture(w, d, list);
+    d.Dispose();
+    return e;
+}
+
 int16_t ImportPictureIntoWindow(DocumentRecord* w) {
     const FileSpec spec = LastPictureFileSpec();
-    PictureFileData d;
-    int16_t e = ReadPictureFile(&spec, &d);
     FlavorList list{};
     ClearFlavorList(&list);
-    if (e == 0)
-        e = PictureFilters().storeReference ? AddReference(w, &spec, d, &list)
-                                            : AddPicture(w, d, &list);
+    int16_t e = ReadPictureValue(w, &spec, PictureFilters().storeReference, &list);
     if (e == 0) e = StoreInWindow(w, &list);
     DisposeFlavorList(&list);
-    d.Dispose();
     return ForReporter(e);
 }
 

@@ -16,6 +16,7 @@
 #include <span>
 
 #include "app/docwindow/picture_filters.h"
+#include "app/records/flavor_lists.h"
 #include "toolbox/file_spec.h"
 #include "toolbox/types.h"
 
@@ -61,6 +62,14 @@ int16_t ReadPictureFile(const FileSpec* spec, PictureFileData* out);
 // As ReadPictureFile keeping PICT, EPS and metafile only: -108 when a GIF
 // or JPEG gave no PICT; their raw bytes are freed.
 int16_t ReadPictureFileAsPict(const FileSpec* spec, PictureFileData* out);
+
+// The container value Import Picture stores for the file, appended to
+// list (the caller disposes it): the picture's kinds (a compatible PICT
+// beside JPEG and GIF only when window's file keeps them), or with
+// reference the file-reference items and "PTFR". 0, a reader's code, -1
+// when the reference could not be made, or -108.
+int16_t ReadPictureValue(DocumentRecord* window, const FileSpec* spec, bool reference,
+                         FlavorList* list);
 
 // ---- The command ------------------------------------------------------------------------
 // The file the last file dialog or script step chose.
