@@ -409,3 +409,49 @@ TEST_F(PictureImportTest, AReferencedJpegStoresItsFileAndASixteenByteReference) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureImportTest, TheCommandImportsTheChosenFileAndACancelImportsNothing) {
+    EnterPicture();
+    const FileSpec photo = Write("photo.jpg", Jpeg());
+    responder.ExpectFile(std::nullopt);
+    EXPECT_EQ(ImportPictureCommand(d_), 1);
+    EXPECT_TRUE(StoredKinds().empty());
+    responder.ExpectFile(photo);
+    EXPECT_EQ(ImportPictureCommand(d_), 0);
+    EXPECT_EQ(StoredKinds().front(), "JPEG");
+    EXPECT_FALSE(PictureFilters().showFilterOptions);
+    EXPECT_EQ(PictureFilters().currentDescription, kAllAvailableFilters);
+}
+
+// A referenced file gone: error 100 naming it, then the dialog to choose
+// another unless the field is read-only; a file still there needs nothing.
+TEST_F(PictureImportTest, AMissingReferencedFileIsChosenAgain) {
+    EnterPicture();
+    LastPictureFileSpec() = Write("photo.jpg", Jpeg());
+    PictureFilters().storeReference = true;
+    ASSERT_EQ(ImportPictureIntoWindow(d_), 0);
+    PictureFilters().storeReference = false;
+    const auto key = EditState().containerKey;
+    Reported().clear();
+    EXPECT_FALSE(RelocateReferencedPicture(d_, key.data()));
+    EXPECT_TRUE(Reported().empty()) << "the file is there";
+
+    ASSERT_TRUE(DeleteFileA("C:\\photo.jpg"));
+    EditState().flags |= kEditReadOnly;
+    responder.ExpectAlert(1003, 1);
+    EXPECT_FALSE(RelocateReferencedPicture(d_, key.data()));
+    EXPECT_EQ(Reported(), std::vector<int16_t>{100});
+    EditState().flags &= uint16_t(~kEditReadOnly);
+
+    Reported().clear();
+    const FileSpec other = Write("other.gif", kGif);
+    responder.ExpectAlert(1003, 1);
+    responder.ExpectFile(other);
+    EXPECT_TRUE(RelocateReferencedPicture(d_, key.data()));
+    EXPECT_EQ(Reported(), std::vector<int16_t>{100});
+    EXPECT_EQ(StoredKinds().front(), "GIFf");
+}
+
+}  // namespace
