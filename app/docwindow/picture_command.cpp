@@ -18,8 +18,8 @@
 #include "app/support/cursors.h"
 #include "app/support/error_state.h"
 #include "app/support/errors.h"
-#include "app/support/memory_calls.h"
 #include "app/support/file_dialogs.h"
+#include "app/support/memory_calls.h"
 #include "toolbox/image_pictures.h"
 #include "toolbox/memory.h"
 #include "toolbox/std_file.h"
@@ -189,8 +189,7 @@ int16_t ChoosePictureFile(DocumentRecord*, bool* reference) {
     *reference = false;
     g_reference = reference;
     StandardFileReply reply;
-    StdGetFileOfTypes(s.dialogTypes.c_str(), 1, PictureDialogHook, &reply,
-                      kStdFilePictureTemplate);
+    StdGetFileOfTypes(s.dialogTypes.c_str(), 1, PictureDialogHook, &reply, kStdFilePictureTemplate);
     g_reference = nullptr;
     PopCursor();
     if (!reply.good) {

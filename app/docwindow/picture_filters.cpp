@@ -28,8 +28,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y));
            });
 }
@@ -90,8 +89,8 @@ int16_t LoadPictureFilters(bool report) {
         const std::string name(key);
         const std::string value = ValueOf(name);
         const FilterValue v = Split(value);
-        PictureFilterEntry e{name, v.hasExtension ? "*." + std::string(v.extension)
-                                                  : std::string(kNoExtension)};
+        PictureFilterEntry e{
+            name, v.hasExtension ? "*." + std::string(v.extension) : std::string(kNoExtension)};
         if (v.hasExtension) {
             if (!entries[0].pattern.empty()) entries[0].pattern += ';';
             entries[0].pattern += e.pattern;
@@ -116,10 +115,9 @@ bool FindPictureFilter(std::string_view fileName, std::string_view description,
         const size_t dot = fileName.rfind('.');
         if (dot == std::string_view::npos) return false;
         const std::string pattern = "*." + std::string(fileName.substr(dot + 1));
-        const auto found = std::find_if(s.entries.begin() + (s.entries.empty() ? 0 : 1),
-                                        s.entries.end(), [&](const PictureFilterEntry& e) {
-                                            return SameText(e.pattern, pattern);
-                                        });
+        const auto found =
+            std::find_if(s.entries.begin() + (s.entries.empty() ? 0 : 1), s.entries.end(),
+                         [&](const PictureFilterEntry& e) { return SameText(e.pattern, pattern); });
         if (found == s.entries.end()) return false;
         key = found->description;
     } else if (std::none_of(s.entries.begin(), s.entries.end(),
@@ -201,8 +199,8 @@ HDC FilterContext() {
     std::string_view text(device);
     const size_t a = text.find(','), b = a == std::string_view::npos ? a : text.find(',', a + 1);
     if (b != std::string_view::npos) {
-        const std::string name(Trim(text.substr(0, a))), driver(Trim(text.substr(a + 1, b - a - 1))),
-            port(Trim(text.substr(b + 1)));
+        const std::string name(Trim(text.substr(0, a))),
+            driver(Trim(text.substr(a + 1, b - a - 1))), port(Trim(text.substr(b + 1)));
         if (HDC dc = CreateICA(driver.c_str(), name.c_str(), port.c_str(), nullptr)) return dc;
     }
     return CreateICA("DISPLAY", nullptr, nullptr, nullptr);
@@ -265,8 +263,8 @@ int16_t RunGraphicFilter(std::string_view library, std::string_view extra, const
     FilterRun run;
     run.library = LoadLibraryA(path.c_str());
     if (!run.library) return kFilterNotLoaded;
-    auto info = QxProcAs<FilterInfoProc>(
-        GetProcAddress(run.library, MAKEINTRESOURCE(kFilterInfoOrdinal)));
+    auto info =
+        QxProcAs<FilterInfoProc>(GetProcAddress(run.library, MAKEINTRESOURCE(kFilterInfoOrdinal)));
     auto import = QxProcAs<FilterImportProc>(
         GetProcAddress(run.library, MAKEINTRESOURCE(kFilterImportOrdinal)));
     auto options = QxProcAs<FilterOptionsProc>(
@@ -278,7 +276,8 @@ int16_t RunGraphicFilter(std::string_view library, std::string_view extra, const
         return kFilterWrongVersion;
     const bool show = PictureFilters().showFilterOptions;
     if (show && options) {
-        if (const int16_t e = options(AppInstance, FrameWindow, run.options, 1)) return MapFilterCode(e);
+        if (const int16_t e = options(AppInstance, FrameWindow, run.options, 1))
+            return MapFilterCode(e);
     }
     uint8_t file[kFilterFileRecordBytes] = {};
     const size_t pathLength = std::strlen(filePath);

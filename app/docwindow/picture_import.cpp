@@ -19,8 +19,8 @@
 #include "app/scripts/script_state.h"
 #include "app/support/error_state.h"
 #include "app/support/errors.h"
-#include "app/support/memory_calls.h"
 #include "app/support/file_dialogs.h"
+#include "app/support/memory_calls.h"
 #include "engine/file_layer.h"
 #include "plat/private_temp.h"
 #include "toolbox/image_pictures.h"
@@ -302,10 +302,18 @@ int16_t ReadPictureFile(const FileSpec* spec, PictureFileData* out) {
         for (const BuiltInReader& r : kBuiltInReaders) {
             if (!SameText(r.library, filter.library)) continue;
             switch (r.reader) {
-                case Reader::kGif: e = ReadGifOrJpeg(spec, false, out); break;
-                case Reader::kJpeg: e = ReadGifOrJpeg(spec, true, out); break;
-                case Reader::kPict: e = ReadPictFile(spec, out); break;
-                case Reader::kEps: e = ReadEpsFile(spec, out); break;
+                case Reader::kGif:
+                    e = ReadGifOrJpeg(spec, false, out);
+                    break;
+                case Reader::kJpeg:
+                    e = ReadGifOrJpeg(spec, true, out);
+                    break;
+                case Reader::kPict:
+                    e = ReadPictFile(spec, out);
+                    break;
+                case Reader::kEps:
+                    e = ReadEpsFile(spec, out);
+                    break;
             }
         }
     }

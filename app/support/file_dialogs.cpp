@@ -66,8 +66,8 @@ void Run(int16_t mode, const uint8_t* prompt, const uint8_t* proposedName,
     g_shown = &request;
     InFileDialog = true;
     ML_StdFile(mode, ResourceInstance, request.parent, prompt, proposedName ? proposedName : empty,
-               filter ? FilterByName : nullptr, typeCount, typeList,
-               hook ? PassToHook : nullptr, &answer, templateId);
+               filter ? FilterByName : nullptr, typeCount, typeList, hook ? PassToHook : nullptr,
+               &answer, templateId);
     InFileDialog = false;
     g_shown = nullptr;
     g_filter = nullptr;
@@ -108,8 +108,8 @@ void StdPutFile(const uint8_t* prompt, const uint8_t* proposedName, FileSpecFilt
 
 void StdPutFileSimple(const uint8_t* prompt, const uint8_t* proposedName, int16_t typeCount,
                       int16_t typeList, FileDialogHook hook, StandardFileReply* reply) {
-    Run(kStdFileSave, prompt, proposedName, nullptr, typeCount,
-        MAKEINTRESOURCE(uint16_t(typeList)), hook, reply, 0);
+    Run(kStdFileSave, prompt, proposedName, nullptr, typeCount, MAKEINTRESOURCE(uint16_t(typeList)),
+        hook, reply, 0);
 }
 
 void StdGetFile(int32_t, const uint8_t* prompt, int16_t, const uint8_t* proposedName,

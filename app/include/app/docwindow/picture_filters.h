@@ -26,13 +26,13 @@
 // Results of the readers and the filters besides 0 and the file and memory
 // codes.
 enum : int16_t {
-    kPictureNoFilterList = -1,   // no list (already reported)
-    kPictureShortRead = -2,      // the file read came back short
-    kPictureInvalid = 12,        // not a valid picture of its kind
+    kPictureNoFilterList = -1,  // no list (already reported)
+    kPictureShortRead = -2,     // the file read came back short
+    kPictureInvalid = 12,       // not a valid picture of its kind
     kPictureEpsNoPostScript = 5001,
-    kFilterNotLoaded = -9999,    // the library is missing or not ours to load
+    kFilterNotLoaded = -9999,  // the library is missing or not ours to load
     kFilterWrongVersion = -9991,
-    kFilterCancelled = 32767,    // the user cancelled the filter's dialog
+    kFilterCancelled = 32767,  // the user cancelled the filter's dialog
 };
 
 // One kind of file the dialog offers: its description and "*.EXT" pattern
@@ -109,8 +109,8 @@ constexpr size_t kFilterFileRecordBytes = 138, kFilterNoDialogAt = 4, kFilterPat
 // Picture record (zero-filled): the global block of metafile bits (a
 // machine word), the bounding box as four 32-bit values left, top,
 // right, bottom, and 16-bit units per inch.
-constexpr size_t kFilterBitsAt = 0, kFilterBoxAt = sizeof(void*), kFilterUnitsAt = kFilterBoxAt + 16,
-                 kFilterPictureRecordBytes = kFilterUnitsAt + 2;
+constexpr size_t kFilterBitsAt = 0, kFilterBoxAt = sizeof(void*),
+                 kFilterUnitsAt = kFilterBoxAt + 16, kFilterPictureRecordBytes = kFilterUnitsAt + 2;
 using FilterInfoProc = int16_t(WINAPI*)(int16_t version, const char* extra, HGLOBAL* options,
                                         uint32_t reserved);
 using FilterImportProc = int16_t(WINAPI*)(HDC context, uint8_t* fileRecord, uint8_t* pictureRecord,
