@@ -11,6 +11,7 @@
 #include "app/commands/file_sharing.h"
 #include "app/commands/menu_commands.h"
 #include "app/docwindow/doc_window.h"
+#include "app/docwindow/picture_import.h"
 #include "app/docwindow/redraw_calls.h"
 #include "app/docwindow/window_commands.h"
 #include "app/exchange/exchange_commands.h"

@@ -42,7 +42,3 @@ bool SetFileMultiUser(DocumentRecord* d, bool toggle, bool on) {
     return true;
 }
 
-int16_t ImportPictureCommand(DocumentRecord*) {
-    LogCall("ImportPictureCommand");
-    return 0;
-}

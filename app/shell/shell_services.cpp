@@ -1,5 +1,4 @@
-// Default settings from the template, the start-up screen state and the
-// dialling mode.
+// The start-up screen state and the dialling mode.
 #include "app/shell/shell_services.h"
 
 #include <cstring>
@@ -20,61 +19,10 @@
 
 namespace {
 
-constexpr int kSectionMax = 47, kValueMax = 47;
-constexpr int kTemplateId = 1;
 constexpr int kSmallFontDpi = 96;
 constexpr uint16_t kWindowsNT4 = 0x0400;
 
-// Writes the resource library's template into the file; false when the
-// resource is missing or the file would not open or take it.
-bool WriteTemplate(FileSpec* spec) {
-    HRSRC found = ResourceInstance
-                      ? FindResourceA(ResourceInstance, MAKEINTRESOURCE(kTemplateId), "TEMPLATE")
-                      : nullptr;
-    const auto* text =
-        found ? static_cast<const char*>(LockResource(LoadResource(ResourceInstance, found)))
-              : nullptr;
-    HANDLE ref = nullptr;
-    if (!text || OSOpen(spec, &ref, 0) != 0) return false;
-    // The template has no terminating zero; a compiler may add one.
-    const auto length = int32_t(strnlen(text, SizeofResource(ResourceInstance, found)));
-    const bool written = OSWrite(ref, text, length, -1) == 0;
-    (void)OSClose(ref);
-    return written;
-}
-
 }  // namespace
-
-void SeedSettingsSection(int16_t id) {
-    char section[kSectionMax + 1] = "";
-    LoadStringA(ResourceInstance, UINT(uint16_t(id)), section, sizeof section);
-    Ptr buffer = NewPtr(kSeedBufferSize);
-    if (!buffer) return;
-    (void)SeedSettingsFromTemplate(section, buffer);
-    DisposePtr(buffer);
-}
-
-bool SeedSettingsFromTemplate(const char* section, char* buffer) {
-    if (GetPrefCString(section, nullptr, "", buffer, kSeedBufferSize) > 0) return true;
-    char folder[MAX_PATH + 1] = "", path[MAX_PATH + 1] = "";
-    if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "INI", 0, path))
-        return false;  // no file was made
-    FileSpec spec{};
-    MakeFileSpec(path, &spec);
-    bool seeded = false;
-    if (WriteTemplate(&spec) &&
-        GetPrivateProfileStringA(section, nullptr, "", buffer, kSeedBufferSize, path) > 0) {
-        // Key names, each ended by a zero, the list by one more.
-        for (const char* key = buffer; *key; key += std::strlen(key) + 1) {
-            char value[kValueMax + 1] = "";
-            GetPrivateProfileStringA(section, key, "", value, sizeof value, path);
-            ML_WriteOrleskProfileString(section, key, value);
-        }
-        seeded = true;
-    }
-    (void)OSDelete(&spec);  // one that cannot be deleted is left without a message
-    return seeded;
-}
 
 ScreenStateRecord& ScreenState() {
     static ScreenStateRecord state;

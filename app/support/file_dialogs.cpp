@@ -46,7 +46,7 @@ UINT_PTR CALLBACK PassToHook(HWND window, UINT message, WPARAM wParam, LPARAM) {
 // chosen file once the dialog has closed, as in the Explorer look the list
 // shows every file.
 void Run(int16_t mode, const uint8_t* prompt, const uint8_t* proposedName,
-         FileSpecFilterProc filter, int16_t typeCount, int16_t typeList, FileDialogHook hook,
+         FileSpecFilterProc filter, int16_t typeCount, LPCSTR typeList, FileDialogHook hook,
          StandardFileReply* reply, int16_t templateId) {
     *reply = StandardFileReply{};
     shell::FileRequest request;
@@ -66,8 +66,8 @@ void Run(int16_t mode, const uint8_t* prompt, const uint8_t* proposedName,
     g_shown = &request;
     InFileDialog = true;
     ML_StdFile(mode, ResourceInstance, request.parent, prompt, proposedName ? proposedName : empty,
-               filter ? FilterByName : nullptr, typeCount, MAKEINTRESOURCE(uint16_t(typeList)),
-               hook ? PassToHook : nullptr, &answer, templateId);
+               filter ? FilterByName : nullptr, typeCount, typeList, hook ? PassToHook : nullptr,
+               &answer, templateId);
     InFileDialog = false;
     g_shown = nullptr;
     g_filter = nullptr;
@@ -90,18 +90,26 @@ const shell::FileRequest* ShownFileRequest() {
 void StdFileDialog(int32_t, const uint8_t* prompt, FileSpecFilterProc filter, int16_t typeCount,
                    int16_t typeList, FileDialogHook hook, StandardFileReply* reply,
                    int16_t templateId, int16_t, int16_t mode) {
-    Run(mode, prompt, nullptr, filter, typeCount, typeList, hook, reply, templateId);
+    Run(mode, prompt, nullptr, filter, typeCount, MAKEINTRESOURCE(uint16_t(typeList)), hook, reply,
+        templateId);
+}
+
+void StdGetFileOfTypes(const char* types, int16_t typeCount, FileDialogHook hook,
+                       StandardFileReply* reply, int16_t templateId) {
+    Run(0, nullptr, nullptr, nullptr, typeCount, types, hook, reply, templateId);
 }
 
 void StdPutFile(const uint8_t* prompt, const uint8_t* proposedName, FileSpecFilterProc filter,
                 int16_t typeCount, int16_t typeList, FileDialogHook hook, StandardFileReply* reply,
                 int16_t templateId) {
-    Run(kStdFileSave, prompt, proposedName, filter, typeCount, typeList, hook, reply, templateId);
+    Run(kStdFileSave, prompt, proposedName, filter, typeCount, MAKEINTRESOURCE(uint16_t(typeList)),
+        hook, reply, templateId);
 }
 
 void StdPutFileSimple(const uint8_t* prompt, const uint8_t* proposedName, int16_t typeCount,
                       int16_t typeList, FileDialogHook hook, StandardFileReply* reply) {
-    Run(kStdFileSave, prompt, proposedName, nullptr, typeCount, typeList, hook, reply, 0);
+    Run(kStdFileSave, prompt, proposedName, nullptr, typeCount, MAKEINTRESOURCE(uint16_t(typeList)),
+        hook, reply, 0);
 }
 
 void StdGetFile(int32_t, const uint8_t* prompt, int16_t, const uint8_t* proposedName,

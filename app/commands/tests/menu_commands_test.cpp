@@ -145,6 +145,8 @@ TEST_F(MenuCommandsTest, SubmenusReachTheirHandlersAndOtherMenusOnlyResetTheCurs
         SCOPED_TRACE(std::to_string(c.menu) + "/" + std::to_string(c.item));
         // The overview opens, and its user leaves it.
         if (c.calls == Calls{"AccessOverviewDialog"}) responder.ExpectDialog(26318, {}, 2);
+        // Import Picture's file dialog opens, and its user cancels it.
+        if (c.calls == Calls{"ImportPictureCommand"}) responder.ExpectFile(std::nullopt);
         EXPECT_EQ(Run(c.window ? &doc_ : nullptr, c.menu, c.item, true), c.calls);
         SetCurrentDocument(nullptr);
     }

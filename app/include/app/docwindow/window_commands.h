@@ -1,6 +1,6 @@
 // The document window's parts of the File and Import/Export commands:
-// Multi-User; Import Picture and Import QuickTime in their least forms,
-// named in the call log only.
+// Multi-User; Import QuickTime in its least form, named in the call log
+// only (Import Picture: picture_import.h).
 //
 // Thread: the program's main thread only.
 #pragma once
@@ -14,8 +14,3 @@ struct DocumentRecord;
 // asked to leave first; the working slot the file's own); toggle flips it.
 // The layout is read again and its access recomputed. True when it changed.
 bool SetFileMultiUser(DocumentRecord* document, bool toggle, bool on);
-// Import Picture into the container being edited or onto the layout: 0 or
-// the error (1: cancelled).
-int16_t ImportPictureCommand(DocumentRecord* document);
-// Import Movie into the container being edited (movie_import.h).
-void ImportMovieCommand();

@@ -43,6 +43,10 @@ using FileDialogHook = uintptr_t (*)(void* window, uint32_t message, uintptr_t w
 void StdFileDialog(int32_t unused, const uint8_t* prompt, FileSpecFilterProc filter,
                    int16_t typeCount, int16_t typeList, FileDialogHook hook,
                    StandardFileReply* reply, int16_t templateId, int16_t zero, int16_t mode);
+// The open dialog over file types given as text: pairs of zero-terminated
+// strings (description, patterns) ended by an empty string.
+void StdGetFileOfTypes(const char* types, int16_t typeCount, FileDialogHook hook,
+                       StandardFileReply* reply, int16_t templateId);
 // The save dialog starting from the proposed name (length-prefixed).
 void StdPutFile(const uint8_t* prompt, const uint8_t* proposedName, FileSpecFilterProc filter,
                 int16_t typeCount, int16_t typeList, FileDialogHook hook, StandardFileReply* reply,
