@@ -416,6 +416,8 @@ void TabOrderZoomChanged(DocumentRecord* window) {
     tab_order::ModeState& m = Mode();
     if (!InTabOrderMode(window)) return;
     if (m.submode == kTabOrderEdit) {
+        // What was typed is kept, as when the box is left any other way.
+        if (m.editorActive) CommitTypedNumber(window, true);
         m.current = {};
         m.editorActive = false;
     } else if (m.blinking >= 0) {
