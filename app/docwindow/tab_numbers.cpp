@@ -37,8 +37,14 @@ namespace {
 constexpr uint8_t kPositions = 1, kNumbers = 2, kShown = 3, kFirstNumbered = 4, kOrder = 205;
 constexpr int16_t kOmittedAlert = 1584;
 constexpr int16_t kAddButton = 1;
-// The most repetitions a stored record is read for.
+// The most repetitions whose numbers are kept. One record holds at most
+// kWordsPerRecord of them; an object showing more keeps the rest in further
+// records (TabNumbersKey), so that a reader of the first record alone still
+// reads the first numbers.
 constexpr size_t kMaxStoredRepetitions = 1000;
+constexpr size_t kWordsPerRecord = slots::kPutValueMax / 2;
+constexpr size_t kRecordsPerObject =
+    (kMaxStoredRepetitions + kWordsPerRecord - 1) / kWordsPerRecord;
 
 using tab_order::Mode;
 
@@ -105,9 +111,15 @@ int16_t RepetitionsOf(const LayoutObjectEntry& entry) {
     return ShownRepetitions(entry, nullptr);
 }
 
-KeyPath TabNumbersKey(const LayoutObjectEntry& entry) {
-    return KeyPath{catalog::layout::kTabNumbers}.Add(
-        std::span<const uint8_t>(entry.ownKey + 1, entry.ownKey[0]));
+// Record part of the object's numbers: 0 the first, under the object's own
+// key; a further one in a level of its own beside the objects' records,
+// named 02 FF (0x10 + part), a word outside the serial numbers that own
+// keys are (a key cannot hold a value and records under it at once).
+KeyPath TabNumbersKey(const LayoutObjectEntry& entry, size_t part) {
+    KeyPath key{catalog::layout::kTabNumbers};
+    const std::array<uint8_t, 3> further{2, 0xFF, uint8_t(0x10 + part)};
+    if (part > 0) key.Add(std::span<const uint8_t>(further));
+    return key.Add(std::span<const uint8_t>(entry.ownKey + 1, entry.ownKey[0]));
 }
 
 // Boxes of the set with their numbers, in positional order.
@@ -134,16 +146,21 @@ std::vector<int16_t> TabNumberRecords::Load(int16_t object) const {
     const LayoutObjectEntry entry = EntryOf(window_, object, &ok);
     std::vector<int16_t> numbers(size_t(ok ? RepetitionsOf(entry) : 0), kNoTabNumber);
     if (!ok || !open_ || !HasOwnKey(entry)) return numbers;
-    std::array<uint8_t, 2 * kMaxStoredRepetitions> stored;
-    uint16_t length = 0;
-    if (!SlotGetSized(level_.slot, TabNumbersKey(entry).data(), stored, &length)) return numbers;
     // Stored bytes are untrusted: only whole words, only the repetitions
-    // the object shows, only numbers a box can hold.
-    const size_t words =
-        std::min<size_t>(std::min<size_t>(length, stored.size()) / 2, numbers.size());
-    for (size_t r = 0; r < words; ++r) {
-        const int16_t n = WordAt(&stored[2 * r]);
-        numbers[r] = n >= kNoTabNumber && n <= kMaxTabNumber ? n : kNoTabNumber;
+    // the object shows, only numbers a box can hold; a record not full is
+    // the last one.
+    size_t r = 0;
+    for (size_t part = 0; part < kRecordsPerObject && r < numbers.size(); ++part) {
+        std::array<uint8_t, 2 * kWordsPerRecord> stored;
+        uint16_t length = 0;
+        if (!SlotGetSized(level_.slot, TabNumbersKey(entry, part).data(), stored, &length)) break;
+        const size_t words =
+            std::min<size_t>(std::min<size_t>(length, stored.size()) / 2, numbers.size() - r);
+        for (size_t w = 0; w < words; ++w, ++r) {
+            const int16_t n = WordAt(&stored[2 * w]);
+            numbers[r] = n >= kNoTabNumber && n <= kMaxTabNumber ? n : kNoTabNumber;
+        }
+        if (length < stored.size()) break;
     }
     return numbers;
 }
@@ -163,7 +180,19 @@ bool TabNumberRecords::Store(int16_t object, const std::vector<int16_t>& numbers
         bytes.push_back(uint8_t(uint16_t(n) >> 8));
         bytes.push_back(uint8_t(n));
     }
-    return SlotPutSized(level_.slot, TabNumbersKey(entry).data(), bytes);
+    bool stored = true;
+    for (size_t part = 0; part < kRecordsPerObject; ++part) {
+        const KeyPath key = TabNumbersKey(entry, part);
+        const size_t from = std::min(bytes.size(), 2 * part * kWordsPerRecord);
+        if (part > 0 && from == bytes.size()) {
+            SlotDelete(level_.slot, key.data());  // left from more repetitions
+            continue;
+        }
+        const size_t length = std::min(bytes.size() - from, 2 * kWordsPerRecord);
+        stored =
+            SlotPutSized(level_.slot, key.data(), std::span(bytes).subspan(from, length)) && stored;
+    }
+    return stored;
 }
 
 std::vector<int16_t> LoadTabNumbers(DocumentRecord* window, int16_t object) {

@@ -108,6 +108,34 @@ TEST_F(TabOrderSetTest, StoredNumbersAreReadAsUntrusted) {
     }
 }
 
+TEST_F(TabOrderSetTest, NumbersPastOneRecordAreKeptAndItsFirstRecordReadsAlone) {
+    const int16_t field = Place(kName, 100, 40, 1000);
+    std::vector<int16_t> all(1000);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = int16_t(1000 - i);
+    ASSERT_TRUE(StoreTabNumbers(d_, field, all));
+    EXPECT_EQ(LoadTabNumbers(d_, field), all);
+    // A reader of the object's own record alone gets the first numbers.
+    int16_t count = 0;
+    const LayoutObjectEntry entry =
+        *LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), field);
+    const KeyPath key = KeyPath{catalog::layout::kTabNumbers}.Add(
+        std::span<const uint8_t>(entry.ownKey + 1, entry.ownKey[0]));
+    WorkSlot level;
+    ASSERT_TRUE(OpenLayoutListLevel(d_->currentLayout, level.slot));
+    std::vector<uint8_t> first(2000);
+    uint16_t length = 0;
+    ASSERT_TRUE(SlotGetSized(level.slot, key.data(), first, &length));
+    EXPECT_EQ(length, 988);
+    EXPECT_EQ((std::array{first[0], first[1], first[986], first[987]}),
+              (std::array<uint8_t, 4>{0x03, 0xE8, 0x01, 0xFB}));
+    // Fewer numbers stored later: the repetitions past them read as none,
+    // not as the numbers stored before.
+    std::vector<int16_t> fewer(all.begin(), all.begin() + 600);
+    ASSERT_TRUE(StoreTabNumbers(d_, field, fewer));
+    fewer.resize(1000, kNoTabNumber);
+    EXPECT_EQ(LoadTabNumbers(d_, field), fewer);
+}
+
 TEST_F(TabOrderSetTest, TheDefaultOrderGoesByPositionThenObjectIndex) {
     // Two fields at one place: the lower index first; the repeating field's
     // repetitions stand one under the other.
