@@ -180,17 +180,21 @@ bool TabNumberRecords::Store(int16_t object, const std::vector<int16_t>& numbers
         bytes.push_back(uint8_t(uint16_t(n) >> 8));
         bytes.push_back(uint8_t(n));
     }
+    // Reading stops after a record that is not full, so parts left from
+    // more repetitions matter only after a full last record: that one's
+    // next part goes.
     bool stored = true;
     for (size_t part = 0; part < kRecordsPerObject; ++part) {
         const KeyPath key = TabNumbersKey(entry, part);
-        const size_t from = std::min(bytes.size(), 2 * part * kWordsPerRecord);
-        if (part > 0 && from == bytes.size()) {
-            SlotDelete(level_.slot, key.data());  // left from more repetitions
-            continue;
+        const size_t from = 2 * part * kWordsPerRecord;
+        if (part > 0 && from >= bytes.size()) {
+            SlotDelete(level_.slot, key.data());
+            break;
         }
         const size_t length = std::min(bytes.size() - from, 2 * kWordsPerRecord);
         stored =
             SlotPutSized(level_.slot, key.data(), std::span(bytes).subspan(from, length)) && stored;
+        if (length < 2 * kWordsPerRecord) break;
     }
     return stored;
 }

@@ -128,12 +128,16 @@ TEST_F(TabOrderSetTest, NumbersPastOneRecordAreKeptAndItsFirstRecordReadsAlone) 
     EXPECT_EQ(length, 988);
     EXPECT_EQ((std::array{first[0], first[1], first[986], first[987]}),
               (std::array<uint8_t, 4>{0x03, 0xE8, 0x01, 0xFB}));
-    // Fewer numbers stored later: the repetitions past them read as none,
-    // not as the numbers stored before.
-    std::vector<int16_t> fewer(all.begin(), all.begin() + 600);
-    ASSERT_TRUE(StoreTabNumbers(d_, field, fewer));
-    fewer.resize(1000, kNoTabNumber);
-    EXPECT_EQ(LoadTabNumbers(d_, field), fewer);
+    // Fewer numbers stored later (also one record's worth exactly): the
+    // repetitions past them read as none, not as the numbers stored before.
+    for (const size_t kept : {size_t(600), size_t(494)}) {
+        SCOPED_TRACE(kept);
+        ASSERT_TRUE(StoreTabNumbers(d_, field, all));
+        std::vector<int16_t> fewer(all.begin(), all.begin() + ptrdiff_t(kept));
+        ASSERT_TRUE(StoreTabNumbers(d_, field, fewer));
+        fewer.resize(1000, kNoTabNumber);
+        EXPECT_EQ(LoadTabNumbers(d_, field), fewer);
+    }
 }
 
 TEST_F(TabOrderSetTest, TheDefaultOrderGoesByPositionThenObjectIndex) {
