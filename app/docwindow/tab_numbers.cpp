@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/tab_order_set.h"
@@ -266,15 +265,26 @@ void DropTabWorkingSet(DocumentRecord* window) {
 
 // (One walk of each level: a read per box would cost a search each.)
 std::vector<std::pair<TabBox, int16_t>> TabNumbersByPosition() {
-    std::map<std::pair<int16_t, int16_t>, int16_t> numbers;
+    // The walk meets the boxes in key order: (object, repetition) as
+    // unsigned big-endian words, the order of the packed pair.
+    using Packed = std::pair<uint32_t, int16_t>;
+    const auto pack = [](const uint8_t* words) {
+        return uint32_t(words[0]) << 24 | uint32_t(words[1]) << 16 | uint32_t(words[2]) << 8 |
+               words[3];
+    };
+    std::vector<Packed> numbers;
     WalkLevel(Mode().set.root, kNumbers, [&](const uint8_t* key, const uint8_t* v) {
         if (key[0] >= 5 && key[1] == 4 && v[0] >= 2)
-            numbers[{WordAt(key + 2), WordAt(key + 4)}] = WordAt(v + 1);
+            numbers.push_back({pack(key + 2), WordAt(v + 1)});
     });
     std::vector<std::pair<TabBox, int16_t>> out;
     for (const TabBox& b : TabBoxesByPosition()) {
-        const auto n = numbers.find({b.object, b.repetition});
-        out.push_back({b, n == numbers.end() ? kNoTabNumber : n->second});
+        const uint8_t words[] = {uint8_t(uint16_t(b.object) >> 8), uint8_t(b.object),
+                                 uint8_t(uint16_t(b.repetition) >> 8), uint8_t(b.repetition)};
+        const auto n =
+            std::lower_bound(numbers.begin(), numbers.end(), Packed{pack(words), INT16_MIN});
+        out.push_back(
+            {b, n != numbers.end() && n->first == pack(words) ? n->second : kNoTabNumber});
     }
     return out;
 }
