@@ -15,6 +15,7 @@
 #include "app/docwindow/record_drawing.h"
 #include "app/docwindow/record_geometry.h"
 #include "app/docwindow/redraw_calls.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/docwindow/value_list_routes.h"
 #include "app/files/documents.h"
 #include "app/layout/layout_areas.h"
@@ -73,6 +74,7 @@ class DocWindowServices final : public WindowServices {
         MarkPreviewPagesStale(d);
         ::SetUseSystemFormats(d, toggle, use);
     }
+    void RebuildSetTabOrder(DocumentRecord* d) override { ::RebuildSetTabOrder(d); }
 };
 
 DocWindowServices g_docWindows;

@@ -4,18 +4,16 @@
 // leave working numbers where Tab reads the stored order:
 //   1/(top, left, object)  the position index, a box per key (value: object,
 //                          repetition), walked top to bottom, left to right
-//   2/(object, repetition) the box's number
+//   2/(object, repetition) the box's number (none: -1)
 //   3/(32767 - object)     the objects that show boxes, front-most first
 //   4/(number)             while a repeating field is selected: the objects
 //                          whose first repetition was numbered meanwhile
 //   205/{n}                the merged default order
-//   255/...                sorting levels of one operation
 // Positions are stored with 0x8000 added, so that their unsigned key
 // order is their signed order.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/tab_order_set.h"
@@ -35,12 +33,17 @@
 
 namespace {
 
-constexpr uint8_t kPositions = 1, kNumbers = 2, kShown = 3, kFirstNumbered = 4, kOrder = 205,
-                  kSorting = 255;
+constexpr uint8_t kPositions = 1, kNumbers = 2, kShown = 3, kFirstNumbered = 4, kOrder = 205;
 constexpr int16_t kOmittedAlert = 1584;
 constexpr int16_t kAddButton = 1;
-// The most repetitions a stored record is read for.
+// The most repetitions whose numbers are kept. One record holds at most
+// kWordsPerRecord of them; an object showing more keeps the rest in further
+// records (TabNumbersKey), so that a reader of the first record alone still
+// reads the first numbers.
 constexpr size_t kMaxStoredRepetitions = 1000;
+constexpr size_t kWordsPerRecord = slots::kPutValueMax / 2;
+constexpr size_t kRecordsPerObject =
+    (kMaxStoredRepetitions + kWordsPerRecord - 1) / kWordsPerRecord;
 
 using tab_order::Mode;
 
@@ -107,9 +110,15 @@ int16_t RepetitionsOf(const LayoutObjectEntry& entry) {
     return ShownRepetitions(entry, nullptr);
 }
 
-KeyPath TabNumbersKey(const LayoutObjectEntry& entry) {
-    return KeyPath{catalog::layout::kTabNumbers}.Add(
-        std::span<const uint8_t>(entry.ownKey + 1, entry.ownKey[0]));
+// Record part of the object's numbers: 0 the first, under the object's own
+// key; a further one in a level of its own beside the objects' records,
+// named 02 FF (0x10 + part), a word outside the serial numbers that own
+// keys are (a key cannot hold a value and records under it at once).
+KeyPath TabNumbersKey(const LayoutObjectEntry& entry, size_t part) {
+    KeyPath key{catalog::layout::kTabNumbers};
+    const std::array<uint8_t, 3> further{2, 0xFF, uint8_t(0x10 + part)};
+    if (part > 0) key.Add(std::span<const uint8_t>(further));
+    return key.Add(std::span<const uint8_t>(entry.ownKey + 1, entry.ownKey[0]));
 }
 
 // Boxes of the set with their numbers, in positional order.
@@ -127,25 +136,70 @@ bool IsTabAbleField(const LayoutObjectEntry& entry) {
     return entry.kind == kFieldObject && !(entry.state & 0x80) && ObjectDisplayStyle(entry) != 3;
 }
 
-std::vector<int16_t> LoadTabNumbers(DocumentRecord* window, int16_t object) {
+TabNumberRecords::TabNumberRecords(DocumentRecord* window) : window_(window) {
+    open_ = window && OpenLayoutListLevel(window->currentLayout, level_.slot);
+}
+
+std::vector<int16_t> TabNumberRecords::Load(int16_t object) const {
     bool ok = false;
-    const LayoutObjectEntry entry = EntryOf(window, object, &ok);
+    const LayoutObjectEntry entry = EntryOf(window_, object, &ok);
     std::vector<int16_t> numbers(size_t(ok ? RepetitionsOf(entry) : 0), kNoTabNumber);
-    if (!ok || !HasOwnKey(entry)) return numbers;
-    WorkSlot level;
-    if (!OpenLayoutListLevel(window->currentLayout, level.slot)) return numbers;
-    std::vector<uint8_t> stored(2 * kMaxStoredRepetitions);
-    uint16_t length = 0;
-    if (!SlotGetSized(level.slot, TabNumbersKey(entry).data(), stored, &length)) return numbers;
+    if (!ok || !open_ || !HasOwnKey(entry)) return numbers;
     // Stored bytes are untrusted: only whole words, only the repetitions
-    // the object shows, only numbers a box can hold.
-    const size_t words =
-        std::min<size_t>(std::min<size_t>(length, stored.size()) / 2, numbers.size());
-    for (size_t r = 0; r < words; ++r) {
-        const int16_t n = WordAt(&stored[2 * r]);
-        numbers[r] = n >= kNoTabNumber && n <= kMaxTabNumber ? n : kNoTabNumber;
+    // the object shows, only numbers a box can hold; a record not full is
+    // the last one.
+    size_t r = 0;
+    for (size_t part = 0; part < kRecordsPerObject && r < numbers.size(); ++part) {
+        std::array<uint8_t, 2 * kWordsPerRecord> stored;
+        uint16_t length = 0;
+        if (!SlotGetSized(level_.slot, TabNumbersKey(entry, part).data(), stored, &length)) break;
+        const size_t words =
+            std::min<size_t>(std::min<size_t>(length, stored.size()) / 2, numbers.size() - r);
+        for (size_t w = 0; w < words; ++w, ++r) {
+            const int16_t n = WordAt(&stored[2 * w]);
+            numbers[r] = n >= kNoTabNumber && n <= kMaxTabNumber ? n : kNoTabNumber;
+        }
+        if (length < stored.size()) break;
     }
     return numbers;
+}
+
+bool TabNumberRecords::Store(int16_t object, const std::vector<int16_t>& numbers) {
+    int16_t count = 0;
+    Handle list = GetLayoutObjectList(window_->currentLayout, &count);
+    if (!open_ || !list || object < 0 || object >= count) return false;
+    LayoutObjectEntry entry = *LayoutObjectAt(list, object);
+    if (!HasOwnKey(entry)) {
+        if (!GiveObjectOwnKey(window_->currentLayout, &entry)) return false;
+        *LayoutObjectAt(list, object) = entry;
+        SaveLayoutObjects(window_->currentLayout);
+    }
+    std::vector<uint8_t> bytes;
+    for (const int16_t n : numbers) {
+        bytes.push_back(uint8_t(uint16_t(n) >> 8));
+        bytes.push_back(uint8_t(n));
+    }
+    // Reading stops after a record that is not full, so parts left from
+    // more repetitions matter only after a full last record: that one's
+    // next part goes.
+    bool stored = true;
+    for (size_t part = 0; part < kRecordsPerObject; ++part) {
+        const KeyPath key = TabNumbersKey(entry, part);
+        const size_t from = 2 * part * kWordsPerRecord;
+        if (part > 0 && from >= bytes.size()) {
+            SlotDelete(level_.slot, key.data());
+            break;
+        }
+        const size_t length = std::min(bytes.size() - from, 2 * kWordsPerRecord);
+        stored =
+            SlotPutSized(level_.slot, key.data(), std::span(bytes).subspan(from, length)) && stored;
+        if (length < 2 * kWordsPerRecord) break;
+    }
+    return stored;
+}
+
+std::vector<int16_t> LoadTabNumbers(DocumentRecord* window, int16_t object) {
+    return TabNumberRecords(window).Load(object);
 }
 
 void SetTabNumber(std::vector<int16_t>* numbers, int16_t repetition, int16_t number) {
@@ -154,23 +208,7 @@ void SetTabNumber(std::vector<int16_t>* numbers, int16_t repetition, int16_t num
 }
 
 bool StoreTabNumbers(DocumentRecord* window, int16_t object, const std::vector<int16_t>& numbers) {
-    int16_t count = 0;
-    Handle list = GetLayoutObjectList(window->currentLayout, &count);
-    if (!list || object < 0 || object >= count) return false;
-    LayoutObjectEntry entry = *LayoutObjectAt(list, object);
-    if (!HasOwnKey(entry)) {
-        if (!GiveObjectOwnKey(window->currentLayout, &entry)) return false;
-        *LayoutObjectAt(list, object) = entry;
-        SaveLayoutObjects(window->currentLayout);
-    }
-    WorkSlot level;
-    if (!OpenLayoutListLevel(window->currentLayout, level.slot)) return false;
-    std::vector<uint8_t> bytes;
-    for (const int16_t n : numbers) {
-        bytes.push_back(uint8_t(uint16_t(n) >> 8));
-        bytes.push_back(uint8_t(n));
-    }
-    return SlotPutSized(level.slot, TabNumbersKey(entry).data(), bytes);
+    return TabNumberRecords(window).Store(object, numbers);
 }
 
 // ---- The working set ------------------------------------------------------
@@ -189,15 +227,20 @@ bool CreateTabWorkingSet(DocumentRecord* window) {
     int16_t count = 0;
     Handle list = GetLayoutObjectList(window->currentLayout, &count);
     m.total = 0;
+    const TabNumberRecords stored(window);
     for (int16_t i = 0; list && i < count; ++i) {
         if (!IsTabAbleField(*LayoutObjectAt(list, i))) continue;
-        const std::vector<int16_t> numbers = LoadTabNumbers(window, i);
+        const std::vector<int16_t> numbers = stored.Load(i);
+        Rect first{};
+        int16_t dh = 0, dv = 0;
+        (void)GetObjectRepetitionRects(window, i, &dh, &dv, &first, false);
         for (int16_t r = 1; r <= int16_t(numbers.size()); ++r) {
-            const TabBox box{i, r};
+            Rect at = first;
+            OffsetRect(&at, int16_t(dh * (r - 1)), int16_t(dv * (r - 1)));
             const auto value = PairValue(i, r);
-            SlotPut(m.set.positions, PositionKey(TabBoxRect(window, box, false), i).data(),
-                    value.data());
-            PutNumber(box, numbers[size_t(r - 1)]);
+            SlotPut(m.set.positions, PositionKey(at, i).data(), value.data());
+            // A box without an entry reads as -1.
+            if (numbers[size_t(r - 1)] != kNoTabNumber) PutNumber({i, r}, numbers[size_t(r - 1)]);
             ++m.total;
         }
         const auto shown = PairValue(i, 1);
@@ -222,15 +265,26 @@ void DropTabWorkingSet(DocumentRecord* window) {
 
 // (One walk of each level: a read per box would cost a search each.)
 std::vector<std::pair<TabBox, int16_t>> TabNumbersByPosition() {
-    std::map<std::pair<int16_t, int16_t>, int16_t> numbers;
+    // The walk meets the boxes in key order: (object, repetition) as
+    // unsigned big-endian words, the order of the packed pair.
+    using Packed = std::pair<uint32_t, int16_t>;
+    const auto pack = [](const uint8_t* words) {
+        return uint32_t(words[0]) << 24 | uint32_t(words[1]) << 16 | uint32_t(words[2]) << 8 |
+               words[3];
+    };
+    std::vector<Packed> numbers;
     WalkLevel(Mode().set.root, kNumbers, [&](const uint8_t* key, const uint8_t* v) {
         if (key[0] >= 5 && key[1] == 4 && v[0] >= 2)
-            numbers[{WordAt(key + 2), WordAt(key + 4)}] = WordAt(v + 1);
+            numbers.push_back({pack(key + 2), WordAt(v + 1)});
     });
     std::vector<std::pair<TabBox, int16_t>> out;
     for (const TabBox& b : TabBoxesByPosition()) {
-        const auto n = numbers.find({b.object, b.repetition});
-        out.push_back({b, n == numbers.end() ? kNoTabNumber : n->second});
+        const uint8_t words[] = {uint8_t(uint16_t(b.object) >> 8), uint8_t(b.object),
+                                 uint8_t(uint16_t(b.repetition) >> 8), uint8_t(b.repetition)};
+        const auto n =
+            std::lower_bound(numbers.begin(), numbers.end(), Packed{pack(words), INT16_MIN});
+        out.push_back(
+            {b, n != numbers.end() && n->first == pack(words) ? n->second : kNoTabNumber});
     }
     return out;
 }
@@ -247,34 +301,31 @@ int16_t WorkingTabNumber(int16_t object, int16_t repetition) {
     return WordAt(value + 1);
 }
 
-std::vector<TabBox> BuildDefaultTabOrder(DocumentRecord* window) {
+std::vector<std::pair<TabBox, int16_t>> BuildNumberedDefaultTabOrder(DocumentRecord*) {
     tab_order::ModeState& m = Mode();
-    std::vector<TabBox> order;
+    std::vector<std::pair<TabBox, int16_t>> order;
     if (m.set.root == slots::kNoSlot) return order;
-    WorkSlot sorting, sub[3], orderLevel;
-    SlotDelete(m.set.root, LevelKey(kSorting).data());
-    SlotCreateLevel(m.set.root, LevelKey(kSorting).data(), sorting.slot);
-    for (uint8_t i = 0; i < 3; ++i)
-        SlotCreateLevel(sorting.slot, LevelKey(uint8_t(i + 1)).data(), sub[i].slot);
     // Explicit numbers first in number order (equal numbers, from damaged
     // records, by position: no box is lost), then the -1 boxes, then the 0
-    // ones, each by position.
-    for (const auto& [box, n] : TabNumbersByPosition()) {
-        const Rect r = TabBoxRect(window, box, false);
-        const auto value = PairValue(box.object, box.repetition);
-        const KeyPath key = n > 0 ? Words({n, Biased(r.top), Biased(r.left), box.object})
-                                  : PositionKey(r, box.object);
-        SlotPut(sub[n > 0 ? 0 : n == kNoTabNumber ? 1 : 2].slot, key.data(), value.data());
-    }
-    for (uint8_t i = 1; i <= 3; ++i)
-        for (const TabBox& b : BoxesOf(sorting.slot, i)) order.push_back(b);
-    SlotDelete(m.set.root, LevelKey(kSorting).data());
+    // ones, each by position. The boxes come in positional order, so a
+    // stable sort by that rank is the whole merge.
+    order = TabNumbersByPosition();
+    const auto rank = [](int16_t n) { return n > 0 ? n : n == kNoTabNumber ? 10000 : 10001; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const auto& a, const auto& b) { return rank(a.second) < rank(b.second); });
+    WorkSlot orderLevel;
     SlotDelete(m.set.root, LevelKey(kOrder).data());
     SlotCreateLevel(m.set.root, LevelKey(kOrder).data(), orderLevel.slot);
     for (size_t i = 0; i < order.size(); ++i) {
-        const auto value = PairValue(order[i].object, order[i].repetition);
+        const auto value = PairValue(order[i].first.object, order[i].first.repetition);
         SlotPut(orderLevel.slot, NumberedKey(uint16_t(i + 1)).data(), value.data());
     }
+    return order;
+}
+
+std::vector<TabBox> BuildDefaultTabOrder(DocumentRecord* window) {
+    std::vector<TabBox> order;
+    for (const auto& [box, n] : BuildNumberedDefaultTabOrder(window)) order.push_back(box);
     return order;
 }
 
@@ -288,7 +339,9 @@ void NumberInPositionOrder(bool keepExisting) {
         for (const auto& [box, n] : boxes) m.lastNumber = std::max(m.lastNumber, n);
     }
     for (const auto& [box, n] : boxes)
-        if (!keepExisting || n == kNoTabNumber) PutNumber(box, ++m.lastNumber);
+        if (!keepExisting || n == kNoTabNumber) {
+            if (n != ++m.lastNumber) PutNumber(box, m.lastNumber);
+        }
     m.numbered = m.lastNumber;
 }
 
@@ -301,7 +354,8 @@ void CompactTabNumbers(DocumentRecord*) {
     std::stable_sort(numbered.begin(), numbered.end(),
                      [&](size_t a, size_t b) { return boxes[a].second < boxes[b].second; });
     int16_t next = 0;
-    for (const size_t i : numbered) PutNumber(boxes[i].first, boxes[i].second = ++next);
+    for (const size_t i : numbered)
+        if (boxes[i].second != ++next) PutNumber(boxes[i].first, boxes[i].second = next);
     bool asked = false, add = false;
     for (auto& [box, n] : boxes) {
         if (n > 0) continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "app/docwindow/content_painting.h"
 #include "app/docwindow/doc_window.h"
@@ -91,6 +92,7 @@ void WriteOrderEntries(DocumentRecord* window,
 
 struct Rebuild {
     DocumentRecord* window = nullptr;
+    std::unique_ptr<TabNumberRecords> records;
     int16_t highest = 0;
     std::vector<std::pair<TabBox, int16_t>> numbered;
     // (top, left, object) -> box: the unnumbered ones in positional order.
@@ -239,9 +241,8 @@ bool EnterTabOrderMode(DocumentRecord* window, int16_t* numbered, int16_t* total
     m.window = window;
     m.lastBlink = TickCount();
     int16_t total16 = 0;
-    for (const TabBox& b : BuildDefaultTabOrder(window)) {
+    for (const auto& [b, n] : BuildNumberedDefaultTabOrder(window)) {
         ++total16;
-        const int16_t n = WorkingTabNumber(b.object, b.repetition);
         if (n <= 0) continue;
         if (m.numbered++ == 0) m.current = b;
         m.lastNumber = std::max(m.lastNumber, n);
@@ -383,13 +384,14 @@ void ApplyTabOrder(DocumentRecord* window, bool save) {
 void StoreTabOrder(DocumentRecord* window, const std::vector<std::pair<TabBox, int16_t>>& numbers,
                    const std::function<void()>& afterStep) {
     std::map<int16_t, std::vector<int16_t>> perObject;
+    TabNumberRecords records(window);
     for (const auto& [box, n] : numbers) {
         auto& list = perObject[box.object];
-        if (list.empty()) list = LoadTabNumbers(window, box.object);
+        if (list.empty()) list = records.Load(box.object);
         SetTabNumber(&list, box.repetition, n);
     }
     for (const auto& [object, list] : perObject) {
-        (void)StoreTabNumbers(window, object, list);
+        (void)records.Store(object, list);
         if (afterStep) afterStep();
     }
     WriteOrderEntries(window, numbers, afterStep);
@@ -416,6 +418,8 @@ void TabOrderZoomChanged(DocumentRecord* window) {
     tab_order::ModeState& m = Mode();
     if (!InTabOrderMode(window)) return;
     if (m.submode == kTabOrderEdit) {
+        // What was typed is kept, as when the box is left any other way.
+        if (m.editorActive) CommitTypedNumber(window, true);
         m.current = {};
         m.editorActive = false;
     } else if (m.blinking >= 0) {
@@ -431,12 +435,13 @@ void TabOrderZoomChanged(DocumentRecord* window) {
 void BeginTabOrderRebuild(DocumentRecord* window) {
     Rebuilding() = Rebuild{};
     Rebuilding().window = window;
+    Rebuilding().records = std::make_unique<TabNumberRecords>(window);
 }
 
 void AddObjectToTabOrder(const LayoutObjectEntry& entry, int16_t object) {
     Rebuild& r = Rebuilding();
     if (!r.window || !IsTabAbleField(entry)) return;
-    const std::vector<int16_t> numbers = LoadTabNumbers(r.window, object);
+    const std::vector<int16_t> numbers = r.records->Load(object);
     Rect first{};
     int16_t dh = 0, dv = 0;
     if (!GetObjectRepetitionRects(r.window, object, &dh, &dv, &first, false)) return;
@@ -475,9 +480,10 @@ void RebuildTabOrder(DocumentRecord* window) {
 void RebuildSetTabOrder(DocumentRecord* window) {
     int16_t count = 0;
     Handle list = GetLayoutObjectList(window->currentLayout, &count);
+    const TabNumberRecords records(window);
     for (int16_t i = 0; list && i < count; ++i) {
         if (!IsTabAbleField(*LayoutObjectAt(list, i))) continue;
-        const std::vector<int16_t> numbers = LoadTabNumbers(window, i);
+        const std::vector<int16_t> numbers = records.Load(i);
         if (std::any_of(numbers.begin(), numbers.end(),
                         [](int16_t n) { return n != kNoTabNumber; }))
             return RebuildTabOrder(window);

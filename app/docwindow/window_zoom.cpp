@@ -4,6 +4,7 @@
 
 #include "app/docwindow/document_events.h"
 #include "app/docwindow/status_metrics.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/docwindow/view_arithmetic.h"
 #include "app/docwindow/window_geometry.h"
 #include "app/support/app_preferences.h"
@@ -75,6 +76,9 @@ void ApplyZoom(DocumentRecord* d, int16_t percent) {
         v = int32_t(int64_t(PointV(at)) * percent / 100 - halfH);
     }
     d->drawing.zoom = percent;
+    // The Set Tab Order boxes are drawn at the new zoom: a blinking
+    // object's region is made again, an edited box given up.
+    TabOrderZoomChanged(d);
     RecordHandledEvent("ApplyZoom", d, percent, 0);
     UpdateScrollBars(d, h, v);
     d->labelsNeedLayout = 1;

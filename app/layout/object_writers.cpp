@@ -1,11 +1,13 @@
 // Writers of a layout's stored object records.
 #include "app/layout/object_writers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "app/slots/catalog_ids.h"
 #include "app/slots/long_value_slots.h"
 #include "app/slots/typed_long_values.h"
 #include "toolbox/memory.h"
@@ -72,7 +74,9 @@ bool WriteObjectParaStyle(slots::Slot file, const KeyPath& layout, const uint8_t
 
 bool WriteObjectStyledText(slots::Slot file, const KeyPath& layout, const uint8_t* key,
                            std::span<const uint8_t> styledText) {
-    return PutBytes(file, ObjectKey(layout, kObjectStyledTexts, key), styledText, SlotBigPut);
+    const KeyPath path = ObjectKey(layout, catalog::layout::kTabNumbers, key);
+    const size_t whole = std::min<size_t>(styledText.size(), slots::kPutValueMax) & ~size_t(1);
+    return path.ok() && SlotPutSized(file, path.data(), styledText.first(whole));
 }
 
 bool WriteObjectText(slots::Slot file, const KeyPath& layout, const uint8_t* key,

@@ -227,10 +227,13 @@ void RefreshCurrentLayout(DocumentRecord* d) {
     Layouts().LoadCurrentLayout(d, name.data());
     std::array<uint8_t, kReturnedKeyRoom + 1> highest{};
     HighestFieldId(d, highest.data());
-    if (!SameKey(highest.data(), g_run.highest.data()) && Layouts().LockLayoutForEditing(d))
-        Layouts().RefreshLayoutObjects(d, 0, g_run.highest.data());
+    const bool placed =
+        !SameKey(highest.data(), g_run.highest.data()) && Layouts().LockLayoutForEditing(d);
+    if (placed) Layouts().RefreshLayoutObjects(d, 0, g_run.highest.data());
     Layouts().RefreshLayoutAccess(d, 0);
     Layouts().SaveCurrentLayout(d, 0);
+    // After the save, so that the order's flush commits the objects too.
+    if (placed) Windows().RebuildSetTabOrder(d);
 }
 
 }  // namespace

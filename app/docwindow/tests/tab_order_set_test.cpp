@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "../tab_order_mode_state.h"
 #include "app/docwindow/document_window_calls.h"
 #include "app/docwindow/record_geometry.h"
+#include "app/docwindow/window_geometry.h"
 #include "app/files/close_files.h"
 #include "app/files/file_flushes.h"
 #include "app/slots/catalog_ids.h"
@@ -103,6 +105,38 @@ TEST_F(TabOrderSetTest, StoredNumbersAreReadAsUntrusted) {
         ASSERT_TRUE(OpenLayoutListLevel(d_->currentLayout, level.slot));
         ASSERT_TRUE(SlotPutSized(level.slot, key.data(), c.stored));
         EXPECT_EQ(LoadTabNumbers(d_, field), c.read);
+    }
+}
+
+TEST_F(TabOrderSetTest, NumbersPastOneRecordAreKeptAndItsFirstRecordReadsAlone) {
+    const int16_t field = Place(kName, 100, 40, 1000);
+    std::vector<int16_t> all(1000);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = int16_t(1000 - i);
+    ASSERT_TRUE(StoreTabNumbers(d_, field, all));
+    EXPECT_EQ(LoadTabNumbers(d_, field), all);
+    // A reader of the object's own record alone gets the first numbers.
+    int16_t count = 0;
+    const LayoutObjectEntry entry =
+        *LayoutObjectAt(GetLayoutObjectList(d_->currentLayout, &count), field);
+    const KeyPath key = KeyPath{catalog::layout::kTabNumbers}.Add(
+        std::span<const uint8_t>(entry.ownKey + 1, entry.ownKey[0]));
+    WorkSlot level;
+    ASSERT_TRUE(OpenLayoutListLevel(d_->currentLayout, level.slot));
+    std::vector<uint8_t> first(2000);
+    uint16_t length = 0;
+    ASSERT_TRUE(SlotGetSized(level.slot, key.data(), first, &length));
+    EXPECT_EQ(length, 988);
+    EXPECT_EQ((std::array{first[0], first[1], first[986], first[987]}),
+              (std::array<uint8_t, 4>{0x03, 0xE8, 0x01, 0xFB}));
+    // Fewer numbers stored later (also one record's worth exactly): the
+    // repetitions past them read as none, not as the numbers stored before.
+    for (const size_t kept : {size_t(600), size_t(494)}) {
+        SCOPED_TRACE(kept);
+        ASSERT_TRUE(StoreTabNumbers(d_, field, all));
+        std::vector<int16_t> fewer(all.begin(), all.begin() + ptrdiff_t(kept));
+        ASSERT_TRUE(StoreTabNumbers(d_, field, fewer));
+        fewer.resize(1000, kNoTabNumber);
+        EXPECT_EQ(LoadTabNumbers(d_, field), fewer);
     }
 }
 
@@ -227,6 +261,42 @@ TEST_F(TabOrderSetTest, TheEditorIsRaisedOneUnitAtOneHundredPercentOnly) {
         EXPECT_EQ((std::array{r.left, r.top, r.right, r.bottom}),
                   (std::array{c.editor.left, c.editor.top, c.editor.right, c.editor.bottom}));
     }
+}
+
+TEST_F(TabOrderSetTest, AZoomEndsTheEditedBoxAndRemakesTheBlinkingRegion) {
+    AddNamed({"A"});
+    const int16_t rows = Place(kName, 100, 10, 3), other = Place(kNumber, 300, 10);
+    OpenWindow();
+    OpenSetTabOrderDialog(d_);
+    Press(3);  // every box numbered by position: rows 1, 3, 4; other 2
+    OpenTabNumberBox(d_, other, 1);
+    for (const uint32_t k : {8u, uint32_t('4')}) {
+        WindowEvent e{};
+        e.message = k;
+        EXPECT_TRUE(TabOrderKey(d_, &e));
+    }
+    ASSERT_TRUE(SetZoomLevel(d_, 200));
+    // The typed number is kept (it swaps with rows' third box); no box is
+    // edited any more.
+    EXPECT_EQ(TabOrderMode().current.object, -1);
+    EXPECT_FALSE(TabOrderMode().editorActive);
+    EXPECT_EQ(Working({{rows, 1}, {other, 1}, {rows, 2}, {rows, 3}}),
+              (std::vector<int16_t>{1, 4, 3, 2}));
+    // The repeating field selected in the create submode blinks at the zoom
+    // shown: its region twice as wide at 200 % as at 100 %.
+    const auto regionWidth = [] {
+        RECT box{};
+        if (tab_order::Mode().blinkRegion) GetRgnBox(tab_order::Mode().blinkRegion, &box);
+        return int(box.right - box.left);
+    };
+    Press(5);
+    TabOrderClick(d_, BoxPoint(rows, 1));
+    ASSERT_EQ(TabOrderMode().blinking, rows);
+    const int wide = regionWidth();
+    ASSERT_TRUE(SetZoomLevel(d_, 100));
+    EXPECT_EQ(TabOrderMode().blinking, rows);
+    EXPECT_GT(regionWidth(), 0);
+    EXPECT_NEAR(wide, 2 * regionWidth(), 2);
 }
 
 TEST_F(TabOrderSetTest, TheDialogCountsClicksAndOnlyOkStoresTheOrder) {

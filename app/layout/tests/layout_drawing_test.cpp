@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "app/calc/formula_compiler.h"
+#include "app/docwindow/doc_window.h"
+#include "app/docwindow/tab_order_set.h"
 #include "app/files/close_files.h"
 #include "app/files/layout_records.h"
 #include "app/layout/bitmap_masks.h"
@@ -32,6 +35,8 @@
 #include "app/records/record_edits.h"
 #include "app/records/relation_table.h"
 #include "app/slots/catalog_ids.h"
+#include "app/slots/key_paths.h"
+#include "app/slots/work_slot.h"
 #include "app/support/drawing_calls.h"
 #include "app/support/fonts.h"
 #include "app/support/memory_calls.h"
@@ -471,7 +476,10 @@ TEST_F(LayoutDrawingTest, TurnedShapesTurnAboutTheirFrameCentre) {
     const Case cases[] = {
         {"line", kLayoutLineObject, 0, {{25, 35}, {55, 65}}, {{25, 65}, {55, 35}}},
         {"line turned a quarter", kLayoutLineObject, 900, {{25, 65}, {55, 35}}, {{25, 35}}},
-        {"rectangle turned an eighth", kLayoutRectObject, 450, {{40, 50}, {40, 33}, {23, 50}},
+        {"rectangle turned an eighth",
+         kLayoutRectObject,
+         450,
+         {{40, 50}, {40, 33}, {23, 50}},
          {{22, 32}, {58, 68}, {22, 68}}},
         {"rectangle turned a quarter", kLayoutRectObject, 900, {{22, 32}, {58, 68}}, {}},
         {"oval turned an eighth", kLayoutOvalObject, 450, {{40, 50}}, {{22, 32}, {58, 68}}},
@@ -684,9 +692,9 @@ const NewFieldSpec kNewFields[] = {
 class DefinedFormTest : public LayoutDrawingTest {
   protected:
     // The fields made in one Define Fields run.
-    void DefineFields() {
+    void DefineFields(std::span<const NewFieldSpec> fields = kNewFields) {
         ASSERT_TRUE(BeginFieldDefinitionEdit(d_));
-        for (const NewFieldSpec& f : kNewFields) {
+        for (const NewFieldSpec& f : fields) {
             uint8_t name[256];
             fieldtest::PStr(f.name, name);
             Key id(kFieldIdRoom, 0);
@@ -850,6 +858,40 @@ TEST_F(DefinedFormTest, TheBodyGrowsForFieldsBelowItsLowestObject) {
     EXPECT_EQ(parts[2].top, last + kRowGap);
     EXPECT_EQ(parts[2].height, 18);
     EXPECT_EQ(objects[1].bounds.top, 260 + (last + kRowGap - 253)) << "moved with the footer";
+}
+
+// Fields placed by Define Fields join the layout's tab order: after the
+// numbered fields when the layout's order was set, else by position with no
+// order stored.
+TEST_F(DefinedFormTest, FieldsPlacedLaterJoinTheTabOrder) {
+    using Order = std::vector<std::array<int16_t, 2>>;
+    const auto stored = [&] {
+        TabOrder order;
+        LoadTabOrder(d_->currentLayout, &order);
+        Order out(order.entries, order.entries + order.count);
+        DisposeTabOrder(&order);
+        WorkSlot level, list;
+        const bool kept =
+            OpenLayoutListLevel(d_->currentLayout, level.slot) &&
+            SlotFindLevel(level.slot, KeyPath{catalog::layout::kTabOrder}.data(), list.slot);
+        return std::pair{kept, out};
+    };
+    DefineFields();
+    LoadCurrentLayout(d_, kLayoutKey);
+    // Fields at the odd indexes 1 to 9, top to bottom.
+    const NewFieldSpec note[] = {{"Note", kFieldData, kFieldText, nullptr}};
+    DefineFields(note);
+    LoadCurrentLayout(d_, kLayoutKey);
+    EXPECT_EQ(stored(), std::pair(false, Order{{1, 1}, {3, 1}, {5, 1}, {7, 1}, {9, 1}, {11, 1}}));
+    ASSERT_TRUE(StoreTabNumbers(d_, 9, {1}));
+    ASSERT_TRUE(StoreTabNumbers(d_, 3, {2}));
+    RebuildTabOrder(d_);
+    const NewFieldSpec memo[] = {{"Memo", kFieldData, kFieldText, nullptr}};
+    DefineFields(memo);
+    LoadCurrentLayout(d_, kLayoutKey);
+    ASSERT_EQ(Objects().size(), 14u);
+    EXPECT_EQ(stored(),
+              std::pair(true, Order{{9, 1}, {3, 1}, {1, 1}, {5, 1}, {7, 1}, {11, 1}, {13, 1}}));
 }
 
 // The file as written, read by a reader of qxdump's listing written apart.

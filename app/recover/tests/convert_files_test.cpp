@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/docwindow/doc_window.h"
 #include "app/files/access_privileges.h"
 #include "app/files/close_files.h"
 #include "app/files/document_preferences.h"
@@ -38,9 +39,9 @@
 #include "app/support/errors.h"
 #include "app/support/scrambling.h"
 #include "app_fixture.h"
-#include "reference_script.h"
 #include "engine/field_defs.h"
 #include "engine/key_path.h"
+#include "reference_script.h"
 #include "toolbox/memory.h"
 #include "tree_files.h"
 #include "win/files.h"
@@ -284,6 +285,9 @@ void PutLayouts(OldTree& f) {
     f.Put(LayoutPath(1, {{layout::kAttributes}, {1}}),
           OldStyle(0x0121) + ByteVec{1, 0, 2, 3, 4, 5} + Key6({2}) + W(3) + W(0x0003) +
               ByteVec{0, kNumber} + Key6({1}) + number);
+    // The field object's record beside its styled text: a word per
+    // repetition (2, none, 1) and a stray byte.
+    f.Put(LayoutPath(1, {{20}, {1}}), W(2) + W(0xFFFF) + W(1) + ByteVec{7});
     // A text object with a tab, and its record.
     f.Put(LayoutPath(1, {{layout::kAttributes}, {2}}), OldStyle(0x0100));
     f.Put(LayoutPath(1, {{layout::kTexts}, {2}}), B("a\tb"));
@@ -604,6 +608,23 @@ TEST_F(ConvertFilesTest, LayoutsBecomeCurrentObjectsWithTheirRecordsAndParts) {
     EXPECT_EQ(objects[4].ownKey[0], 2);
     EXPECT_EQ(objects[3].stepCode, 81);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(objects[3].ownKey + 1), 2), "Go");
+    // The field's numbers are kept as its own tab numbers, whole words, not
+    // as entries of a tab order: the layout stores none, so Tab walks its
+    // fields in place order.
+    EXPECT_EQ(Stored(f, in(1, {layout::kTabNumbers, 1})),
+              std::string("\x00\x02\xFF\xFF\x00\x01", 6));
+    {
+        WorkSlot order;
+        EXPECT_FALSE(SlotFindLevel(f, in(1, {layout::kTabOrder}).data(), order.slot));
+    }
+    d->currentLayout =
+        CreateLayoutLevel(f, in(1, {}).data(), KeyPath{layout::kObjectList}.data(), false);
+    ASSERT_GE(d->currentLayout, 0);
+    TabOrder order;
+    LoadTabOrder(d->currentLayout, &order);
+    std::vector<std::array<int16_t, 2>> stops(order.entries, order.entries + order.count);
+    DisposeTabOrder(&order);
+    EXPECT_EQ(stops, (std::vector<std::array<int16_t, 2>>{{0, 1}, {0, 2}, {0, 3}}));
     // The old text level is gone; the new one holds the last format key.
     EXPECT_FALSE(SlotKeyExists(f, in(1, {254}).data()));
     EXPECT_EQ(Stored(f, in(1, {layout::kTexts, 0})), "\x02");
@@ -754,8 +775,8 @@ TEST_F(ConvertFilesTest, ScriptsTheirReferencesOpeningActionsAndPasswordsAreConv
                   HexBytes(p.text, std::strlen(p.text)) + "\n";
     }
     // The reference Argon2, written apart, verifies both from their old texts.
-    const auto verdicts = ReferenceLines(
-        QX_TEST_SCRIPTS "/../../files/tests/password_records.py", verify, std::size(passwords));
+    const auto verdicts = ReferenceLines(QX_TEST_SCRIPTS "/../../files/tests/password_records.py",
+                                         verify, std::size(passwords));
     for (const auto& v : verdicts) EXPECT_EQ(v.at(0), "1");
     EXPECT_EQ(VerifyAccessPrivileges(f), 0);
     EXPECT_TRUE(SlotVerify(f));

@@ -19,6 +19,7 @@
 
 #include "app/files/documents.h"
 #include "app/layout/layout_lists.h"
+#include "app/slots/work_slot.h"
 #include "app/support/window_events.h"
 #include "toolbox/types.h"
 #include "win/windows.h"
@@ -40,6 +41,21 @@ void SetTabNumber(std::vector<int16_t>* numbers, int16_t repetition, int16_t num
 // object one first when it has none. False when nothing could be written.
 bool StoreTabNumbers(DocumentRecord* window, int16_t object, const std::vector<int16_t>& numbers);
 
+// The same for many objects of the window's current layout through one
+// opening of the layout's level (a level search per object is what a pass
+// over a whole layout would otherwise spend its time on).
+class TabNumberRecords {
+  public:
+    explicit TabNumberRecords(DocumentRecord* window);
+    std::vector<int16_t> Load(int16_t object) const;
+    bool Store(int16_t object, const std::vector<int16_t>& numbers);
+
+  private:
+    DocumentRecord* window_;
+    WorkSlot level_;
+    bool open_ = false;
+};
+
 // ---- The working set -----------------------------------------------------
 
 // One box: a repetition (1-based) of a field object.
@@ -58,6 +74,8 @@ void DropTabWorkingSet(DocumentRecord* window);
 // -1 ones, then the 0 ones, each of the last two by position (top, left,
 // object index).
 std::vector<TabBox> BuildDefaultTabOrder(DocumentRecord* window);
+// The same with each box's working number.
+std::vector<std::pair<TabBox, int16_t>> BuildNumberedDefaultTabOrder(DocumentRecord* window);
 // Numbers along the positional order; keepExisting numbers only the -1 boxes.
 void NumberInPositionOrder(bool keepExisting);
 // Dense 1, 2, 3 ... for the numbered boxes; then, for boxes without a

@@ -14,7 +14,11 @@
 //                         packed colours at 10, 32, 142 and 148 as they lie
 //                         in memory
 //   {layout}{22}{key}     the paragraph style: a one-element paragraph scrap
-//   {layout}{21}{key}     the styled text record, its bytes as stored
+//   {layout}{23}{key}     the object's per-repetition record that older files
+//                         keep beside its styled text (a field object's tab
+//                         numbers: 16-bit words, big-endian), a sized value of
+//                         whole words; the layout's own level 21 is its tab
+//                         order and never holds object records
 //   {layout}{5}{key}      the object's own text (a long value)
 //
 // Object keys are counted (a length byte and at most five bytes).
@@ -31,7 +35,7 @@
 
 constexpr size_t kObjectEntryBytes = 50;
 constexpr size_t kObjectHeaderBytes = 18, kObjectRecordBytes = 166;
-constexpr uint8_t kObjectStyledTexts = 21, kObjectParaStyles = 22;
+constexpr uint8_t kObjectParaStyles = 22;
 
 // entries: memory-order 50-byte entries; stored in file order.
 bool WriteLayoutObjectList(slots::Slot file, const KeyPath& layout,
@@ -43,6 +47,8 @@ bool WriteObjectAttributes(slots::Slot file, const KeyPath& layout, const uint8_
 // the default style of the justification (true).
 bool WriteObjectParaStyle(slots::Slot file, const KeyPath& layout, const uint8_t* key,
                           const void* paraStyle, int16_t justification);
+// styledText: the old record as stored (big-endian words); an odd last
+// byte is dropped, and words past what one sized value holds.
 bool WriteObjectStyledText(slots::Slot file, const KeyPath& layout, const uint8_t* key,
                            std::span<const uint8_t> styledText);
 bool WriteObjectText(slots::Slot file, const KeyPath& layout, const uint8_t* key,

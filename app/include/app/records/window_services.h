@@ -55,6 +55,14 @@ class WindowServices {
     // opposite of what it follows now) or its own, and is redrawn
     // (docwindow/format_choice.h).
     virtual void SetUseSystemFormats(DocumentRecord* document, bool toggle, bool use) = 0;
+
+    // ---- Layouts --------------------------------------------------------------------
+
+    // Field objects were placed on the document's current layout (a Define
+    // Fields run) and the layout saved: a layout whose fields keep tab
+    // numbers stores its tab order again, the new fields after the numbered
+    // ones (docwindow/tab_order_set.h).
+    virtual void RebuildSetTabOrder(DocumentRecord* document) = 0;
 };
 
 // The installed services; Install gives back the ones it replaces.
