@@ -55,6 +55,23 @@ if(QX_DISPLAY_TESTS_ALONE)
   list(APPEND QX_DISPLAY_TEST_PROPERTIES RUN_SERIAL ON)
 endif()
 
+# One such test: the Python script (a path from the calling folder) run with
+# the arguments that follow. TIMEOUT in seconds (600 unless given);
+# RUN_SERIAL keeps it alone even where the others run side by side.
+function(qx_display_test name script)
+  cmake_parse_arguments(D "RUN_SERIAL" "TIMEOUT" "" ${ARGN})
+  if(NOT D_TIMEOUT)
+    set(D_TIMEOUT 600)
+  endif()
+  find_program(QX_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  get_filename_component(script ${script} ABSOLUTE)
+  add_test(NAME ${name} COMMAND ${QX_SYSTEM_PYTHON} ${script} ${D_UNPARSED_ARGUMENTS})
+  set_tests_properties(${name} PROPERTIES ${QX_DISPLAY_TEST_PROPERTIES} TIMEOUT ${D_TIMEOUT})
+  if(D_RUN_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL ON)
+  endif()
+endfunction()
+
 option(QX_STRICT_WARNINGS "Also warn of shadowed names and narrowing conversions" OFF)
 
 set(QX_WARNINGS -Wall -Wextra)

@@ -22,7 +22,7 @@
 namespace {
 
 bool FlagSet(const DocumentRecord* w, int16_t bit) {
-    return (w->viewFlags >> bit) & 1u;
+    return (w->windowFlags >> bit) & 1u;
 }
 
 // Layout's Mode menu from item 6 on.
@@ -106,11 +106,11 @@ bool EditingLayoutTextOf(const DocumentRecord* w) {
 
 void ToggleViewFlag(DocumentRecord* w, int16_t bit) {
     if (!w || bit < 0 || bit > 31) return;
-    w->viewFlags ^= 1u << bit;
-    // The Show and Arrange menus' bits are the window's own flags too,
-    // which the content's drawing and the stored window state read.
-    const uint32_t mask = (1u << bit) & kWindowFlagsOfMenus;
-    w->windowFlags = (w->windowFlags & ~mask) | (w->viewFlags & mask);
+    // The Show and Arrange menus' options live in the window's own flags
+    // alone, which the menus, the content's drawing and the stored window
+    // state read.
+    const uint32_t flag = 1u << bit;
+    (flag & kWindowFlagsOfMenus ? w->windowFlags : w->viewFlags) ^= flag;
 }
 
 void LayoutModeMenuCommand(DocumentRecord* w, int16_t item) {

@@ -7,32 +7,13 @@
 #include "app/files/document_record.h"
 #include "app/records/named_objects.h"
 #include "app/support/memory_calls.h"
+#include "app/support/owned_handle.h"
 #include "app/support/scrap_calls.h"
 #include "app/support/sound_calls.h"
 #include "toolbox/image_pictures.h"
 #include "win/memory.h"
 
 namespace {
-
-// A handle freed at the end of its scope unless released.
-class OwnedHandle {
-  public:
-    explicit OwnedHandle(Handle h = nullptr) : h_(h) {}
-    ~OwnedHandle() {
-        if (h_) DisposeHandle(h_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    Handle get() const { return h_; }
-    Handle release() { return std::exchange(h_, nullptr); }
-    std::span<const uint8_t> bytes() const {
-        if (!h_ || !*h_) return {};
-        return {reinterpret_cast<const uint8_t*>(*h_), GetHandleSize(h_)};
-    }
-
-  private:
-    Handle h_;
-};
 
 int16_t Get16(const uint8_t* p) {
     int16_t v;

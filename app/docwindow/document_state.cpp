@@ -248,7 +248,6 @@ void ApplyWindowState(const WindowStateRecord& w, DocumentRecord* d) {
     d->sorted = w.sortState;
     d->windowStateByte = w.stateByte;
     d->windowFlags = w.flags & kKnownFlags & ~(kMinimised | kMaximised);
-    d->viewFlags = (d->viewFlags & ~kWindowFlagsOfMenus) | (d->windowFlags & kWindowFlagsOfMenus);
     // A damaged or foreign state's measures are not used: each one out of
     // its range takes the default a new file has.
     const WindowStateRecord defaults{};

@@ -19,6 +19,7 @@
 #include "app/slots/key_paths.h"
 #include "app/slots/work_slot.h"
 #include "app/support/memory_calls.h"
+#include "app/support/owned_handle.h"
 #include "app/support/progress.h"
 #include "exchange/column_lists.h"
 
@@ -118,13 +119,11 @@ std::vector<ColumnUse> PrepareColumns(DocumentRecord* d, const std::vector<Colum
 class RowWriter {
   public:
     RowWriter(const SeparatorSet& separators, std::vector<ColumnUse>& columns, TextOut& out)
-        : sep_(separators), columns_(columns), out_(out) {
-        value_ = NewHandle(0);
+        : sep_(separators), columns_(columns), out_(out), value_(NewHandle(0)) {
         for (const ColumnUse& c : columns_) anyFromNode_ = anyFromNode_ || c.fromNode;
         if (anyFromNode_) NewSlot(&node_);
     }
     ~RowWriter() {
-        DisposeHandle(value_);
         if (node_ != slots::kNoSlot) SlotFreeId(node_);
     }
     RowWriter(const RowWriter&) = delete;
@@ -132,7 +131,7 @@ class RowWriter {
 
     // The lines of the instance's current record: 0 or the error.
     int16_t Write(RelationInstance* row) {
-        if (!value_) return kOutOfMemory;
+        if (!value_.get()) return kOutOfMemory;
         ReadNode(row);
         // Related counts of the portal columns decide the number of lines.
         int32_t lines = 1;
@@ -224,10 +223,11 @@ class RowWriter {
                 }
             }
             FieldValueAccessor a{};
-            InitValueAccessor(nullptr, value_, 0, &a);
+            InitValueAccessor(nullptr, value_.get(), 0, &a);
             a.exactSize = 0;
             const int16_t error = GetFieldValue(instance, &ref, &a);
-            value_ = a.value;
+            // The read makes a handle only where it had none.
+            value_.reset(a.value);
             if (error) {
                 DisposeValueAccessor(&a);
                 if (Tolerated(error)) continue;
@@ -296,7 +296,7 @@ class RowWriter {
     const SeparatorSet& sep_;
     std::vector<ColumnUse>& columns_;
     TextOut& out_;
-    Handle value_ = nullptr;
+    OwnedHandle value_;
     std::vector<int32_t> counts_;
     // The walked record node: its keys with where their values lie in bytes_.
     struct NodeEntry {

@@ -80,7 +80,7 @@ void ShowMenuState(DocumentRecord* w, bool canFormat) {
     EnableMenu(kShow, canFormat);
     MenuHandle show = MenuHandles(kShow);
     if (!show) return;
-    for (const ShowCheck& c : kShowChecks) CheckItem(show, c.item, (w->viewFlags >> c.flag) & 1u);
+    for (const ShowCheck& c : kShowChecks) CheckItem(show, c.item, (w->windowFlags >> c.flag) & 1u);
 }
 
 void ArrangeMenuState(DocumentRecord* w, bool canFormat) {
@@ -97,5 +97,5 @@ void ArrangeMenuState(DocumentRecord* w, bool canFormat) {
                        any && (w->alignmentSettings[0] != 0 || w->alignmentSettings[1] != 0));
     }
     if (MenuHandle arrange = MenuHandles(kArrange))
-        CheckItem(arrange, 14, (w->viewFlags & kViewAutoGrid) != 0);
+        CheckItem(arrange, 14, (w->windowFlags & kWindowFlagAutoGrid) != 0);
 }

@@ -15,15 +15,14 @@
 
 namespace menu_rules {
 
-// View flags the rules read (bit numbers of DocumentRecord::viewFlags).
+// View flags the rules read (bits of DocumentRecord::viewFlags; the Show
+// and Arrange menus' options are read from windowFlags).
 enum : uint32_t {
-    kViewAutoGrid = 1u << 1,
     kViewStatusShown = 1u << 7,
     kViewNoAccess = 1u << 14,
     kViewFormatsDiffer = 1u << 17,
     kViewSystemFormats = 1u << 18,
     kViewViewOnly = 1u << 19,
-    kViewTextRuler = 1u << 23,
     kViewShowObjects = 1u << 24,
     kViewStatusLocked = 1u << 26,
 };

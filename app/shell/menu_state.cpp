@@ -33,8 +33,6 @@ constexpr int16_t kBrowseMenus[] = {4, 5, 6};
 constexpr int16_t kLayoutMenus[] = {23, 24, 25, 26};
 constexpr int16_t kScriptMenu = 7;
 constexpr uint8_t kNoMode = 4;
-// Bit 5 of the view flags: the Size palette is shown in Layout mode.
-constexpr uint32_t kViewSizePalette = 1u << 5;
 // The frame's Window menu: Tile, Cascade, Arrange Icons, then the windows.
 constexpr int kWindowMenuFixedItems = 3;
 constexpr int kFirstWindowListPosition = 4;
@@ -242,7 +240,7 @@ bool SyncModeMenus(DocumentRecord* window) {
     uint8_t mode = 0;
     if (window) {
         mode = window->windowMode;
-        showSize = (window->viewFlags & kViewSizePalette) && mode == kModeLayout &&
+        showSize = (window->windowFlags & kWindowFlagSizePalette) && mode == kModeLayout &&
                    !Shell().modelessDialog;
     } else {
         static constexpr int16_t kSelectChecks[] = {9, 10}, kModeChecks[] = {1, 2, 4};

@@ -76,16 +76,17 @@ TEST_F(LayoutModeTest, ShowItemsFlipTheirFlagAndRedrawButSizeAndTSquares) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
-        d_->viewFlags = 0;
+        d_->viewFlags = d_->windowFlags = 0;
         EXPECT_EQ(Run(kShowMenu, c.item), c.calls);
-        EXPECT_EQ(d_->viewFlags, c.bit < 0 ? 0u : 1u << c.bit);
+        EXPECT_EQ(d_->windowFlags, c.bit < 0 ? 0u : 1u << c.bit);
+        EXPECT_EQ(d_->viewFlags, 0u);
         EXPECT_EQ(Redrawn(), c.redraw);
     }
     // A second Show > Size hides the palette again.
     Run(kShowMenu, 1);
-    EXPECT_EQ(d_->viewFlags, 1u << kViewSizePalette);
+    EXPECT_EQ(d_->windowFlags, 1u << kViewSizePalette);
     Run(kShowMenu, 1);
-    EXPECT_EQ(d_->viewFlags, 0u);
+    EXPECT_EQ(d_->windowFlags, 0u);
 }
 
 TEST_F(LayoutModeTest, ModeAndArrangeItemsCallTheirOperations) {
@@ -111,11 +112,11 @@ TEST_F(LayoutModeTest, ModeAndArrangeItemsCallTheirOperations) {
         SCOPED_TRACE(std::to_string(c.menu) + "/" + std::to_string(c.item));
         EXPECT_EQ(Run(c.menu, c.item), c.calls);
     }
-    // AutoGrid flips its bit, in the menus' copy and the window's flags.
-    const uint32_t before = d_->viewFlags;
+    // AutoGrid flips its bit in the window's flags, which the menus read.
+    const uint32_t before = d_->windowFlags, view = d_->viewFlags;
     Run(kArrangeMenu, 14);
-    EXPECT_EQ(d_->viewFlags, before ^ (1u << kViewAutoGrid));
-    EXPECT_EQ(d_->windowFlags & (1u << kViewAutoGrid), d_->viewFlags & (1u << kViewAutoGrid));
+    EXPECT_EQ(d_->windowFlags, before ^ (1u << kViewAutoGrid));
+    EXPECT_EQ(d_->viewFlags, view);
     // A field that may not be left stops the Mode menu's commands.
     ActiveField().editLock = 1;
     EXPECT_EQ(Run(kLayoutModeMenu, 6), Calls{});

@@ -14,47 +14,21 @@
 #include "app/docwindow/movie_path_items.h"
 #include "app/support/memory_calls.h"
 #include "app/support/toolbox_context.h"
-#include "fuzz_target.h"
-#include "plat/control.h"
-#include "toolbox/memory.h"
+#include "fuzz_machine.h"
 #include "win/gdi.h"
 
 const long kFuzzReplayRuns = 3000;
 
 namespace {
 
-class Reader {
-  public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::span<const uint8_t> Bytes(size_t n) {
-        n = std::min(n, size_ - std::min(at_, size_));
-        const std::span<const uint8_t> out(data_ + std::min(at_, size_), n);
-        at_ += n;
-        return out;
-    }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
 void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "container kinds: %s\n", what);
-    std::abort();
+    FuzzCheck(condition, "container kinds", what);
 }
 
 // The kinds a random value is made of (the last never stored: ignored).
 constexpr ContainerKind kValueKinds[] = {kinds::kPict,   kinds::kMeta,       kinds::kGif,
                                          kinds::kJpeg,   kinds::kPictureRef, kinds::kSound,
                                          kinds::kOleRef, kinds::kEmbedded,   kinds::kBitmap};
-
-void Put16(FuzzInput& in, uint16_t v) {
-    in.push_back(uint8_t(v));
-    in.push_back(uint8_t(v >> 8));
-}
 
 }  // namespace
 
@@ -63,12 +37,12 @@ std::vector<FuzzInput> FuzzSeeds() {
     FuzzInput meta = {1, 30};
     // The 24-byte header: frame 0 0 72 36, units, marker, MM_ANISOTROPIC,
     // extents; then a few bits.
-    for (int w : {0, 0, 72, 36, 1440, 0x4A4C}) Put16(meta, uint16_t(w));
+    for (int w : {0, 0, 72, 36, 1440, 0x4A4C}) PutWord(meta, uint16_t(w));
     for (uint32_t v : {8u, 2540u, 1270u})
         for (int b = 0; b < 4; ++b) meta.push_back(uint8_t(v >> (8 * b)));
     for (int i = 0; i < 6; ++i) meta.push_back(0);
     FuzzInput old = {1, 22};
-    for (int w : {0, 0, 72, 36, 1440, 0, 8, 2540, 1270}) Put16(old, uint16_t(w));
+    for (int w : {0, 0, 72, 36, 1440, 0, 8, 2540, 1270}) PutWord(old, uint16_t(w));
     for (int i = 0; i < 4; ++i) old.push_back(0);
     FuzzInput reference = {4, 16, 0, 0, 0, 0, 0, 36, 0, 72, 1, 0, 0, 0, 0, 0, 0, 0};
     FuzzInput ole = {6, 8, 0, 8, 0, 0, 0, 1, 1, 0, 7, 4, 'E', 'M', 'B', 'O'};
@@ -82,14 +56,12 @@ std::vector<FuzzInput> FuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::ResetForTest(MakeFuzzRoot());
-    WriteSeedsIfAsked();
-    if (MemInitZone() != noErr) std::abort();
+    StartFuzzMemory();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader in(data, size);
+    FuzzReader in(data, size);
     FlavorList value{};
     ClearFlavorList(&value);
     OleObjectSource ole;

@@ -6,7 +6,6 @@
 // than 64000, with the selection inside the text.
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +15,9 @@
 #include "app/docwindow/field_editors.h"
 #include "app/files/documents.h"
 #include "app/support/memory_calls.h"
+#include "app/support/owned_handle.h"
 #include "app/support/toolbox_context.h"
-#include "fuzz_target.h"
-#include "plat/control.h"
+#include "fuzz_machine.h"
 #include "toolbox/font_table.h"
 #include "toolbox/memory.h"
 #include "toolbox/ports.h"
@@ -33,41 +32,12 @@ namespace {
 
 GrafPort gPortRecord;
 
-class Reader {
-  public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint16_t Word() { return uint16_t(Byte() | Byte() << 8); }
-    // The next n bytes (fewer at the end) as a handle; none for n = 0.
-    Handle Bytes(size_t n) {
-        n = std::min(n, size_ - std::min(at_, size_));
-        if (n == 0) return nullptr;
-        Handle h = NewHandle(int32_t(n));
-        if (h) std::memcpy(*h, data_ + at_, n);
-        at_ += n;
-        return h;
-    }
-    size_t Left() const { return size_ - std::min(at_, size_); }
-
-  private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
 void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "styled value: %s\n", what);
-    std::abort();
+    FuzzCheck(condition, "styled value", what);
 }
 
 constexpr int16_t kZooms[] = {25, 50, 75, 100, 150, 200, 300, 400};
 constexpr int16_t kRotations[] = {0, 900, 1800, 2700, 450};
-
-void Put16(FuzzInput& in, uint16_t v) {
-    in.push_back(uint8_t(v));
-    in.push_back(uint8_t(v >> 8));
-}
 
 }  // namespace
 
@@ -77,8 +47,8 @@ std::vector<FuzzInput> FuzzSeeds() {
     FuzzInput plain;
     plain.push_back(3);
     plain.push_back(0);
-    Put16(plain, 0x0009);
-    Put16(plain, 15);
+    PutWord(plain, 0x0009);
+    PutWord(plain, 15);
     plain.push_back(12);
     plain.push_back(0);
     plain.push_back(0);
@@ -86,30 +56,29 @@ std::vector<FuzzInput> FuzzSeeds() {
     FuzzInput styled;
     styled.push_back(5);
     styled.push_back(1);
-    Put16(styled, 0x0022);
-    Put16(styled, 0x0103);
+    PutWord(styled, 0x0022);
+    PutWord(styled, 0x0103);
     styled.push_back(6);
     styled.push_back(42);
     styled.push_back(0);
     for (char c : std::string("abcdef")) styled.push_back(uint8_t(c));
-    Put16(styled, 2);  // two runs in the machine's order
+    PutWord(styled, 2);  // two runs in the machine's order
     for (int run = 0; run < 2; ++run) {
         const int32_t start = run * 3;
         for (int b = 0; b < 4; ++b) styled.push_back(uint8_t(start >> (8 * b)));
-        Put16(styled, 16);
-        Put16(styled, 12);
-        Put16(styled, uint16_t(run ? 999 : 1));  // a font number past any table
-        Put16(styled, uint16_t(run ? 0x0100 : 0));
-        Put16(styled, uint16_t(run ? 0 : 24));
+        PutWord(styled, 16);
+        PutWord(styled, 12);
+        PutWord(styled, uint16_t(run ? 999 : 1));  // a font number past any table
+        PutWord(styled, uint16_t(run ? 0x0100 : 0));
+        PutWord(styled, uint16_t(run ? 0 : 24));
         for (int b = 0; b < 6; ++b) styled.push_back(uint8_t(run * 0x40));
     }
     return {plain, styled, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::ResetForTest(MakeFuzzRoot());
-    WriteSeedsIfAsked();
-    if (MemInitZone() != noErr || DrawingSupportStart() != noErr) std::abort();
+    StartFuzzMemory();
+    if (DrawingSupportStart() != noErr) std::abort();
     QDrawCacheInit();
     HMODULE resources = LoadLibraryA("QXRSRC.DLL");
     if (resources) SetQXToolsResourceInstance(resources);
@@ -125,7 +94,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Reader in(data, size);
+    FuzzReader in(data, size);
     auto d = std::make_unique<DocumentRecord>();
     d->drawing.zoom = kZooms[in.Byte() % std::size(kZooms)];
     const int16_t rotation = kRotations[in.Byte() % std::size(kRotations)];
@@ -137,10 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     attributes.style = uint16_t(in.Byte() << 8);
 
     FieldValueAccessor value{};
-    Handle text = in.Bytes(textBytes);
-    InitValueAccessor(nullptr, text, text ? GetHandleSize(text) : 0, &value);
-    value.styleRuns = in.Bytes(runBytes);
-    value.paragraphs = in.Bytes(paraBytes);
+    const OwnedHandle text(HandleOfBytes(in.Bytes(textBytes)));
+    InitValueAccessor(nullptr, text.get(), int32_t(text.bytes().size()), &value);
+    value.styleRuns = HandleOfBytes(in.Bytes(runBytes));
+    value.paragraphs = HandleOfBytes(in.Bytes(paraBytes));
     value.styleWord = styleWord;
     const int32_t length = value.length;
 
@@ -172,6 +141,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QTESetEditDraw(0, e);
 
     DisposeValueAccessor(&value);
-    if (text) DisposeHandle(text);
     return 0;
 }

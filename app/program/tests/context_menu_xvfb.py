@@ -16,7 +16,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_keys_xvfb as keys_check  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, x  # noqa: E402
+from program_xvfb import XSession  # noqa: E402
+from xvfb_test import SKIP, check, lacking, wait_for, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwininfo"]
 TITLE = "Quindoral Pro"
@@ -38,11 +39,10 @@ def main():
     bin_dir, make_databases = sys.argv[1], sys.argv[2]
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxcontext-")
-    program = None
-    try:
+    with XSession("qxcontext-") as session:
+        work = session.work
         log = os.path.join(work, "context.log")
-        program = keys_check.start_with_file(bin_dir, make_databases, work, log)
+        session.program = keys_check.start_with_file(bin_dir, make_databases, work, log)
         window = x("xdotool", "search", "--sync", "--name", TITLE,
                    timeout=60).decode().split()[0]
         x("xdotool", "windowfocus", "--sync", window)
@@ -61,9 +61,7 @@ def main():
         check(bool(wait_for(lambda: [l for l in lines(log) if l.startswith("command 0x0202")],
                             10)), "the window takes keys again after the menu")
         x("xdotool", "key", "--window", window, "Escape")
-    finally:
-        code = finish(server, work, program)
-    return code
+    return session.code
 
 
 if __name__ == "__main__":

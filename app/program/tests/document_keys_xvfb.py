@@ -24,7 +24,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_keys_xvfb as keys_check  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, wait_for, x  # noqa: E402
+from program_xvfb import XSession  # noqa: E402
+from xvfb_test import SKIP, check, lacking, wait_for, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwininfo"]
 TITLE = "Quindoral Pro"
@@ -147,11 +148,10 @@ def main():
     pressed = ["Home", "End", "Left", "Right", "Up", "Down", "Prior", "ctrl+Prior", "Next",
                "ctrl+Next", "Delete", "ctrl+Tab", "F3", "Escape", "KP_Enter", "Return",
                "ctrl+space", "ctrl+5", "ctrl+alt+5"]
-    server, _, work = begin("qxdockeys-")
-    program = None
-    try:
+    with XSession("qxdockeys-") as session:
+        work = session.work
         log = os.path.join(work, "keys.log")
-        program = keys_check.start_with_file(bin_dir, make_databases, work, log)
+        session.program = keys_check.start_with_file(bin_dir, make_databases, work, log)
         window = x("xdotool", "search", "--sync", "--name", TITLE,
                    timeout=60).decode().split()[0]
         x("xdotool", "windowfocus", "--sync", window)
@@ -215,9 +215,7 @@ def main():
         wait_for(lambda: len(events(log)) > before, 10)
         got = events(log)[before:before + 1]
         check(got == expected("Tab"), f"Tab: {got} (the table: {expected('Tab')})")
-    finally:
-        code = finish(server, work, program)
-    return code
+    return session.code
 
 
 if __name__ == "__main__":

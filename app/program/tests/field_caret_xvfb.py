@@ -26,7 +26,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_xvfb as run  # noqa: E402
 from status_area_xvfb import TOOLS, Pointer, shows  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
+from xvfb_test import SKIP, check, lacking, x  # noqa: E402
 
 AMOUNT = (300, 195)
 # Right of the sample's fields (they end at x = 447) to the content's right
@@ -75,11 +75,10 @@ def main():
     bin_dir, out_dir = sys.argv[1], sys.argv[2]
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxcaret-")
-    program = None
-    try:
+    with run.XSession("qxcaret-") as session:
+        work = session.work
         first = os.path.join(work, "first-run")
-        program, log, capture = run.start(bin_dir, first, "caret", sample_made=False)
+        _, log, capture = session.start(bin_dir, first, "caret", sample_made=False)
         check(bool(shows(log, mode=0, record=1, total=25)), "the sample shows record 1 of 25")
         run.settled(capture)
         before = band(capture, work, "before")
@@ -120,12 +119,8 @@ def main():
                 check(bool(run.wait_for(lambda: shows_framed(capture, shot, frame))),
                       f"the screenshot shows {words[1]} framed")
         check(walked == WALK, f"Tab walks the fields in their order, round: {walked}")
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=run.PATIENCE)
-        check(program.returncode == 0, f"Ctrl+Q ends the run with 0, not {program.returncode}")
-    finally:
-        code = finish(server, work, program)
-    return code
+        session.quit("Ctrl+Q ends the run")
+    return session.code
 
 
 if __name__ == "__main__":

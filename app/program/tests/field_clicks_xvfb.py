@@ -17,14 +17,13 @@ Exits 77 (skipped) when Xvfb, xdotool or the back end are missing.
 """
 import os
 import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_xvfb as program_check  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
+from xvfb_test import SKIP, check, lacking, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert"]
 SCREEN = program_check.SCREEN
@@ -97,11 +96,10 @@ def main():
     out_dir = os.path.join(out_dir, "test-output", "field_clicks_xvfb")
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
-    server, _, work = begin("qxfieldclicks-")
-    program = None
-    try:
+    with program_check.XSession("qxfieldclicks-") as session:
+        work = session.work
         first = os.path.join(work, "first-run")
-        program, log, capture = program_check.start(bin_dir, first, "records", sample_made=False)
+        _, log, capture = session.start(bin_dir, first, "records", sample_made=False)
         capture_path[0] = capture
         check(bool(program_check.wait_for(
                   lambda: "first idle tick" in "\n".join(program_check.log_lines(log)))),
@@ -150,14 +148,8 @@ def main():
         check(pixels(number, AMOUNT_TEXT) == pixels(resting, AMOUNT_TEXT),
               "the entered number's text stays where the record drawing drew it")
 
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=program_check.PATIENCE)
-        check(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
-    except subprocess.CalledProcessError as e:
-        check(False, f"an X tool failed: {e}")
-    finally:
-        code = finish(server, work, program)
-    return code
+        session.quit()
+    return session.code
 
 
 if __name__ == "__main__":

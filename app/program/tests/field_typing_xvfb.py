@@ -28,7 +28,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import field_clicks_xvfb as clicks  # noqa: E402
 import program_xvfb as program_check  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
+from xvfb_test import SKIP, check, lacking, need, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert"]
 FIELD = re.compile(r'field: \S+ record (\d+) object (-?\d+) selection (\d+) (\d+) frame '
@@ -40,16 +40,6 @@ TYPED = ["Typed One ", " Two", " Three"]
 BEYOND_TEXT = (365, clicks.COMPANY[1] + 5, clicks.COMPANY[2] - 5, clicks.COMPANY[3] - 5)
 # Where a click places the caret after the Company field's text.
 COMPANY_END = (clicks.COMPANY[2] - 6, clicks.WORDS_LINE)
-
-
-class Stop(Exception):
-    """A step the rest depends on failed: the test ends now."""
-
-
-def need(ok, what):
-    check(ok, what)
-    if not ok:
-        raise Stop()
 
 
 # A line saying no field is edited.
@@ -110,13 +100,11 @@ def main():
     if not found:
         return SKIP
     qxdump, out_dir = found
-    server, _, work = begin("qxfieldtyping-")
-    program = None
-    program_log = [""]
-    try:
+    with program_check.XSession("qxfieldtyping-") as session:
+        work = session.work
         first = os.path.join(work, "first-run")
-        program, log, capture = program_check.start(bin_dir, first, "typing", sample_made=False)
-        program_log[0] = log
+        _, log, capture = session.start(bin_dir, first, "typing", sample_made=False)
+        session.keep(log, os.path.join(out_dir, "program.log"))
         clicks.capture_path[0] = capture
         check(bool(program_check.wait_for(
                   lambda: "first idle tick" in "\n".join(program_check.log_lines(log)))),
@@ -188,25 +176,13 @@ def main():
               "Tab leaves the third record's Company field")
         shot("6_left")
 
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=program_check.PATIENCE)
-        need(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
-        program = None
+        session.quit(needed=True)
 
         sample = os.path.join(first, "c", "Samples", "Contacts.QZ3")
         listing = dump_listing(qxdump, sample, out_dir)
         for value in stored:
             check("|" + value + "|" in listing, f"the file holds the typed value {value!r}")
-    except Stop:
-        pass
-    except subprocess.CalledProcessError as e:
-        check(False, f"an X tool failed: {e}")
-    finally:
-        # The run log stays beside the screenshots.
-        if program_log[0] and os.path.exists(program_log[0]):
-            shutil.copy(program_log[0], os.path.join(out_dir, "program.log"))
-        code = finish(server, work, program)
-    return code
+    return session.code
 
 
 if __name__ == "__main__":

@@ -12,7 +12,6 @@ QX_UPDATE_GOLDENS=1 writes the goldens from the captures. Exits 77
 (skipped) when Xvfb, the X tools or the back end are missing.
 """
 import os
-import shutil
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -20,7 +19,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "
 sys.path.insert(0, HERE)
 from dialog_wait_xvfb import matches_golden  # noqa: E402
 from program_keys_xvfb import changed, focused_window, settled, start_with_file  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, wait_for, x  # noqa: E402
+from program_xvfb import XSession  # noqa: E402
+from xvfb_test import SKIP, check, framebuffer_matches, lacking, wait_for, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 SCREEN = (800, 600)
@@ -49,11 +49,12 @@ def main():
     bin_dir, make_databases, out_dir = sys.argv[1], sys.argv[2], sys.argv[3]
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxlists-")
-    program = None
-    try:
+    with XSession("qxlists-") as session:
+        work = session.work
         log, capture = os.path.join(work, "lists.log"), os.path.join(work, "lists.png")
-        program = start_with_file(bin_dir, make_databases, work, log, ["--capture", capture])
+        session.keep(log, os.path.join(out_dir, "lists.log"))
+        session.program = start_with_file(bin_dir, make_databases, work, log,
+                                          ["--capture", capture])
         window = focused_window()
 
         def press(command, *arguments):
@@ -75,14 +76,8 @@ def main():
         shown(work, out_dir, capture, "define_fields")
         # Escape answers Done, the dialog's item 2.
         press("key", "Escape")
-        x("xdotool", "key", "--window", window, "ctrl+q")
-        check(program.wait(timeout=60) == 0, "Ctrl+Q ends the program with 0")
-    finally:
-        if os.path.exists(os.path.join(work, "lists.log")):
-            os.makedirs(out_dir, exist_ok=True)
-            shutil.copyfile(os.path.join(work, "lists.log"), os.path.join(out_dir, "lists.log"))
-        code = finish(server, work, program)
-    return code
+        session.quit(window=window)
+    return session.code
 
 
 if __name__ == "__main__":

@@ -26,7 +26,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, HERE)
 from program_keys_xvfb import focused_window, start_with_file  # noqa: E402
-from xvfb_test import (SKIP, at_rest, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
+from program_xvfb import XSession  # noqa: E402
+from xvfb_test import (SKIP, at_rest, check, framebuffer_matches, lacking,  # noqa: E402
                        window_origin, x)
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
@@ -103,11 +104,12 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxmenuhelp-")
-    program = None
-    try:
+    with XSession("qxmenuhelp-") as session:
+        work = session.work
         log, capture = os.path.join(work, "help.log"), os.path.join(work, "help.png")
-        program = start_with_file(bin_dir, make_databases, work, log, ["--capture", capture])
+        session.keep(log, os.path.join(out_dir, "menu_help.log"))
+        session.program = start_with_file(bin_dir, make_databases, work, log,
+                                          ["--capture", capture])
         window = focused_window()
         still(capture)
         before = kept_screen(work, "before")
@@ -164,17 +166,8 @@ def main():
         check(prefixed(log, "help HELP", mark) == [],
               f"the bare client's click asks nothing: {prefixed(log, 'help HELP', mark)}")
 
-        key("ctrl+q")
-        program.wait(timeout=QUICK)
-        check(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
-    finally:
-        if os.path.exists(os.path.join(work, "help.log")):
-            os.makedirs(out_dir, exist_ok=True)
-            with open(os.path.join(work, "help.log"), "rb") as f, \
-                    open(os.path.join(out_dir, "menu_help.log"), "wb") as g:
-                g.write(f.read())
-        code = finish(server, work, program)
-    return code
+        session.quit(window=window)
+    return session.code
 
 
 if __name__ == "__main__":

@@ -32,7 +32,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support", "tests"))
 import command_resources_check as reader  # noqa: E402
-from xvfb_test import (SKIP, at_rest, begin, check, finish, lacking, wait_for,  # noqa: E402
+from program_xvfb import XSession  # noqa: E402
+from xvfb_test import (SKIP, at_rest, check, lacking, wait_for,  # noqa: E402
                        window_origin, x)
 
 TOOLS = ["Xvfb", "xdotool", "xwininfo", "xwd"]
@@ -206,11 +207,11 @@ def main():
     # Close and Exit last, in that order.
     last = sorted((k for k in keys if k[2] in (FILE_CLOSE, FILE_EXIT)), key=lambda k: k[2])
     keys = [k for k in keys if k[2] not in (FILE_CLOSE, FILE_EXIT)] + last
-    server, _, work = begin("qxkeys-")
-    program = None
-    try:
+    with XSession("qxkeys-") as session:
+        work = session.work
         log, capture = os.path.join(work, "keys.log"), os.path.join(work, "keys.png")
-        program = start_with_file(bin_dir, make_databases, work, log, ["--capture", capture])
+        program = session.program = start_with_file(bin_dir, make_databases, work, log,
+                                                    ["--capture", capture])
         window = focused_window()
         x("xdotool", "key", "ctrl+Tab")
         x("xdotool", "key", "--window", window, "Return")
@@ -285,14 +286,12 @@ def main():
                       "Browse's bar back on the X screen")
         unrouted = sum(1 for _, _, c in keys
                        if (item_count(library, c >> 8) or 0xFF) < (c & 0xFF))
-        check(program.wait(timeout=60) == 0, "Ctrl+Q ends the program with 0")
+        session.ended("Ctrl+Q ends the program")
         check(len(commands(log)) ==
               len(keys) - unrouted - disabled + len(LAYOUT_KEYS) - layout_disabled + sentinels,
               f"{len(commands(log))} commands routed for {len(keys)} keys and {sentinels} "
               f"fences, {unrouted} naming no item, {disabled} disabled (Ctrl+Tab routes none)")
-    finally:
-        code = finish(server, work, program)
-    return code
+    return session.code
 
 
 if __name__ == "__main__":

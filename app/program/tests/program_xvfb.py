@@ -13,15 +13,17 @@ usage: program_xvfb.py BIN_DIR OUT_DIR X_CLOSE_REQUEST
 Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
+import traceback
 
 # The display test's Xvfb start, X tool runner and framebuffer comparison.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "platform", "display", "sdl", "tests"))
-from xvfb_test import (SKIP, at_rest, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
-                       x)
+from xvfb_test import (SKIP, Stop, at_rest, begin, check, finish, framebuffer_matches,  # noqa: E402
+                       lacking, need, x)
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 SCREEN = (800, 600)
@@ -79,6 +81,65 @@ def log_lines(path):
         return []
 
 
+class XSession:
+    """A test's X server and work folder (begin), and the program it runs
+    now (`program`: set by start, or by the test for a program it starts
+    otherwise). Used as `with XSession(prefix) as session:`; leaving the
+    block ends the test: a Stop (a needed check failed) ends it quietly, an
+    X tool's failure counts as a failed check, the files kept are copied
+    out, a program still running is killed, the server stopped and the work
+    folder removed (finish). `code` is then the test's exit code."""
+
+    def __init__(self, prefix, size="1280x1024"):
+        self.server, self.display, self.work = begin(prefix, size)
+        self.program = None
+        self.kept = []
+        self.code = None
+
+    def start(self, bin_dir, work, name, **options):
+        """start() with the program kept as the one running now."""
+        self.program, log, capture = start(bin_dir, work, name, **options)
+        return self.program, log, capture
+
+    def keep(self, path, copy):
+        """The file at path is copied to copy at the end, if it is there."""
+        self.kept.append((path, copy))
+
+    def ended(self, what, needed=False):
+        """Waits for the program to end and checks that it ends with 0 (a
+        needed check: the rest depends on its files)."""
+        try:
+            self.program.wait(timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            pass
+        code = self.program.returncode
+        (need if needed else check)(code == 0, f"{what} with 0, not {code}")
+
+    def quit(self, what="Ctrl+Q ends the program", window=None, needed=False):
+        """Ctrl+Q (to the window named, else where the pointer is), then
+        ended()."""
+        x("xdotool", "key", *(("--window", window) if window else ()), "ctrl+q")
+        self.ended(what, needed)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        handled = kind is not None and issubclass(kind, Stop)
+        if kind is not None and issubclass(kind, subprocess.CalledProcessError):
+            traceback.print_exception(kind, error, trace)
+            check(False, f"an X tool failed: {error}")
+            handled = True
+        try:
+            for path, copy in self.kept:
+                if path and os.path.exists(path):
+                    os.makedirs(os.path.dirname(copy), exist_ok=True)
+                    shutil.copyfile(path, copy)
+        finally:
+            self.code = finish(self.server, self.work, self.program)
+        return handled
+
+
 def cancel_open_dialog(capture):
     """Waits for the start-up's Open dialog to stand still on the screen,
     presses a real Escape with the pointer in the window, and waits for the
@@ -96,10 +157,9 @@ def main():
     bin_dir, out_dir, close_request = sys.argv[1], sys.argv[2], sys.argv[3]
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxprogram-")
-    program = None
-    try:
-        program, log, capture = start(bin_dir, work, "first")
+    with XSession("qxprogram-") as session:
+        work = session.work
+        _, log, capture = session.start(bin_dir, work, "first")
         check(bool(wait_for(lambda: subprocess.run(["xwininfo", "-name", TITLE],
                                                    capture_output=True).returncode == 0)),
               "the program's window is mapped")
@@ -108,22 +168,18 @@ def main():
         check(bool(wait_for(lambda: framebuffer_matches(
                   work, capture, 1, os.path.join(out_dir, "program.png"), SCREEN, TITLE))),
               "the X framebuffer is the program's capture")
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=PATIENCE)
-        check(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
+        session.quit()
         check("command 0x0210" in log_lines(log), "Ctrl+Q is File > Exit")
 
-        program, log, capture = start(bin_dir, work, "second")
+        _, log, capture = session.start(bin_dir, work, "second")
         wait_for(lambda: subprocess.run(["xwininfo", "-name", TITLE],
                                         capture_output=True).returncode == 0)
         cancel_open_dialog(capture)
         x(close_request, window()[0])
-        program.wait(timeout=PATIENCE)
-        check(program.returncode == 0,
-              f"the close request ends the program with 0, not {program.returncode}")
+        session.ended("the close request ends the program")
 
         first = os.path.join(work, "first-run")
-        program, log, capture = start(bin_dir, first, "records", sample_made=False)
+        _, log, capture = session.start(bin_dir, first, "records", sample_made=False)
         check(bool(wait_for(lambda: "first idle tick" in "\n".join(log_lines(log)))),
               "a first run opens the sample it makes")
         settled(capture)
@@ -131,13 +187,8 @@ def main():
                   first, capture, 1, os.path.join(out_dir, "program_records.png"), SCREEN,
                   TITLE))),
               "the X framebuffer is the program's capture of the sample's records")
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=PATIENCE)
-        check(program.returncode == 0, f"Ctrl+Q ends the first run with 0, not {program.returncode}")
-    finally:
-        code = finish(server, work, program)
-    return code
-
+        session.quit("Ctrl+Q ends the first run")
+    return session.code
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -31,7 +31,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_xvfb as run  # noqa: E402
 from status_area_xvfb import TOOLS, last_view, shows  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, x  # noqa: E402
+from xvfb_test import SKIP, check, framebuffer_matches, lacking, x  # noqa: E402
 
 FILE = "C:\\RECORDS.QZ3"
 STEPS = [  # the keys, then what the window shows after them
@@ -46,15 +46,14 @@ def main():
     bin_dir, out_dir = sys.argv[1], sys.argv[2]
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxrecords-")
-    program = None
-    try:
+    with run.XSession("qxrecords-") as session:
+        work = session.work
         c_root = os.path.join(work, "c")
         os.makedirs(os.path.join(c_root, "WINDOWS", "Orlesk"), exist_ok=True)
         subprocess.run([os.path.join(bin_dir, "qxt_make_databases"), "--records", "20", FILE],
                        env=dict(os.environ, QX_C_ROOT=c_root), check=True, timeout=120)
-        program, log, capture = run.start(bin_dir, work, "records", sample_made=False,
-                                          arguments=[FILE])
+        _, log, capture = session.start(bin_dir, work, "records", sample_made=False,
+                                        arguments=[FILE])
         check(bool(shows(log, mode=0, record=1, total=20)),
               f"the file opens on record 1 of 20: {last_view(log)}")
         _, ox, oy = run.window()
@@ -85,12 +84,8 @@ def main():
                   work, capture, 1, os.path.join(out_dir, "record_commands.png"), run.SCREEN,
                   run.TITLE))),
               "the X framebuffer is the program's capture")
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=run.PATIENCE)
-        check(program.returncode == 0, f"Ctrl+Q ends the run with 0, not {program.returncode}")
-    finally:
-        code = finish(server, work, program)
-    return code
+        session.quit("Ctrl+Q ends the run")
+    return session.code
 
 
 if __name__ == "__main__":

@@ -19,9 +19,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
-from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
-from program_xvfb import (PATIENCE, TITLE, cancel_open_dialog, log_lines, start,  # noqa: E402
-                          wait_for, window)
+from xvfb_test import SKIP, check, lacking, x  # noqa: E402
+from program_xvfb import (TITLE, XSession, cancel_open_dialog, log_lines, wait_for,  # noqa: E402
+                          window)
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert"]
 # About 1.3 KB a record in the file: about 50 MB.
@@ -89,10 +89,9 @@ def main():
     bin_dir, make_databases = sys.argv[1], sys.argv[2]
     if lacking(bin_dir, TOOLS, ["X11", "Xfixes"]):
         return SKIP
-    server, _, work = begin("qxrecover-")
-    root = os.path.join(work, "c")
-    program = None
-    try:
+    with XSession("qxrecover-") as session:
+        work = session.work
+        root = os.path.join(work, "c")
         os.makedirs(os.path.join(root, "WINDOWS", "Orlesk"))
         made = subprocess.run([make_databases, "--records", str(RECORDS), "C:\\" + DAMAGED],
                               env=dict(os.environ, QX_C_ROOT=root), capture_output=True,
@@ -107,7 +106,7 @@ def main():
         check(size > 45_000_000, f"the damaged file has {size} bytes")
         before = files_beside(root)
 
-        program, log, capture = start(bin_dir, work, "recover")
+        _, log, capture = session.start(bin_dir, work, "recover")
         check(bool(wait_for(lambda: subprocess.run(["xwininfo", "-name", TITLE],
                                                    capture_output=True).returncode == 0)),
               "the program's window is mapped")
@@ -163,12 +162,8 @@ def main():
             check(bool(wait_for(lambda: x_cursor() == arrow, 60)),
                   "the cursor is the arrow again")
         x("xdotool", "key", "--window", window_id, "Escape")
-        x("xdotool", "key", "--window", window_id, "ctrl+q")
-        program.wait(timeout=PATIENCE)
-        check(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
-    finally:
-        code = finish(server, work, program)
-    return code
+        session.quit(window=window_id)
+    return session.code
 
 
 if __name__ == "__main__":

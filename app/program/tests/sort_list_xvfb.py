@@ -25,16 +25,16 @@ Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 sys.path.insert(0, HERE)
-from menu_help_xvfb import QUICK, SCREEN, TITLE, log_lines, screen, still, until  # noqa: E402
-from xvfb_test import (SKIP, begin, check, finish, framebuffer_matches, lacking,  # noqa: E402
-                       window_origin, x)
+from menu_help_xvfb import SCREEN, TITLE, log_lines, screen, still, until  # noqa: E402
+from program_xvfb import XSession  # noqa: E402
+from xvfb_test import (SKIP, check, framebuffer_matches, lacking, need, window_origin,  # noqa: E402
+                       x)
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 TREES = ["Alder", "Birch", "Cedar", "Dogwood", "Elm", "Fir", "Ginkgo", "Hazel", "Ivy", "Juniper",
@@ -89,9 +89,10 @@ def main():
     bin_dir, make_databases, out_dir = sys.argv[1], sys.argv[2], sys.argv[3]
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxsortlist-")
-    program = None
-    try:
+    with XSession("qxsortlist-") as session:
+        work = session.work
+        for name in ("sort.log", "fields.log"):
+            session.keep(os.path.join(work, name), os.path.join(out_dir, "sort_list_" + name))
         root = os.path.join(work, "c")
         os.makedirs(os.path.join(root, "WINDOWS", "Orlesk"))
         env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{SCREEN[0]}x{SCREEN[1]}",
@@ -99,11 +100,11 @@ def main():
         env.pop("WAYLAND_DISPLAY", None)
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         if not make_file(bin_dir, make_databases, env, work):
-            check(False, "the file of 500 fields is made")
-            return finish(server, work, program)
+            need(False, "the file of 500 fields is made")
         log, capture = os.path.join(work, "sort.log"), os.path.join(work, "sort.png")
-        program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",
-                                    capture, FILE], env=env, stdout=subprocess.DEVNULL)
+        session.program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log,
+                                            "--capture", capture, FILE], env=env,
+                                           stdout=subprocess.DEVNULL)
         check(bool(until(lambda: "first idle tick" in log_lines(log), 60)),
               "the program with the file open is idle")
         window = x("xdotool", "search", "--sync", "--name", TITLE, timeout=30).decode().split()[0]
@@ -149,16 +150,8 @@ def main():
             key("Next")
             selected(visible, "page down")
         key("Escape")
-        key("ctrl+q")
-        program.wait(timeout=QUICK)
-        check(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
-    finally:
-        for name in ("sort.log", "fields.log"):
-            if os.path.exists(os.path.join(work, name)):
-                os.makedirs(out_dir, exist_ok=True)
-                shutil.copyfile(os.path.join(work, name), os.path.join(out_dir, "sort_list_" + name))
-        code = finish(server, work, program)
-    return code
+        session.quit(window=window)
+    return session.code
 
 
 if __name__ == "__main__":

@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_xvfb as run  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, lacking, x  # noqa: E402
+from xvfb_test import SKIP, check, framebuffer_matches, lacking, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 VIEW = re.compile(r"view: mode (\d+) zoom (\d+) status (\d) record (\d+) of (\d+) "
@@ -105,11 +105,10 @@ def main():
     bin_dir, out_dir = sys.argv[1], sys.argv[2]
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxstatus-")
-    program = None
-    try:
+    with run.XSession("qxstatus-") as session:
+        work = session.work
         first = os.path.join(work, "first-run")
-        program, log, capture = run.start(bin_dir, first, "status", sample_made=False)
+        _, log, capture = session.start(bin_dir, first, "status", sample_made=False)
         check(bool(run.wait_for(lambda: "first idle tick" in "\n".join(run.log_lines(log)))),
               "a first run opens the sample it makes")
         start = shows(log, mode=0, zoom=100, status=1, record=1, total=25)
@@ -150,12 +149,8 @@ def main():
                   first, capture, 1, os.path.join(out_dir, "status_area.png"), run.SCREEN,
                   run.TITLE))),
               "the X framebuffer is the program's capture")
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=run.PATIENCE)
-        check(program.returncode == 0, f"Ctrl+Q ends the run with 0, not {program.returncode}")
-    finally:
-        code = finish(server, work, program)
-    return code
+        session.quit("Ctrl+Q ends the run")
+    return session.code
 
 
 if __name__ == "__main__":

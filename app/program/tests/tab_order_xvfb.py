@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "
 import field_clicks_xvfb as clicks  # noqa: E402
 import program_xvfb as program_check  # noqa: E402
 from dialog_wait_xvfb import matches_golden  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
+from xvfb_test import SKIP, check, lacking, need, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 NAMES = ["One", "Two", "Three", "Four", "Five"]
@@ -37,16 +37,6 @@ MODE = re.compile(r"^taborder: submode (\d+) numbered (\d+) of (\d+) create (-?\
                   r"ok (-?\d+) (-?\d+)((?: box -?\d+ -?\d+ -?\d+ at -?\d+ -?\d+)*)$")
 BOX = re.compile(r" box (-?\d+) (-?\d+) (-?\d+) at (-?\d+) (-?\d+)")
 FIELD = re.compile(r"^field: (\S+) record \d+ object (-?\d+) ")
-
-
-class Stop(Exception):
-    """A step the rest depends on failed: the test ends now."""
-
-
-def need(ok, what):
-    check(ok, what)
-    if not ok:
-        raise Stop()
 
 
 def mode(log):
@@ -71,19 +61,17 @@ def main():
     out_dir = os.path.join(out_dir, "test-output", "tab_order_xvfb")
     shutil.rmtree(out_dir, ignore_errors=True)
     os.makedirs(out_dir)
-    server, _, work = begin("qxtaborder-")
-    program = None
-    program_log = [""]
-    try:
+    with program_check.XSession("qxtaborder-") as session:
+        work = session.work
         root = os.path.join(work, "c")
         os.makedirs(os.path.join(root, "WINDOWS", "Orlesk"), exist_ok=True)
         env = dict(os.environ, QX_C_ROOT=root)
         fields = ",".join(f"{n}:text" for n in NAMES)
         subprocess.run([make_databases, "--fields", fields, "C:\\TABS.QZ3"], env=env, check=True,
                        timeout=program_check.PATIENCE * 2)
-        program, log, capture = program_check.start(bin_dir, work, "taborder",
-                                                    arguments=["C:\\TABS.QZ3"])
-        program_log[0] = log
+        _, log, capture = session.start(bin_dir, work, "taborder",
+                                        arguments=["C:\\TABS.QZ3"])
+        session.keep(log, os.path.join(out_dir, "program.log"))
         clicks.capture_path[0] = capture
         need(bool(program_check.wait_for(
             lambda: "first idle tick" in "\n".join(program_check.log_lines(log)))),
@@ -139,18 +127,8 @@ def main():
                 break
             visited.append(step[0])
         check(visited == order, f"Tab visits the fields in the order clicked: {visited}, {order}")
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=program_check.PATIENCE)
-        program = None
-    except Stop:
-        pass
-    except subprocess.CalledProcessError as e:
-        check(False, f"a tool failed: {e}")
-    finally:
-        if program_log[0] and os.path.exists(program_log[0]):
-            shutil.copy(program_log[0], os.path.join(out_dir, "program.log"))
-        code = finish(server, work, program)
-    return code
+        session.quit()
+    return session.code
 
 
 if __name__ == "__main__":

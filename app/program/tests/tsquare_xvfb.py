@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_xvfb as run  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, lacking, x  # noqa: E402
+from xvfb_test import SKIP, check, lacking, need, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo"]
 TSQUARES = re.compile(r"tsquares: shown (\d) at (-?\d+) (-?\d+) screen (-?\d+) (-?\d+) zoom (\d+)"
@@ -40,13 +40,6 @@ FILES_TESTS = os.path.join(HERE, "..", "..", "files", "tests")
 MOVE = 137
 # The bottom row's zoom-in button (window points of the test's 800 x 600 screen).
 ZOOM_IN = (58, 544)
-
-
-def need(ok, what):
-    """A check the rest depends on: a failure ends the test."""
-    check(ok, what)
-    if not ok:
-        raise SystemExit(1)
 
 
 def last_tsquares(log):
@@ -96,21 +89,14 @@ def drag_line(log, by):
     return t
 
 
-def quit_run(program):
-    x("xdotool", "key", "ctrl+q")
-    program.wait(timeout=run.PATIENCE)
-    check(program.returncode == 0, f"Ctrl+Q ends the run with 0, not {program.returncode}")
-
-
 def main():
     bin_dir = sys.argv[1]
     if lacking(bin_dir, TOOLS):
         return SKIP
-    server, _, work = begin("qxtsquare-")
-    program = None
-    try:
+    with run.XSession("qxtsquare-") as session:
+        work = session.work
         first = os.path.join(work, "first-run")
-        program, log, _ = run.start(bin_dir, first, "tsquare", sample_made=False)
+        _, log, _ = session.start(bin_dir, first, "tsquare", sample_made=False)
         check(bool(run.wait_for(lambda: "first idle tick" in "\n".join(run.log_lines(log)))),
               "a first run opens the sample it makes")
         sample = os.path.join(first, "c", "Samples", "Contacts.QZ3")
@@ -122,14 +108,13 @@ def main():
         drag_line(log, MOVE)
         moved = shows(log, h=before["h"] + MOVE)
         check(bool(moved), f"the line follows the drag by {MOVE} units: {last_tsquares(log)}")
-        quit_run(program)
-        program = None
+        session.quit("Ctrl+Q ends the run")
         stored = stored_place(sample)
         check(stored is not None and stored - before["h"] == MOVE,
               f"the file keeps the line {MOVE} units right of {before['h']}: {stored}")
 
-        program, log, _ = run.start(bin_dir, first, "tsquare200", sample_made=False,
-                                    arguments=("C:\\Samples\\Contacts.QZ3",))
+        _, log, _ = session.start(bin_dir, first, "tsquare200", sample_made=False,
+                                  arguments=("C:\\Samples\\Contacts.QZ3",))
         check(bool(run.wait_for(lambda: "first idle tick" in "\n".join(run.log_lines(log)))),
               "a second run opens the file")
         x("xdotool", "key", "ctrl+l")
@@ -152,14 +137,11 @@ def main():
         moved = run.wait_for(lambda: (lambda t: t if t and before["h"] - t["h"] in halves
                                       else None)(last_tsquares(log)))
         check(bool(moved), f"at 200 % the line moves {halves} units: {last_tsquares(log)}")
-        quit_run(program)
-        program = None
+        session.quit("Ctrl+Q ends the run")
         stored = stored_place(sample)
         check(stored is not None and before["h"] - stored in halves,
               f"the file keeps the line {halves} units left of {before['h']}: {stored}")
-    finally:
-        code = finish(server, work, program)
-    return code
+    return session.code
 
 
 if __name__ == "__main__":

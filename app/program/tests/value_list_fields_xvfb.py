@@ -26,7 +26,6 @@ Exits 77 (skipped) when Xvfb, the X tools or the back end are missing.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 
@@ -34,8 +33,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "platform", "display", "sdl", "tests"))
 import program_xvfb as run  # noqa: E402
-from field_typing_xvfb import Stop, dump_listing, need, output_folder  # noqa: E402
-from xvfb_test import SKIP, begin, check, finish, framebuffer_matches, x  # noqa: E402
+from field_typing_xvfb import dump_listing, output_folder  # noqa: E402
+from xvfb_test import SKIP, check, framebuffer_matches, need, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xwd", "xwininfo", "convert", "compare"]
 FILE = "C:\\CONTROLS.QZ3"
@@ -80,19 +79,17 @@ def main():
         return SKIP
     bin_dir = sys.argv[1]
     qxdump, out_dir = found
-    server, _, work = begin("qxvaluelists-")
-    program = None
-    program_log = [""]
-    try:
+    with run.XSession("qxvaluelists-") as session:
+        work = session.work
         c_root = os.path.join(work, "c")
         os.makedirs(os.path.join(c_root, "WINDOWS", "Orlesk"), exist_ok=True)
         env = dict(os.environ, QX_C_ROOT=c_root)
         subprocess.run([os.path.join(bin_dir, "qxt_make_databases"), "--fields", FIELDS,
                         "--values", VALUES, FILE], env=env, check=True, timeout=120,
                        stdout=subprocess.DEVNULL)
-        program, log, capture = run.start(bin_dir, work, "controls", sample_made=False,
-                                          arguments=[FILE], screen=SCREEN)
-        program_log[0] = log
+        _, log, capture = session.start(bin_dir, work, "controls", sample_made=False,
+                                        arguments=[FILE], screen=SCREEN)
+        session.keep(log, os.path.join(out_dir, "program.log"))
         need(bool(run.wait_for(lambda: any(line.startswith("view:")
                                            for line in run.log_lines(log)))),
              "the file opens in its window")
@@ -182,23 +179,12 @@ def main():
         check(not changed_rows(before, closed, frame[2] + 2, SCREEN[0] - 40),
               "the list is gone once a row is taken")
 
-        x("xdotool", "key", "ctrl+q")
-        program.wait(timeout=run.PATIENCE)
-        need(program.returncode == 0, f"Ctrl+Q ends the program with 0, not {program.returncode}")
-        program = None
+        session.quit(needed=True)
         listing = dump_listing(qxdump, os.path.join(c_root, "CONTROLS.QZ3"), out_dir)
         for value in ("|Red.Blue|", "|Green|"):
             check(value in listing, f"the file holds {value}")
         check(listing.count("|Green|") == 2, "Extras and Colour both hold Green")
-    except Stop:
-        pass
-    except subprocess.CalledProcessError as e:
-        check(False, f"an X tool failed: {e}")
-    finally:
-        if program_log[0] and os.path.exists(program_log[0]):
-            shutil.copy(program_log[0], os.path.join(out_dir, "program.log"))
-        code = finish(server, work, program)
-    return code
+    return session.code
 
 
 if __name__ == "__main__":

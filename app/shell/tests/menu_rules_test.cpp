@@ -584,6 +584,8 @@ TEST_F(MenuRulesTest, RandomSituationsAgreeWithTheTranscription) {
         if (chance(10)) view |= 1u << 14;
         if (chance(10)) view |= 1u << 19;
         doc_.viewFlags = put(view);
+        // The Show and Arrange menus' options are read from the window's flags.
+        doc_.windowFlags = view;
         doc_.undoKind = uint8_t(put(random() % 20));
         doc_.undoIsRedo = uint8_t(put(chance(30)));
         doc_.selectedObjectCount = int16_t(put(random() % 4));

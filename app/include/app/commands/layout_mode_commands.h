@@ -1,7 +1,7 @@
 // Layout mode's own menus: Mode (23), Show (24), Arrange (25) and Format
 // (26), and the ruler-units pop-up (27) of the Size palette. Each item
 // calls one layout operation (app/layout/layout_menu_calls.h) or switches
-// one of the window's view flags (DocumentRecord::viewFlags, bit n the
+// one of the window's options (DocumentRecord::windowFlags, bit n the
 // option's number below).
 //
 // Thread: the program's main thread only.
@@ -36,7 +36,8 @@ enum : int16_t {
 // Ruler units of a window (DocumentRecord::rulerUnit).
 enum : uint8_t { kUnitsInches = 0, kUnitsCentimetres = 1, kUnitsPixels = 2 };
 
-// Flips view flag `bit` of the window.
+// Flips option `bit` of the window: in windowFlags for the Show and
+// Arrange menus' options (kWindowFlagsOfMenus), else in viewFlags.
 void ToggleViewFlag(DocumentRecord* window, int16_t bit);
 
 // Leaves the current field first (a refusal stops the command); items 1

@@ -22,9 +22,8 @@
 #include "toolbox/types.h"
 
 // The window flags the Show and Arrange menus switch (bits 1-6, 8-13 and
-// 23): DocumentRecord::viewFlags carries them for the menus, windowFlags
-// for the drawing and the stored state; the two agree from the window's
-// open on.
+// 23): DocumentRecord::windowFlags alone carries them, for the menus, the
+// drawing and the stored state (viewFlags never holds them).
 inline constexpr uint32_t kWindowFlagsOfMenus = 0x00803F7Eu;
 
 // Every T-square and ruler mark is drawn by inversion, so each drawing is

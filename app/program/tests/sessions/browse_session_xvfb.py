@@ -33,7 +33,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "platform", "displ
                                 "tests"))
 import program_xvfb as run  # noqa: E402
 import session_check as session  # noqa: E402
-from xvfb_test import SKIP, begin, check, failures, finish, lacking, x  # noqa: E402
+from xvfb_test import SKIP, check, failures, lacking, x  # noqa: E402
 
 TOOLS = ["Xvfb", "xdotool", "xclip", "xwd", "xwininfo", "convert", "compare"]
 GOLDEN = os.path.join(HERE, "golden", "found_record.png")
@@ -213,38 +213,27 @@ def main():
     os.makedirs(out_dir)
     fixture = session.make_fixture(bin_dir, out_dir)
     root = session.fresh_copy(fixture, os.path.join(out_dir, "run"))
-    server, _, work = begin("qxbrowsesession-")
-    program = None
-    try:
+    with run.XSession("qxbrowsesession-") as ending:
+        work = ending.work
         env = dict(os.environ, QX_DISPLAY="sdl", QX_SCREEN=f"{run.SCREEN[0]}x{run.SCREEN[1]}",
                    QX_C_ROOT=root)
         env.pop("WAYLAND_DISPLAY", None)
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         log = os.path.join(out_dir, "run.log")
         capture = os.path.join(work, "capture.png")
-        program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log, "--capture",
-                                    capture, session.WINDOWS_PATH], env=env,
-                                   stdout=subprocess.DEVNULL)
-        s = Session(log, program, capture)
+        ending.program = subprocess.Popen([os.path.join(bin_dir, "qxpro40"), "--log", log,
+                                           "--capture", capture, session.WINDOWS_PATH], env=env,
+                                          stdout=subprocess.DEVNULL)
+        s = Session(log, ending.program, capture)
         try:
             drive(s, work, out_dir)
         except Failed:
             pass
-        except subprocess.CalledProcessError as e:
-            check(False, f"an X tool failed: {e}")
         if not failures:
-            x("xdotool", "key", "ctrl+q")
-            try:
-                program.wait(timeout=run.PATIENCE)
-            except subprocess.TimeoutExpired:
-                pass
-            check(program.returncode == 0,
-                  f"Ctrl+Q ends the program with 0, not {program.returncode}")
-            if program.returncode == 0:
+            ending.quit()
+            if ending.program.returncode == 0:
                 session.check_file(bin_dir, os.path.join(root, session.FILE_NAME), check)
-    finally:
-        code = finish(server, work, program)
-    return code
+    return ending.code
 
 
 if __name__ == "__main__":

@@ -50,6 +50,17 @@ def check(ok, what):
         failures.append(what)
 
 
+class Stop(Exception):
+    """A step the rest depends on failed: the test ends now."""
+
+
+def need(ok, what):
+    """A check the rest depends on: a failure ends the test (Stop)."""
+    check(ok, what)
+    if not ok:
+        raise Stop()
+
+
 # The least any wait allows: a machine running other builds and tests beside
 # this one (and qxdesk built with sanitizers) can take many times an idle
 # machine's time to answer; a wait ends as soon as what it waits for is seen.
