@@ -467,12 +467,6 @@ void CopyPreviewPage(DocumentRecord* w) {
     if (!PutPicMetaOnScrap(page.picture)) ClipboardFailure(w);
 }
 
-DocumentRecord* ActiveContainerOwner(DocumentRecord* w) {
-    const FieldEditState& s = EditState();
-    if (s.containerDocument) return s.containerDocument;
-    return s.field.resolved ? s.field.resolved : w;
-}
-
 // ---- Paste As ---------------------------------------------------------------------------------
 
 std::string ClipboardObjectUserType() {

@@ -55,34 +55,6 @@ constexpr uint16_t kContentFlags = kEditMovie | kEditMovieController | kEditMovi
                                    kEditOleObject | kEditOleOpenInServer | kEditOleInPlace |
                                    kEditOleDeactivating;
 
-// The movie code's calls, as the program uses them: the active
-// container's stored entry opens its movie; a play opens it first when it
-// is not open; clicks and keys go to the controller as window messages.
-bool MoviesAvailable() {
-    return FieldMovies().available;
-}
-void OpenContainerMovie(DocumentRecord*) {
-    FlavorList kinds{};
-    if (ReadValueKinds(&kinds)) PlayMovieInField(&kinds);
-}
-void PlayContainerMovie(const WindowEvent*) {
-    if (!(EditState().flags & kEditMovie)) OpenContainerMovie(EditState().editWindow);
-    if (EditState().flags & kEditMovie) TogglePlay();
-}
-bool ControllerClick(const WindowEvent* event) {
-    return MovieEvent(WM_LBUTTONDOWN, MK_LBUTTON,
-                      MAKELPARAM(PointH(event->where), PointV(event->where)));
-}
-bool ControllerKey(const WindowEvent* event) {
-    return MovieEvent(WM_CHAR, WPARAM(event->message & 0xFF), 0);
-}
-void FollowMovie(DocumentRecord*, bool) {
-    RestoreMovieRects();
-}
-
-FieldMovieCalls g_movies{MoviesAvailable,    OpenContainerMovie, PlayContainerMovie, CloseMovie,
-                         DrawMovie,          ControllerClick,    ControllerKey,      FollowMovie};
-
 bool IsContainer() {
     const FieldEditState& s = EditState();
     return s.displayKind == kDisplayContainer && s.editKind == kEditField;
@@ -118,6 +90,34 @@ void ScrollFieldIntoView() {
 void RouteKey(DocumentRecord*, const WindowEvent* event) {
     ContainerKey(uint16_t(event->message), event);
 }
+
+// The movie code's calls, as the program uses them: the active
+// container's stored entry opens its movie; a play opens it first when it
+// is not open; clicks and keys go to the controller as window messages.
+bool MoviesAvailable() {
+    return FieldMovies().available;
+}
+void OpenContainerMovie(DocumentRecord*) {
+    FlavorList kinds{};
+    if (ReadValueKinds(&kinds)) PlayMovieInField(&kinds);
+}
+void PlayContainerMovie(const WindowEvent*) {
+    if (!(EditState().flags & kEditMovie)) OpenContainerMovie(EditState().editWindow);
+    if (EditState().flags & kEditMovie) TogglePlay();
+}
+bool ControllerClick(const WindowEvent* event) {
+    return MovieEvent(WM_LBUTTONDOWN, MK_LBUTTON,
+                      MAKELPARAM(PointH(event->where), PointV(event->where)));
+}
+bool ControllerKey(const WindowEvent* event) {
+    return MovieEvent(WM_CHAR, WPARAM(event->message & 0xFF), 0);
+}
+void FollowMovie(DocumentRecord*, bool) {
+    RestoreMovieRects();
+}
+
+FieldMovieCalls g_movies{MoviesAvailable, OpenContainerMovie, PlayContainerMovie, CloseMovie,
+                         DrawMovie,       ControllerClick,    ControllerKey,      FollowMovie};
 
 }  // namespace
 

@@ -41,4 +41,3 @@ bool SetFileMultiUser(DocumentRecord* d, bool toggle, bool on) {
     RefreshLayoutAccess(d, 0);
     return true;
 }
-

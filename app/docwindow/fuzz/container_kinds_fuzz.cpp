@@ -1,6 +1,6 @@
 // Fuzz target: container items as another program's clipboard or a stored
 // value gives them (untrusted): the flattened metafile's header, the
-// picture reference, the OLE reference record, a movie's "PATH" item, a
+// picture reference, the OLE reference record, a
 // PICT's frame and a "styl" scrap read; an OLE object's parts turned into flavours; a value of
 // random kinds rendered as a picture, a metafile, a bitmap and a wave. A
 // failing builder leaves the list as it was; every list and rendering is
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/docwindow/container_kinds.h"
-#include "app/docwindow/movie_path_items.h"
 #include "app/support/memory_calls.h"
 #include "app/support/toolbox_context.h"
 #include "fuzz_machine.h"
@@ -46,13 +45,7 @@ std::vector<FuzzInput> FuzzSeeds() {
     for (int i = 0; i < 4; ++i) old.push_back(0);
     FuzzInput reference = {4, 16, 0, 0, 0, 0, 0, 36, 0, 72, 1, 0, 0, 0, 0, 0, 0, 0};
     FuzzInput ole = {6, 8, 0, 8, 0, 0, 0, 1, 1, 0, 7, 4, 'E', 'M', 'B', 'O'};
-    // An older movie record: its path's length byte at 156, then the path.
-    const char moviePath[] = "C:\\a\\clip.mov";
-    FuzzInput movie = {5, uint8_t(157 + sizeof moviePath - 1)};
-    movie.resize(2 + 156, 0);
-    movie.push_back(uint8_t(sizeof moviePath - 1));
-    movie.insert(movie.end(), moviePath, moviePath + sizeof moviePath - 1);
-    return {meta, old, reference, ole, movie, {0, 10, 0, 10, 0, 0, 0, 0, 0, 8, 0, 8}};
+    return {meta, old, reference, ole, {0, 10, 0, 10, 0, 0, 0, 0, 0, 8, 0, 8}};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -85,12 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(std::memcmp(back, bytes.data(), kOleRefBytes) == 0, "a record read back");
             ole.reference = *r;
         }
-        if (const MoviePathItem path = ReadMoviePathItem(bytes);
-            path.kind == MoviePathKind::kOldRecord)
-            Check(bytes.size() >= movie_path::kOldRecordLeast + path.path.size() &&
-                      path.path.size() == bytes[movie_path::kOldPathOffset] &&
-                      path.path.find('\0') == std::string::npos,
-                  "a movie path inside its item");
         if (const auto frame = PictFrame(bytes))
             Check(frame->bottom >= frame->top && frame->right >= frame->left, "a clamped frame");
         (void)StyleScrapFits(bytes);

@@ -1,9 +1,10 @@
 // Fuzz target: picture files and container items as a user's disk or a
 // stored value gives them (untrusted). The first byte chooses a reader
 // from the table; the rest is the item: GIF, JPEG, PICT and EPS files read
-// by Import Picture's readers from a file of that kind, and the 16-byte
-// picture reference. A reader that fails leaves nothing behind; an EPS
-// leaves no temporary file; the header checks never point past the file.
+// by Import Picture's readers from a file of that kind, the 16-byte
+// picture reference and a movie's "PATH" item. A reader that fails leaves
+// nothing behind; an EPS leaves no temporary file; the header checks never
+// point past the file.
 // One line of the table adds a reader.
 #include <cstdlib>
 #include <cstring>
@@ -12,9 +13,11 @@
 #include <vector>
 
 #include "app/docwindow/container_kinds.h"
+#include "app/docwindow/movie_path_items.h"
 #include "app/docwindow/picture_import.h"
 #include "app/files/documents.h"
 #include "app/support/memory_calls.h"
+#include "fuzz_machine.h"
 #include "fuzz_target.h"
 #include "plat/control.h"
 #include "toolbox/memory.h"
@@ -26,9 +29,7 @@ const long kFuzzReplayRuns = 2000;
 namespace {
 
 void Check(bool condition, const char* what) {
-    if (condition) return;
-    std::fprintf(stderr, "picture import: %s\n", what);
-    std::abort();
+    FuzzCheck(condition, "picture import", what);
 }
 
 // The bytes as a file of that name on the target's C: drive.
@@ -91,6 +92,16 @@ void ReadReference(std::span<const uint8_t> bytes) {
     }
 }
 
+// An older movie record's path lies inside its item and holds no NUL.
+void ReadMoviePath(std::span<const uint8_t> bytes) {
+    const MoviePathItem path = ReadMoviePathItem(bytes);
+    if (path.kind != MoviePathKind::kOldRecord) return;
+    Check(bytes.size() >= movie_path::kOldRecordLeast + path.path.size() &&
+              path.path.size() == bytes[movie_path::kOldPathOffset] &&
+              path.path.find('\0') == std::string::npos,
+          "a movie path inside its item");
+}
+
 constexpr char kGifName[] = "fuzz.gif", kJpegName[] = "fuzz.jpg", kPictName[] = "fuzz.pct",
                kEpsName[] = "fuzz.eps";
 
@@ -99,9 +110,9 @@ struct ItemReader {
     void (*read)(std::span<const uint8_t>);
 };
 constexpr ItemReader kReaders[] = {
-    {"GIF", ReadAsFile<kGifName>},   {"JPEG", ReadAsFile<kJpegName>},
-    {"PICT", ReadAsFile<kPictName>}, {"EPS", ReadAsFile<kEpsName>},
-    {"EPS header", ReadEpsHead},     {"PTFR", ReadReference},
+    {"GIF", ReadAsFile<kGifName>}, {"JPEG", ReadAsFile<kJpegName>}, {"PICT", ReadAsFile<kPictName>},
+    {"EPS", ReadAsFile<kEpsName>}, {"EPS header", ReadEpsHead},     {"PTFR", ReadReference},
+    {"PATH", ReadMoviePath},
 };
 
 // The filter settings: the program's own readers, and a TIF filter that
@@ -135,17 +146,20 @@ std::vector<FuzzInput> FuzzSeeds() {
     eps.insert(eps.end(), ps.begin(), ps.end());
     Put32(eps, 20, uint32_t(eps.size())), Put32(eps, 24, 8);
     for (char c : std::string("II*\0TIFF", 8)) eps.push_back(uint8_t(c));
-    const FuzzInput jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1,
-                            0,    1,    0,    0,    0xFF, 0xD9};
+    const FuzzInput jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F',  0,
+                            1,    1,    0,    0,    1, 0,  1,   0,   0,   0xFF, 0xD9};
     const FuzzInput reference = {0, 0, 0, 0, 0, 36, 0, 72, 0x11, 0, 0, 0, 0, 0, 0, 0};
-    return {Tagged(0, gif),  Tagged(1, jpeg), Tagged(2, pict),
-            Tagged(3, eps),  Tagged(4, eps),  Tagged(5, reference)};
+    // An older movie record: its path's length byte at 156, then the path.
+    const std::string moviePath = "C:\\a\\clip.mov";
+    FuzzInput movie(156, 0);
+    movie.push_back(uint8_t(moviePath.size()));
+    movie.insert(movie.end(), moviePath.begin(), moviePath.end());
+    return {Tagged(0, gif), Tagged(1, jpeg),      Tagged(2, pict), Tagged(3, eps),
+            Tagged(4, eps), Tagged(5, reference), Tagged(6, movie)};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    plat::ResetForTest(MakeFuzzRoot());
-    WriteSeedsIfAsked();
-    if (MemInitZone() != noErr) std::abort();
+    StartFuzzMemory();
     for (const auto& [key, value] : kFilters)
         ML_WriteOrleskProfileString("4.0 Picture Filters", key, value);
     ResetPictureFilters();

@@ -400,8 +400,8 @@ TEST_F(ClipboardCommandTest, AGatherPastTheListsLimitIsRefused) {
 TEST_F(ClipboardCommandTest, SelectAllOnAContainerPlaysItsSound) {
     Form("");
     Enter(picture_);
-    HWND frame = CreateWindowExA(0, "STATIC", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
-                                 nullptr, nullptr, nullptr, nullptr);
+    HWND frame = CreateWindowExA(0, "STATIC", "Frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
     FrameWindow = frame;
     SoundCaps() = SoundCapabilities{true, false, true};
     SelectAllCommand(d_, false);
@@ -465,15 +465,18 @@ TEST_F(ClipboardCommandTest, TheSizePaletteFollowsTheSelection) {
         {"Shift and a click on the picture takes it away",
          [](DocumentRecord* w) { (void)SelectLayoutObjectAt(w, MakePoint(50, 60), true); },
          {10, 10, 200, 30, 190, 20}},
-        {"a click on nothing", [](DocumentRecord* w) {
-             (void)SelectLayoutObjectAt(w, MakePoint(230, 110), false);
-         }, {}},
-        {"Select All", [](DocumentRecord* w) { SelectAllCommand(w, false); },
+        {"a click on nothing",
+         [](DocumentRecord* w) { (void)SelectLayoutObjectAt(w, MakePoint(230, 110), false); },
+         {}},
+        {"Select All",
+         [](DocumentRecord* w) { SelectAllCommand(w, false); },
          {10, 10, 200, 100, 190, 90}},
-        {"Select All, then Clear", [](DocumentRecord* w) {
+        {"Select All, then Clear",
+         [](DocumentRecord* w) {
              SelectAllCommand(w, false);
              ClearCommand(w, kClearSelection);
-         }, {}},
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,6 +17,7 @@
 #include "app/docwindow/browse_areas.h"
 #include "app/docwindow/clipboard_targets.h"
 #include "app/docwindow/field_edit_state.h"
+#include "app/docwindow/field_movie_calls.h"
 #include "app/docwindow/movie_import.h"
 #include "app/docwindow/movie_path_items.h"
 #include "app/docwindow/record_commits.h"
@@ -155,6 +156,9 @@ class FieldMovieTest : public WindowTest {
         ResetUndoForTest();
         PrepareRecordDrawingForTest();
         saved_ = InstallWindowAreaServices(&areas_);
+        // The container actions open a stored movie by themselves; these
+        // tests drive the movie code alone, one call at a time.
+        savedCalls_ = InstallFieldMovieCalls(FieldMovieCalls{});
         UseMoviePlayer();
         BeginMovies();
         ASSERT_TRUE(MoviesAvailable());
@@ -166,6 +170,7 @@ class FieldMovieTest : public WindowTest {
         EndMovies();
         if (player_) FreeLibrary(player_);
         ResetFieldMoviesForTest();
+        InstallFieldMovieCalls(savedCalls_);
         DiscardUndo(d_);
         ResetActiveFieldForTest();
         ResetUndoForTest();
@@ -261,6 +266,7 @@ class FieldMovieTest : public WindowTest {
 
     BrowseAreas areas_;
     WindowAreaServices* saved_ = nullptr;
+    FieldMovieCalls savedCalls_;
     std::unique_ptr<BitmapTestPort> port_;
     HMODULE player_ = nullptr;
     const char* (*calls_)() = nullptr;
@@ -307,6 +313,19 @@ TEST_F(FieldMovieTest, ImportStoresPosterAndReferenceAndPlayOpensThroughIt) {
     EXPECT_FALSE(Open());
     EXPECT_EQ(EditState().frame.bottom, field.bottom);
     EXPECT_EQ(FieldMovies().volume, 0x80);  // kept from the movie with sound
+}
+
+// With the program's own container actions, a stored movie opens as soon as
+// the field shows it, and closes when its value is about to change.
+TEST_F(FieldMovieTest, TheContainerActionsOpenTheFieldsMovieThemselves) {
+    InstallFieldMovieCalls(savedCalls_);
+    Import("CLIP.MOV");
+    EXPECT_TRUE(Open()) << "prepared again after the import";
+    const std::string calls = Calls();
+    EXPECT_NE(calls.find("NewMovieController"), std::string::npos) << calls;
+    StoreValue({{FourChars("snd "), {1, 2, 3}}});
+    EXPECT_FALSE(Open()) << "closed before the value changed";
+    EXPECT_EQ(FieldMovies().movie, nullptr);
 }
 
 TEST_F(FieldMovieTest, AFileHoldingNoMovieReportsTheNumberAndStoresNothing) {

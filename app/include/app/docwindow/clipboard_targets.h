@@ -51,8 +51,6 @@ void PasteAsIntoContainer(Handle iconPicture, OSType code, DocumentRecord* windo
 int16_t AddClipboardFlavour(FlavorList* list, OSType scrapCode, DocumentRecord* window);
 // The clipboard's file-reference flavours, in their order.
 int16_t AddFileReferenceFlavours(FlavorList* list, DocumentRecord* window);
-// The file whose named objects hold the active container's value.
-DocumentRecord* ActiveContainerOwner(DocumentRecord* window);
 // The list stored as the active container's value with the undo kind; 0 or
 // the store's code.
 int16_t StoreFlavoursInContainer(DocumentRecord* window, FlavorList* list, uint8_t undoKind);

@@ -27,10 +27,6 @@ constexpr int16_t kControllerHeight = 16;
 constexpr int16_t kLeastMovieSide = 5;
 // Permission the movie platform opens a movie file with: read only.
 constexpr int16_t kMovieReadPermission = 1;
-// Edit flag: the open movie plays (beside kEditMovie, a controller is
-// active, and kEditMovieController, a controller exists).
-constexpr uint16_t kEditMoviePlaying = 0x0100;
-
 // Controller actions and information bits the program uses.
 enum : int16_t {
     kActionPlay = 8,

@@ -14,3 +14,5 @@ struct DocumentRecord;
 // asked to leave first; the working slot the file's own); toggle flips it.
 // The layout is read again and its access recomputed. True when it changed.
 bool SetFileMultiUser(DocumentRecord* document, bool toggle, bool on);
+// Import Movie into the container being edited (movie_import.h).
+void ImportMovieCommand();
