@@ -30,6 +30,7 @@
 #include "app/support/drawing_calls.h"
 #include "app/support/memory_calls.h"
 #include "app/support/script_services.h"
+#include "browse_form_support.h"
 #include "test_port.h"
 #include "win/files.h"
 #include "win/gdi_objects.h"
@@ -149,13 +150,10 @@ class RunningScript final : public ScriptServices {
     void SetLastError(int16_t) override {}
 };
 
-class FieldMovieTest : public WindowTest {
+class FieldMovieTest : public BrowseFormTest {
   protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        ResetUndoForTest();
-        PrepareRecordDrawingForTest();
-        saved_ = InstallWindowAreaServices(&areas_);
+        BrowseFormTest::SetUp();
         // The container actions open a stored movie by themselves; these
         // tests drive the movie code alone, one call at a time.
         savedCalls_ = InstallFieldMovieCalls(FieldMovieCalls{});
@@ -171,13 +169,7 @@ class FieldMovieTest : public WindowTest {
         if (player_) FreeLibrary(player_);
         ResetFieldMoviesForTest();
         InstallFieldMovieCalls(savedCalls_);
-        DiscardUndo(d_);
-        ResetActiveFieldForTest();
-        ResetUndoForTest();
-        port_.reset();
-        EndRecordDrawingForTest(d_);
-        InstallWindowAreaServices(saved_);
-        WindowTest::TearDown();
+        BrowseFormTest::TearDown();
     }
     // The platform double's folder below the test program's is made the
     // current directory; the double stays loaded for its controls.
@@ -264,16 +256,12 @@ class FieldMovieTest : public WindowTest {
     }
     bool Open() const { return FieldMovies().movie && (EditState().flags & kEditMovieController); }
 
-    BrowseAreas areas_;
-    WindowAreaServices* saved_ = nullptr;
     FieldMovieCalls savedCalls_;
-    std::unique_ptr<BitmapTestPort> port_;
     HMODULE player_ = nullptr;
     const char* (*calls_)() = nullptr;
     void (*playingIdles_)(int32_t) = nullptr;
     void (*stickyError_)(int16_t) = nullptr;
     size_t seen_ = 0;
-    int16_t picture_ = -1;
 };
 
 TEST_F(FieldMovieTest, ImportStoresPosterAndReferenceAndPlayOpensThroughIt) {

@@ -3,6 +3,8 @@
 // checked against the file, the program's readers and a filter library of
 // the tests' own (tests/filter) run on real files, and the picture or its
 // reference stored in the active container field.
+#include "app/docwindow/picture_import.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +17,6 @@
 #include "app/docwindow/clipboard_targets.h"
 #include "app/docwindow/container_kinds.h"
 #include "app/docwindow/field_edit_state.h"
-#include "app/docwindow/picture_import.h"
 #include "app/docwindow/record_commits.h"
 #include "app/docwindow/undo_actions.h"
 #include "app/docwindow/window_geometry.h"
@@ -24,6 +25,7 @@
 #include "app/layout/layout_lists.h"
 #include "app/records/named_objects.h"
 #include "app/support/memory_calls.h"
+#include "browse_form_support.h"
 #include "test_port.h"
 #include "toolbox/image_pictures.h"
 #include "toolbox/settings.h"
@@ -64,9 +66,9 @@ std::vector<uint8_t> Eps(const std::string& meta, const std::string& tiff,
 }
 
 // A 1 x 1 GIF.
-const std::vector<uint8_t> kGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1,    0,    1,    0,    0x80, 0,
-                                   0,    0xFF, 0xFF, 0xFF, 0,    0,    0,    0x2C, 0,    0,    0,    0,
-                                   1,    0,    1,    0,    0,    2,    2,    0x44, 1,    0,    0x3B};
+const std::vector<uint8_t> kGif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 1, 0,    1, 0, 0x80, 0,
+                                   0,    0xFF, 0xFF, 0xFF, 0,    0,    0, 0x2C, 0, 0, 0,    0,
+                                   1,    0,    1,    0,    0,    2,    2, 0x44, 1, 0, 0x3B};
 
 // A 16 x 8 JPEG made by the toolbox's coder.
 std::vector<uint8_t> Jpeg() {
@@ -95,25 +97,11 @@ std::vector<uint8_t> Bytes(const std::string& s) {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-// The record area laid out as the Browse window lays it out.
-class BrowseAreas final : public WindowAreaServices {
-  public:
-    void PartArea(DocumentWindowRecord* w, Rect* rect, Point* offset, uint8_t part) override {
-        BrowsePartArea(w, rect, offset, part);
-    }
-    void DocumentExtent(DocumentWindowRecord* w, int32_t* width, int32_t* height) override {
-        BrowseDocumentExtent(w, width, height);
-    }
-};
-
-class PictureImportTest : public WindowTest {
+class PictureImportTest : public BrowseFormTest {
   protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        BrowseFormTest::SetUp();
         ResetPictureFilters();
-        ResetUndoForTest();
-        PrepareRecordDrawingForTest();
-        saved_ = InstallWindowAreaServices(&areas_);
         // The section seeded from the template, then other formats sent to
         // the tests' own filter library.
         ASSERT_EQ(LoadPictureFilters(true), 0);
@@ -125,14 +113,8 @@ class PictureImportTest : public WindowTest {
                       0);
     }
     void TearDown() override {
-        DiscardUndo(d_);
-        ResetActiveFieldForTest();
-        ResetUndoForTest();
-        port_.reset();
-        EndRecordDrawingForTest(d_);
-        InstallWindowAreaServices(saved_);
         ResetPictureFilters();
-        WindowTest::TearDown();
+        BrowseFormTest::TearDown();
     }
 
     FileSpec Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -161,12 +143,7 @@ class PictureImportTest : public WindowTest {
         ComputeBodyMetrics(d_);
         OpenWindow();
         port_ = std::make_unique<BitmapTestPort>(240, 120);
-        d_->drawing.port = port_->port();
-        d_->drawing.inUse = 0;
-        d_->drawing.mode = d_->windowMode;
-        d_->drawing.zoom = 100;
-        d_->contentRect = Rect{0, 0, 240, 120};
-        ResetScrollBars(d_);
+        DrawOnTestPort(d_, *port_, 240, 120);
         int16_t extra = 0;
         ASSERT_EQ(EnterFieldAt(d_, 1, picture, 1, 1, &extra), 0);
         ASSERT_EQ(EditState().displayKind, kDisplayContainer);
@@ -191,10 +168,6 @@ class PictureImportTest : public WindowTest {
         DisposeFlavorList(&l);
         return out;
     }
-
-    BrowseAreas areas_;
-    WindowAreaServices* saved_ = nullptr;
-    std::unique_ptr<BitmapTestPort> port_;
 };
 
 // ---- Choosing the filter ------------------------------------------------------------------
@@ -246,11 +219,10 @@ TEST_F(PictureImportTest, FilterLibrariesAreTakenFromTheFiltersFolderOnly) {
         const char* library;
         bool accepted;
     } cases[] = {
-        {"SYSTEM\\QXTEST32.flt", true}, {"system/qxtest32.flt", true},
-        {"QXTEST32.flt", true},         {"C:\\QXTEST32.flt", false},
-        {"\\QXTEST32.flt", false},      {"..\\QXTEST32.flt", false},
-        {"SYSTEM\\..\\X.flt", false},   {"OTHER\\QXTEST32.flt", false},
-        {"SYSTEM\\", false},            {"SYSTEM\\*.flt", false},
+        {"SYSTEM\\QXTEST32.flt", true}, {"system/qxtest32.flt", true},  {"QXTEST32.flt", true},
+        {"C:\\QXTEST32.flt", false},    {"\\QXTEST32.flt", false},      {"..\\QXTEST32.flt", false},
+        {"SYSTEM\\..\\X.flt", false},   {"OTHER\\QXTEST32.flt", false}, {"SYSTEM\\", false},
+        {"SYSTEM\\*.flt", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.library);
@@ -283,15 +255,16 @@ TEST_F(PictureImportTest, EpsHeadersAreCheckedAgainstTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EpsLayout layout;
-        EXPECT_EQ(ParseEpsHead(std::span(c.file).first(kEpsHeadBytes), c.size ? c.size : c.file.size(),
-                               &layout),
+        EXPECT_EQ(ParseEpsHead(std::span(c.file).first(kEpsHeadBytes),
+                               c.size ? c.size : c.file.size(), &layout),
                   c.code);
         if (c.code == 0) {
             EXPECT_EQ(layout.tiffPreview, c.tiff);
         }
     }
     // Offsets and lengths that wrap or point into the header.
-    for (auto [at, value] : {std::pair{8, 0xFFFFFFF0u}, std::pair{4, 2u}, std::pair{24, 0xFFFFFFFFu}}) {
+    for (auto [at, value] :
+         {std::pair{8, 0xFFFFFFF0u}, std::pair{4, 2u}, std::pair{24, 0xFFFFFFFFu}}) {
         std::vector<uint8_t> bad = both;
         Put32(bad, size_t(at), value);
         EpsLayout layout;
@@ -377,13 +350,13 @@ TEST_F(PictureImportTest, TheFiltersOwnAnswersEndTheImport) {
     } cases[] = {
         {"SYSTEM\\QXTEST32, TIF, ask", true, 1},   // the options dialog cancelled: silent
         {"SYSTEM\\QXTEST32, TIF, ask", false, 0},  // no dialog shown
-        {"SYSTEM\\QXTEST32, TIF, old", false, 2004},
-        {"..\\SYSTEM\\QXTEST32, TIF", false, 707},
+        {"SYSTEM\\QXTEST32, TIF, old", false, 2004}, {"..\\SYSTEM\\QXTEST32, TIF", false, 707},
         {"C:\\QXTEST32, TIF", false, 707},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        ASSERT_NE(ML_WriteOrleskProfileString(kSection, "Tag Image File Format (*.TIF)", c.value), 0);
+        ASSERT_NE(ML_WriteOrleskProfileString(kSection, "Tag Image File Format (*.TIF)", c.value),
+                  0);
         PictureFilters().showFilterOptions = c.showOptions;
         EXPECT_EQ(ImportPictureIntoWindow(d_), c.reported);
     }
