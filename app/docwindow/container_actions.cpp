@@ -112,8 +112,12 @@ bool ControllerClick(const WindowEvent* event) {
 bool ControllerKey(const WindowEvent* event) {
     return MovieEvent(WM_CHAR, WPARAM(event->message & 0xFF), 0);
 }
+// The rectangles start again from where the controller was made, moved by
+// the window's origin, and the controller is placed there (an offset of
+// nothing repositions it).
 void FollowMovie(DocumentRecord*, bool) {
     RestoreMovieRects();
+    MoveMovie(0, 0);
 }
 
 FieldMovieCalls g_movies{MoviesAvailable, OpenContainerMovie, PlayContainerMovie, CloseMovie,
