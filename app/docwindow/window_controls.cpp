@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/docwindow/active_field_display.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
@@ -109,6 +110,9 @@ void ScrollContentBy(DocumentRecord* d, int32_t dh, int32_t dv) {
     if (!d->window || d->wholeContentInvalid) return;
     if (d->windowMode == kModeBrowse || d->windowMode == kModeFind) {
         ScrollRecordContent(d, dh, dv);
+        // A container's movie controller is a child of the content: it is
+        // placed again for the new scroll.
+        FollowContainerOnMove(d);
         if (MayDrawNow(d)) UpdateWindow(d->window);
         return;
     }

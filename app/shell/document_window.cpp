@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/current_document.h"
 #include "app/docwindow/doc_window.h"
 #include "app/docwindow/document_events.h"
@@ -179,6 +180,7 @@ LRESULT OnSize(const DocMessage& m) {
         (m.wParam == SIZE_RESTORED || m.wParam == SIZE_MAXIMIZED)) {
         SetDocumentContentSize(m.document, int16_t(HIWORD(m.lParam)), int16_t(LOWORD(m.lParam)));
         LayoutWindowControls(m.document, m.wParam == SIZE_MAXIMIZED);
+        FollowContainerOnResize(m.document);
         Named("ResizeInPlaceDocument");
     }
     if (FrameWindow) PostMessageA(FrameWindow, kMsgAdjustMenus, 0, 0);

@@ -16,6 +16,7 @@
 
 #include "app/docwindow/browse_areas.h"
 #include "app/docwindow/clipboard_targets.h"
+#include "app/docwindow/container_actions.h"
 #include "app/docwindow/field_edit_state.h"
 #include "app/docwindow/field_movie_calls.h"
 #include "app/docwindow/movie_import.h"
@@ -314,6 +315,22 @@ TEST_F(FieldMovieTest, TheContainerActionsOpenTheFieldsMovieThemselves) {
     StoreValue({{FourChars("snd "), {1, 2, 3}}});
     EXPECT_FALSE(Open()) << "closed before the value changed";
     EXPECT_EQ(FieldMovies().movie, nullptr);
+}
+
+// The window scrolled: the program's container actions place the open
+// movie's controller again where the scroll puts the field.
+TEST_F(FieldMovieTest, TheControllerFollowsTheWindowsScroll) {
+    InstallFieldMovieCalls(savedCalls_);
+    Import("CLIP.MOV");
+    ASSERT_TRUE(Open());
+    const FieldMovieState made = FieldMovies();
+    Calls();
+    d_->drawing.scrollV = 30;
+    FollowContainerOnMove(d_);
+    EXPECT_EQ(FieldMovies().controllerRect.top, made.controllerRect.top - 30);
+    EXPECT_EQ(FieldMovies().movieRect.top, made.movieRect.top - 30);
+    const std::string calls = Calls();
+    EXPECT_NE(calls.find("MCPositionController"), std::string::npos) << calls;
 }
 
 TEST_F(FieldMovieTest, AFileHoldingNoMovieReportsTheNumberAndStoresNothing) {
