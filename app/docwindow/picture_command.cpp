@@ -229,7 +229,7 @@ int16_t ImportPictureCommand(DocumentRecord* w) {
 bool RelocateReferencedPicture(DocumentRecord* w, const uint8_t* name) {
     FlavorList value{};
     ClearFlavorList(&value);
-    DocumentRecord* owner = EditState().containerDocument ? EditState().containerDocument : w;
+    DocumentRecord* owner = ActiveContainerOwner(w);
     if (!ReadContainerValue(owner, objects::kContainer, name, &value)) return false;
     const bool referenced = FindFlavor(value, kinds::kPictureRef.list()) != 0;
     DisposeFlavorList(&value);
